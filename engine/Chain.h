@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Rows of probabilities: entry [i][j] is the chance of moving from state i to state j.
+using TMatrix = std::vector<std::vector<double>>;
+
+// What a run needs to know of a matrix it has accepted: for each state the run can visit,
+// the last column with a positive entry, where a choice stops (see ChooseState).
+struct ChainPlan {
+    std::vector<int> lastPositive;
+};
+
+// Refuses, with an EChainError naming the grid row (counted from 1), every matrix on which
+// the experiments could crash, never end, or read a row that is not a distribution:
+//   - a size of 0 or less: there is no state to start in;
+//   - a row the run can read with a negative or non-finite entry, or whose entries do not
+//     sum to 1 within 1e-9;
+//   - a state the run can reach from which the last state cannot be reached.
+// The rows the run can read are state 0's and those of the other non-absorbing states
+// reachable from state 0 through positive entries; no other row matters. "Reachable" for
+// the last check counts only the entries that some draw can actually choose.
+ChainPlan CheckChain(const TMatrix& matrix, int32_t matrixSize);

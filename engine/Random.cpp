@@ -1,0 +1,8 @@
+#include "Random.h"
+
+uint32_t GeneratorSeed = 0;
+
+double NextUniform() {
+    GeneratorSeed = NextSeed(GeneratorSeed);
+    return SeedToUniform(GeneratorSeed);
+}

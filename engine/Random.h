@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// The program's one source of randomness: a 32-bit linear congruential generator,
+//   seed ← seed × 134775813 + 1 (mod 2^32),   draw = seed × 2^-32.
+// Its whole state is GeneratorSeed, 0 at start and advanced only by draws: the program never
+// sets or reseeds it, so the same inputs give the same results after every start. It is
+// touched by the window's thread only.
+extern uint32_t GeneratorSeed;
+
+constexpr uint32_t GeneratorMultiplier = 134775813; // 0x08088405
+
+constexpr uint32_t NextSeed(uint32_t seed) { return seed * GeneratorMultiplier + 1u; }
+
+// Exact: every seed value is a multiple of 2^-32 below 1.
+constexpr double SeedToUniform(uint32_t seed) { return seed * 0x1p-32; }
+
+// Advances GeneratorSeed and returns its new value as a double in [0, 1).
+double NextUniform();

@@ -1,0 +1,79 @@
+#include "Experiments.h"
+
+#include "DefaultChain.h"
+#include "Exceptions.h"
+#include "Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Every test starts from a fresh generator, as the program does after a start.
+class FreshGenerator : public ::testing::Test {
+protected:
+    void SetUp() override { GeneratorSeed = 0; }
+};
+
+TEST_F(FreshGenerator, DrawsTheFixedSequence) {
+    EXPECT_EQ(NextUniform(), 0x1p-32);
+    EXPECT_EQ(NextUniform(), (134775813.0 + 1) * 0x1p-32);
+    EXPECT_EQ(GeneratorSeed, 134775814u);
+}
+
+TEST_F(FreshGenerator, DefaultChainGivesTheKnownMeansRunAfterRun) {
+    const TMatrix chain = DefaultChain();
+    EXPECT_EQ(RunExperiments(chain, 4, 100), 3371.0L / 100);
+    EXPECT_EQ(RunExperiments(chain, 4, 100), 3649.0L / 100);
+    EXPECT_EQ(RunExperiments(chain, 4, 100), 435.0L / 10);
+}
+
+TEST_F(FreshGenerator, SingleExperimentsTakeTheKnownNumbersOfTransitions) {
+    const TMatrix chain = DefaultChain();
+    for (long double steps : {22.0L, 35.0L, 10.0L, 13.0L, 10.0L})
+        EXPECT_EQ(RunExperiments(chain, 4, 1), steps);
+}
+
+TEST_F(FreshGenerator, AThousandExperimentsGiveTheKnownMean) {
+    EXPECT_EQ(RunExperiments(DefaultChain(), 4, 1000), 40122.0L / 1000);
+}
+
+TEST_F(FreshGenerator, LongRunsApproachTheExactMean) {
+    EXPECT_NEAR(static_cast<double>(RunExperiments(DefaultChain(), 4, 200000)), 39.0, 0.3);
+}
+
+TEST_F(FreshGenerator, OneStateChainTakesOneTransitionPerExperiment) {
+    EXPECT_EQ(RunExperiments({{1.0}}, 1, 7), 1.0L);
+    uint32_t sevenDrawsLater = 0;
+    for (int draw = 0; draw < 7; ++draw)
+        sevenDrawsLater = NextSeed(sevenDrawsLater);
+    EXPECT_EQ(GeneratorSeed, sevenDrawsLater);
+}
+
+TEST_F(FreshGenerator, ARowHoldingOneSendsEveryTransitionToItsColumn) {
+    // 0 → 2 → 1 → 3, three transitions every time, whatever the draws.
+    const TMatrix chain = {{0, 0, 1, 0}, {0, 0, 0, 1}, {0, 1, 0, 0}, {0, 0, 0, 0}};
+    EXPECT_EQ(RunExperiments(chain, 4, 1000), 3.0L);
+}
+
+TEST_F(FreshGenerator, ZeroExperimentsFailWithoutDrawing) {
+    const TMatrix chain = DefaultChain();
+    try {
+        RunExperiments(chain, 4, 0);
+        ADD_FAILURE() << "no error";
+    } catch (const EInvalidOp& e) {
+        EXPECT_EQ(e.Message, "Invalid floating point operation");
+    }
+    EXPECT_EQ(GeneratorSeed, 0u);
+    EXPECT_EQ(RunExperiments(chain, 4, 100), 3371.0L / 100);
+}
+
+TEST_F(FreshGenerator, ANegativeCountGivesNegativeZeroWithoutDrawing) {
+    const long double mean = RunExperiments(DefaultChain(), 4, -5);
+    EXPECT_EQ(mean, 0.0L);
+    EXPECT_TRUE(std::signbit(mean));
+    EXPECT_EQ(GeneratorSeed, 0u);
+}
+
+} // namespace

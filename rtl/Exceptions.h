@@ -1,0 +1,38 @@
+#pragma once
+
+#include <exception>
+#include <string>
+
+// The error classes every part of the program raises. Handlers never catch them: the
+// application's top-level handler shows the message in an error box and the program goes on.
+class Exception : public std::exception {
+public:
+    explicit Exception(std::string message) : Message(std::move(message)) {}
+    const char* what() const noexcept override { return Message.c_str(); }
+
+    std::string Message;
+};
+
+// A text that is not a number of the kind asked for.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An index or a size outside what it may be, such as a negative matrix size.
+class ERangeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An invalid floating-point operation, such as 0 divided by 0.
+class EInvalidOp : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A floating-point result too large for its type.
+class EOverflow : public Exception {
+public:
+    using Exception::Exception;
+};

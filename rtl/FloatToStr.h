@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string>
+
+// Writes a value the way the result field shows it: rounded to 15 significant digits, in
+// fixed notation with the process-wide decimal separator and no thousands separator,
+// trailing fractional zeros and a bare separator dropped, "-" before negatives, and "0" for
+// both zeros. Magnitudes that fixed notation cannot show in 15 digits (from 1E15 up, and
+// below 0.0001) take the exponent form: "1,5E20", "1E-7".
+std::string FloatToStr(long double value);

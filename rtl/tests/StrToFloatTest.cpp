@@ -1,0 +1,119 @@
+#include "Exceptions.h"
+#include "SeparatorScope.h"
+#include "StrToFloat.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Accepted {
+    const char* separator;
+    const char* text;
+    double value;
+};
+
+TEST(StrToFloat, AcceptsEveryFormWithTheSeparatorInUse) {
+    const Accepted cases[] = {
+        {",", "0,5", 0.5},
+        {",", " 0,5 ", 0.5},
+        {",", "1e-1", 0.1},
+        {",", "+,5", 0.5},
+        {",", ",", 0.0},     // the separator alone reads as 0
+        {",", "5,", 5.0},
+        {",", "-2,25", -2.25},
+        {",", "1E3", 1000.0},
+        {",", "1e", 1.0},    // an exponent without digits counts as 0
+        {",", "1e+", 1.0},
+        {",", "1e-", 1.0},
+        {",", "2,5e+2", 250.0},
+        {",", "0,3", 0.3},
+        {",", "1e-400", 0.0},                         // below the double range: rounds to 0
+        {",", "4,9406564584124654e-324", 4.9406564584124654e-324},
+        {",", "1,7976931348623157e308", 1.7976931348623157e308},
+        {",", "000000000000000000000000001", 1.0},
+        {",", "0,0000000000000000000000000000000001e34", 1.0},
+        {".", "0.5", 0.5},
+        {".", "  .5  ", 0.5},
+        {".", "1.25E-0002", 0.0125},
+        {"\xd9\xab", "1\xd9\xab" "5", 1.5}, // a non-ASCII separator (Arabic) is still the separator
+    };
+    for (const auto& c : cases) {
+        SeparatorScope scope(c.separator);
+        EXPECT_EQ(StrToFloat(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(StrToFloat, KeepsTheSignOfZero) {
+    SeparatorScope scope(",");
+    EXPECT_TRUE(std::signbit(StrToFloat("-0")));
+    EXPECT_TRUE(std::signbit(StrToFloat("-,")));
+    EXPECT_FALSE(std::signbit(StrToFloat("0")));
+}
+
+TEST(StrToFloat, RoundsOnceInExtendedPrecisionThenToDouble) {
+    SeparatorScope scope(".");
+    // 1 + 2^-53 + 2^-70 rounds to 1 + 2^-53 in extended precision; as a double that is a
+    // tie, which rounds to even: 1. Read straight into a double, it would round up to
+    // 1 + 2^-52, since it lies just above the midpoint.
+    EXPECT_EQ(StrToFloat("1.000000000000000111023149495462908"), 1.0);
+    EXPECT_EQ(StrToFloat("1.000000000000000111100000000000000"), 1.0 + 0x1p-52);
+}
+
+TEST(StrToFloat, RefusesWithTheCellTextInSingleQuotes) {
+    struct Refused {
+        const char* separator;
+        const char* text;
+    };
+    const Refused cases[] = {
+        {",", ""},
+        {",", " "},
+        {",", "0.5"},        // a period under a comma locale
+        {".", "0,5"},
+        {",", "1 000"},      // no thousands separators
+        {".", "1,000.5"},
+        {",", "e5"},         // an exponent needs a number before it
+        {",", "+"},
+        {",", "--1"},
+        {",", "1,,5"},
+        {",", "1e5000"},     // the exponent's fourth digit comes after it reached 500
+        {",", "1e0005000"},
+        {",", "1e4999"},     // taken (499 < 500), but too large even for extended precision
+        {",", "inf"},
+        {",", "NaN"},
+        {",", "0x10"},
+        {",", "1f"},
+        {",", "\t1"},
+        {",", "1\t"},
+        {",", "0,5д"},       // letters of other alphabets cannot be part of a number
+        {",", "пять"},
+        {",", "１"},
+        {",", "\xff"},       // not even UTF-8
+    };
+    for (const auto& c : cases) {
+        SeparatorScope scope(c.separator);
+        try {
+            StrToFloat(c.text);
+            ADD_FAILURE() << "accepted \"" << c.text << '"';
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message, std::string("'") + c.text + "' is not a valid floating point value");
+        }
+    }
+}
+
+TEST(StrToFloat, ValuesBeyondTheDoubleRangeOverflow) {
+    SeparatorScope scope(",");
+    for (const char* text : {"1e309", "-1e309", "1e499", "1,8e308", "17976931348623159e292"}) {
+        try {
+            StrToFloat(text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const EOverflow& e) {
+            EXPECT_EQ(e.Message, "Floating point overflow");
+        }
+    }
+    // Just below half a unit past the largest double still rounds down to it.
+    EXPECT_EQ(StrToFloat("17976931348623158e292"), 1.7976931348623157e308);
+}
+
+} // namespace
