@@ -10,7 +10,9 @@
 
 namespace {
 
-std::string Row(int state) { return std::to_string(state + 1); }
+std::string Row(int state) {
+    return std::to_string(state + 1);
+}
 
 // States reachable from state 0 along the given edges, never leaving the absorbing state.
 template <typename Successors>
@@ -37,7 +39,8 @@ void CheckRow(const std::vector<double>& row, int state) {
     long double sum = 0;
     for (size_t column = 0; column < row.size(); ++column) {
         const double entry = row[column];
-        const std::string where = "В строке " + Row(state) + ", столбце " + Row(column) + " матрицы ";
+        const std::string where =
+            "В строке " + Row(state) + ", столбце " + Row(column) + " матрицы ";
         if (!std::isfinite(entry))
             throw EChainError(where + "стоит не конечное число");
         if (entry < 0)
@@ -45,8 +48,8 @@ void CheckRow(const std::vector<double>& row, int state) {
         sum += entry;
     }
     if (std::fabs(sum - 1) > 1e-9L)
-        throw EChainError("Сумма вероятностей в строке " + Row(state) + " равна " + FloatToStr(sum) +
-                          ", а должна быть равна 1");
+        throw EChainError("Сумма вероятностей в строке " + Row(state) + " равна " +
+                          FloatToStr(sum) + ", а должна быть равна 1");
 }
 
 } // namespace
@@ -71,7 +74,8 @@ ChainPlan CheckChain(const TMatrix& matrix, int32_t matrixSize) {
     const std::vector<bool> read = ReachableFromStart(size, positiveEntries);
     for (int state = 0; state < size; ++state)
         if (read[state] && (state != size - 1 || size == 1))
-            CheckRow(std::vector<double>(matrix[state].begin(), matrix[state].begin() + size), state);
+            CheckRow(std::vector<double>(matrix[state].begin(), matrix[state].begin() + size),
+                     state);
 
     ChainPlan plan{std::vector<int>(size, 0)};
     std::vector<std::vector<int>> choosable(size);

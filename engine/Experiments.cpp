@@ -19,7 +19,8 @@ long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t ex
         do {
             seed = NextSeed(seed);
             ++stepTotal;
-            state = ChooseState(matrix[state].data(), plan.lastPositive[state], SeedToUniform(seed));
+            state =
+                ChooseState(matrix[state].data(), plan.lastPositive[state], SeedToUniform(seed));
         } while (state != absorbing);
     }
     GeneratorSeed = seed;

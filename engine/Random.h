@@ -11,10 +11,14 @@ extern uint32_t GeneratorSeed;
 
 constexpr uint32_t GeneratorMultiplier = 134775813; // 0x08088405
 
-constexpr uint32_t NextSeed(uint32_t seed) { return seed * GeneratorMultiplier + 1u; }
+constexpr uint32_t NextSeed(uint32_t seed) {
+    return seed * GeneratorMultiplier + 1u;
+}
 
 // Exact: every seed value is a multiple of 2^-32 below 1.
-constexpr double SeedToUniform(uint32_t seed) { return seed * 0x1p-32; }
+constexpr double SeedToUniform(uint32_t seed) {
+    return seed * 0x1p-32;
+}
 
 // Advances GeneratorSeed and returns its new value as a double in [0, 1).
 double NextUniform();

@@ -10,13 +10,15 @@ namespace {
 constexpr uint64_t SeedCount = uint64_t{1} << 32;
 
 // The first seed in [low, high) whose choice passes state j; high when there is none.
-uint64_t FirstSeedBeyond(const std::vector<double>& row, int lastPositive, int j, long double prefixSum,
-                         uint64_t low, uint64_t high) {
+uint64_t FirstSeedBeyond(const std::vector<double>& row, int lastPositive, int j,
+                         long double prefixSum, uint64_t low, uint64_t high) {
     auto passes = [&](uint64_t seed) {
-        return ChooseState(row.data(), lastPositive, SeedToUniform(static_cast<uint32_t>(seed))) > j;
+        return ChooseState(row.data(), lastPositive, SeedToUniform(static_cast<uint32_t>(seed))) >
+               j;
     };
-    const long double guess = std::clamp(std::floor(prefixSum * SeedCount), static_cast<long double>(low),
-                                         static_cast<long double>(high));
+    const long double guess =
+        std::clamp(std::floor(prefixSum * SeedCount), static_cast<long double>(low),
+                   static_cast<long double>(high));
     constexpr uint64_t Window = 64;
     const auto center = static_cast<uint64_t>(guess);
     const uint64_t windowLow = center >= low + Window ? center - Window : low;

@@ -25,7 +25,9 @@ DecimalSymbolLookup Lookup = LookUpInCLibrary;
 
 } // namespace
 
-char32_t DecimalSeparator() { return Separator; }
+char32_t DecimalSeparator() {
+    return Separator;
+}
 
 void SetDecimalSeparator(const std::string& regionalSymbol) {
     const std::u32string codePoints = DecodeUtf8(regionalSymbol);
@@ -45,4 +47,6 @@ void SetDecimalSymbolLookup(DecimalSymbolLookup lookup) {
     Lookup = lookup != nullptr ? lookup : LookUpInCLibrary;
 }
 
-void ReadDecimalSeparator() { SetDecimalSeparator(Lookup(UserNumericLocaleName())); }
+void ReadDecimalSeparator() {
+    SetDecimalSeparator(Lookup(UserNumericLocaleName()));
+}

@@ -27,7 +27,8 @@ std::string ErrorBoxText(std::string_view message) {
 
 std::string ApplicationTitle(std::string_view programPath) {
     const size_t slash = programPath.find_last_of('/');
-    std::string_view name = slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
+    std::string_view name =
+        slash == std::string_view::npos ? programPath : programPath.substr(slash + 1);
     name = name.substr(0, name.find('.'));
     std::u32string title = DecodeUtf8(name);
     for (size_t i = 1; i < title.size(); ++i)

@@ -15,7 +15,9 @@ namespace {
     throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
 }
 
-bool IsDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
+bool IsDigit(char32_t c) {
+    return c >= U'0' && c <= U'9';
+}
 
 // The smallest magnitude that rounds to infinity as a double: DBL_MAX plus half its last
 // unit. Anything below it rounds to a finite double.

@@ -25,7 +25,10 @@ TEST(CheckChain, RefusesMatricesTheRunCannotFinishOrWouldReadWrongly) {
     const double inf = INFINITY;
     const Refused cases[] = {
         {"no state", {}, 0, "Матрица пуста: нет состояния, с которого начинается эксперимент"},
-        {"negative size", {}, -3, "Матрица пуста: нет состояния, с которого начинается эксперимент"},
+        {"negative size",
+         {},
+         -3,
+         "Матрица пуста: нет состояния, с которого начинается эксперимент"},
         {"negative entry",
          {{0.5, 0.5, 0}, {0.2, -0.1, 0.9}, {0, 0, 1}},
          3,
@@ -46,7 +49,10 @@ TEST(CheckChain, RefusesMatricesTheRunCannotFinishOrWouldReadWrongly) {
          {{0.5, 0.5 + 2e-9}, {1, 0}},
          2,
          "Сумма вероятностей в строке 1 равна 1,000000002, а должна быть равна 1"},
-        {"the one state's row is read", {{0.5}}, 1, "Сумма вероятностей в строке 1 равна 0,5, а должна быть равна 1"},
+        {"the one state's row is read",
+         {{0.5}},
+         1,
+         "Сумма вероятностей в строке 1 равна 0,5, а должна быть равна 1"},
         // A draw of 0 chooses state 0 from any row, so it is the start that cannot end.
         {"a state that keeps itself",
          {{0.5, 0.5, 0}, {0, 1, 0}, {0, 0, 1}},
@@ -77,7 +83,8 @@ TEST(CheckChain, IgnoresRowsTheRunNeverReads) {
     GeneratorSeed = 0;
     const double nan = NAN;
     // State 2 is unreachable from state 0, and the last state's row is never read.
-    const TMatrix chain = {{0.5, 0, 0, 0.5}, {0.5, 0, 0, 0.5}, {nan, -1, 7, 0}, {nan, nan, nan, nan}};
+    const TMatrix chain = {
+        {0.5, 0, 0, 0.5}, {0.5, 0, 0, 0.5}, {nan, -1, 7, 0}, {nan, nan, nan, nan}};
     EXPECT_NO_THROW(RunExperiments(chain, 4, 100));
     // Only the top-left square of a larger matrix counts.
     TMatrix wide = DefaultChain();

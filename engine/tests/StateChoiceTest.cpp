@@ -47,7 +47,9 @@ TEST(ChoiceThresholds, MatchTheChoiceAtEveryEdgeAndAtRandomSeeds) {
         double sum = 0;
         for (double& entry : row) {
             const auto kind = random() % 4;
-            entry = kind == 0 ? 0.0 : kind == 1 ? 1e-12 * (random() % 7) : (random() % 1000) / 1000.0;
+            entry = kind == 0   ? 0.0
+                    : kind == 1 ? 1e-12 * (random() % 7)
+                                : (random() % 1000) / 1000.0;
             sum += entry;
         }
         if (sum == 0)
@@ -58,7 +60,8 @@ TEST(ChoiceThresholds, MatchTheChoiceAtEveryEdgeAndAtRandomSeeds) {
         const std::vector<uint64_t> thresholds = ChoiceThresholds(row);
         ASSERT_EQ(thresholds.size(), static_cast<size_t>(lastPositive + 2));
         auto choice = [&](uint64_t seed) {
-            return ChooseState(row.data(), lastPositive, SeedToUniform(static_cast<uint32_t>(seed)));
+            return ChooseState(row.data(), lastPositive,
+                               SeedToUniform(static_cast<uint32_t>(seed)));
         };
         for (int j = 1; j <= lastPositive; ++j) {
             const uint64_t t = thresholds[j];

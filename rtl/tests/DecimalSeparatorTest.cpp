@@ -13,7 +13,7 @@ TEST(DecimalSeparator, IsTheRegionalSymbolOnlyWhenThatIsOneCharacter) {
     const std::pair<const char*, char32_t> cases[] = {
         {",", U','},
         {".", U'.'},
-        {"\xd9\xab", U'\u066B'},  // Arabic decimal separator, two bytes, one character
+        {"\xd9\xab", U'\u066B'}, // Arabic decimal separator, two bytes, one character
         {"", U'.'},
         {",,", U'.'},
         {"ab", U'.'},

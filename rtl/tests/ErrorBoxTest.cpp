@@ -11,9 +11,9 @@ TEST(ErrorBoxText, AppendsAPeriodOnlyAfterCharactersAboveIt) {
         {"Ends in a digit 5", "Ends in a digit 5."},
         {"Ends in a period.", "Ends in a period."},
         {"Ends in a space ", "Ends in a space "},
-        {"Ends in a comma,", "Ends in a comma,"},  // ',' sorts below '.'
+        {"Ends in a comma,", "Ends in a comma,"}, // ',' sorts below '.'
         {"Ends in a dash-", "Ends in a dash-"},
-        {"Ends in a slash/", "Ends in a slash/."},  // '/' sorts just above '.'
+        {"Ends in a slash/", "Ends in a slash/."}, // '/' sorts just above '.'
         {"Ends in a quote'", "Ends in a quote'"},
         {"Сумма не равна единице", "Сумма не равна единице."},
         {"", ""},
@@ -27,7 +27,7 @@ TEST(ApplicationTitle, IsTheFileNameCutAtItsFirstDotAndLoweredAfterItsFirstChara
         {"/usr/bin/MarkovSim", "Markovsim"},
         {"/opt/Project1.exe", "Project1"},
         {"MARKOV.Sim.exe", "Markov"},
-        {"/home/a.b/Tool", "Tool"},  // a dot in a folder name does not count
+        {"/home/a.b/Tool", "Tool"}, // a dot in a folder name does not count
         {"/x/ПРОГРАММА", "Программа"},
         {"/x/ÉTÉ", "Été"},
         {"lower", "lower"},

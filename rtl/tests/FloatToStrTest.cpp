@@ -24,10 +24,10 @@ TEST(FloatToStr, WritesFifteenSignificantDigitsWithTheSeparatorInUse) {
         {-0.0L, "0"},
         {-2.5L, "-2,5"},
         {1.0L / 3, "0,333333333333333"},
-        {2.0L / 3, "0,666666666666667"},           // rounded, not cut
-        {123456789012345.6L, "123456789012346"},  // 15 digits, all before the separator
+        {2.0L / 3, "0,666666666666667"},         // rounded, not cut
+        {123456789012345.6L, "123456789012346"}, // 15 digits, all before the separator
         {999999999999999.4L, "999999999999999"},
-        {999999999999999.6L, "1E15"},             // rounding carries into a 16th digit
+        {999999999999999.6L, "1E15"}, // rounding carries into a 16th digit
         {1e15L, "1E15"},
         {1.5e20L, "1,5E20"},
         {-1.5e20L, "-1,5E20"},
@@ -37,7 +37,7 @@ TEST(FloatToStr, WritesFifteenSignificantDigitsWithTheSeparatorInUse) {
         {1e-7L, "1E-7"},
         {1.25e-7L, "1,25E-7"},
         {100, "100"},
-        {1000000, "1000000"},                      // no thousands separator
+        {1000000, "1000000"}, // no thousands separator
         {2147483647, "2147483647"},
         {39.000000000000001L, "39"},
     };
@@ -53,7 +53,8 @@ TEST(FloatToStr, UsesWhicheverSeparatorIsSet) {
     }
     {
         SeparatorScope scope("\xd9\xab");
-        EXPECT_EQ(FloatToStr(1.5L), "1\xd9\xab" "5");
+        EXPECT_EQ(FloatToStr(1.5L), "1\xd9\xab"
+                                    "5");
     }
 }
 

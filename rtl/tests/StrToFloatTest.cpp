@@ -1,6 +1,6 @@
+#include "StrToFloat.h"
 #include "Exceptions.h"
 #include "SeparatorScope.h"
-#include "StrToFloat.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +20,16 @@ TEST(StrToFloat, AcceptsEveryFormWithTheSeparatorInUse) {
         {",", " 0,5 ", 0.5},
         {",", "1e-1", 0.1},
         {",", "+,5", 0.5},
-        {",", ",", 0.0},     // the separator alone reads as 0
+        {",", ",", 0.0}, // the separator alone reads as 0
         {",", "5,", 5.0},
         {",", "-2,25", -2.25},
         {",", "1E3", 1000.0},
-        {",", "1e", 1.0},    // an exponent without digits counts as 0
+        {",", "1e", 1.0}, // an exponent without digits counts as 0
         {",", "1e+", 1.0},
         {",", "1e-", 1.0},
         {",", "2,5e+2", 250.0},
         {",", "0,3", 0.3},
-        {",", "1e-400", 0.0},                         // below the double range: rounds to 0
+        {",", "1e-400", 0.0}, // below the double range: rounds to 0
         {",", "4,9406564584124654e-324", 4.9406564584124654e-324},
         {",", "1,7976931348623157e308", 1.7976931348623157e308},
         {",", "000000000000000000000000001", 1.0},
@@ -37,7 +37,10 @@ TEST(StrToFloat, AcceptsEveryFormWithTheSeparatorInUse) {
         {".", "0.5", 0.5},
         {".", "  .5  ", 0.5},
         {".", "1.25E-0002", 0.0125},
-        {"\xd9\xab", "1\xd9\xab" "5", 1.5}, // a non-ASCII separator (Arabic) is still the separator
+        {"\xd9\xab",
+         "1\xd9\xab"
+         "5",
+         1.5}, // a non-ASCII separator (Arabic) is still the separator
     };
     for (const auto& c : cases) {
         SeparatorScope scope(c.separator);
@@ -69,27 +72,30 @@ TEST(StrToFloat, RefusesWithTheCellTextInSingleQuotes) {
     const Refused cases[] = {
         {",", ""},
         {",", " "},
-        {",", "0.5"},        // a period under a comma locale
+        {",", "0.5"}, // a period under a comma locale
         {".", "0,5"},
-        {",", "1 000"},      // no thousands separators
+        {",", "1 000"}, // no thousands separators
         {".", "1,000.5"},
-        {",", "e5"},         // an exponent needs a number before it
+        {",", "e5"}, // an exponent needs a number before it
         {",", "+"},
         {",", "--1"},
         {",", "1,,5"},
-        {",", "1e5000"},     // the exponent's fourth digit comes after it reached 500
+        {",", "1e5000"}, // the exponent's
+                         // fourth digit comes
+                         // after it reached 500
         {",", "1e0005000"},
-        {",", "1e4999"},     // taken (499 < 500), but too large even for extended precision
+        {",", "1e4999"}, // taken (499 < 500), but too large even for extended
+                         // precision
         {",", "inf"},
         {",", "NaN"},
         {",", "0x10"},
         {",", "1f"},
         {",", "\t1"},
         {",", "1\t"},
-        {",", "0,5д"},       // letters of other alphabets cannot be part of a number
+        {",", "0,5д"}, // letters of other alphabets cannot be part of a number
         {",", "пять"},
         {",", "１"},
-        {",", "\xff"},       // not even UTF-8
+        {",", "\xff"}, // not even UTF-8
     };
     for (const auto& c : cases) {
         SeparatorScope scope(c.separator);
@@ -97,7 +103,8 @@ TEST(StrToFloat, RefusesWithTheCellTextInSingleQuotes) {
             StrToFloat(c.text);
             ADD_FAILURE() << "accepted \"" << c.text << '"';
         } catch (const EConvertError& e) {
-            EXPECT_EQ(e.Message, std::string("'") + c.text + "' is not a valid floating point value");
+            EXPECT_EQ(e.Message,
+                      std::string("'") + c.text + "' is not a valid floating point value");
         }
     }
 }

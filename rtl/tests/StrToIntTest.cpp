@@ -1,5 +1,5 @@
-#include "Exceptions.h"
 #include "StrToInt.h"
+#include "Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,11 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimalForms) {
         {"0X10", 16},
         {"-$A", -10},
         {"+0x7FFFFFFF", 2147483647},
-        {"$FFFFFFFF", -1},           // all 32 bits: a two's-complement pattern
+        {"$FFFFFFFF", -1}, // all 32 bits: a two's-complement pattern
         {"$80000000", INT32_MIN},
-        {"-$FFFFFFFF", 1},           // the pattern -1, negated
-        {"-$80000000", INT32_MIN},   // -(-2^31) wraps back in 32 bits
-        {"$000000000001", 1},        // leading zeros do not count towards the 32 bits
+        {"-$FFFFFFFF", 1},         // the pattern -1, negated
+        {"-$80000000", INT32_MIN}, // -(-2^31) wraps back in 32 bits
+        {"$000000000001", 1},      // leading zeros do not count towards the 32 bits
         {"  -0x1", -1},
     };
     for (const auto& c : cases)
@@ -44,7 +44,7 @@ TEST(StrToInt, RefusesWithTheWholeTextBetweenDoubledQuotes) {
     const char* cases[] = {
         "",
         " ",
-        "4 ",            // nothing may follow the digits, not even a space
+        "4 ", // nothing may follow the digits, not even a space
         " 4 ",
         "+",
         "-",
@@ -52,19 +52,19 @@ TEST(StrToInt, RefusesWithTheWholeTextBetweenDoubledQuotes) {
         "--4",
         "4.0",
         "1e3",
-        "2147483648",    // one past the decimal range
+        "2147483648", // one past the decimal range
         "-2147483649",
         "99999999999999999999999",
         "$",
         "0x",
         "x",
-        "$100000000",    // 33 bits
+        "$100000000", // 33 bits
         "$G",
         "0x-1",
         "$ A",
         "- 4",
         "\t4",
-        "４",            // a full-width digit is not a digit
+        "４", // a full-width digit is not a digit
         "٤",
         "пять",
     };

@@ -1,0 +1,69 @@
+// The window's layout: every control, its place, text and tab stop, in the order the class
+// declares them.
+#include "Unit1.h"
+
+namespace {
+
+template <typename Control> Control* Place(TForm1* form, int left, int top, int width, int height) {
+    auto* control = new Control(form);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+TLabel* PlaceLabel(TForm1* form, int left, int top, int width, int height, const char* caption) {
+    auto* label = Place<TLabel>(form, left, top, width, height);
+    label->SetCaption(caption);
+    return label;
+}
+
+TEdit* PlaceEdit(TForm1* form, int left, int top, int width, int height, const char* text,
+                 int tabOrder) {
+    auto* edit = Place<TEdit>(form, left, top, width, height);
+    edit->SetText(text);
+    edit->TabOrder = tabOrder;
+    return edit;
+}
+
+TButton* PlaceButton(TForm1* form, int left, int top, int width, int height, const char* caption,
+                     int tabOrder) {
+    auto* button = Place<TButton>(form, left, top, width, height);
+    button->SetCaption(caption);
+    button->TabOrder = tabOrder;
+    return button;
+}
+
+} // namespace
+
+TForm1::TForm1() {
+    SetCaption("Form1");
+    SetClientSize(677, 531);
+    Position = TPosition::poDesktopCenter;
+    UseButtonFaceColor();
+    SetFont("Tahoma", 14);
+
+    StringGrid1 = Place<TStringGrid>(this, 8, 87, 489, 226);
+    StringGrid1->SetColCount(4);
+    StringGrid1->SetRowCount(4);
+    StringGrid1->SetDefaultColWidth(64);
+    StringGrid1->SetDefaultRowHeight(24);
+    StringGrid1->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine |
+                            goRangeSelect | goEditing);
+    StringGrid1->TabOrder = 0;
+    Label1 =
+        PlaceLabel(this, 80, 8, 323, 14, "Введите размерность матрицы до десяти (целое чило) ");
+    Edit1 = PlaceEdit(this, 409, 7, 56, 22, "4", 1);
+    Button1 = PlaceButton(this, 8, 319, 121, 34, "Смоделировать", 2);
+    Button2 = PlaceButton(this, 8, 468, 79, 29, "Выход", 3);
+    Label2 = PlaceLabel(this, 8, 437, 220, 14, "Средняя сумма потраченных денег = ");
+    Label6 = PlaceLabel(this, 195, 54, 208, 14, "Введите количество экспериментов");
+    Edit2 = PlaceEdit(this, 409, 51, 56, 22, "100", 4);
+    Label4 = PlaceLabel(this, 299, 437, 41, 14, "рублей");
+    Edit3 = PlaceEdit(this, 234, 373, 55, 22, "Edit3", 5);
+    Label3 = PlaceLabel(this, 8, 376, 190, 14, "Количество потерянных игрушек");
+    Edit4 = PlaceEdit(this, 234, 401, 55, 22, "Edit4", 6);
+    Label5 = PlaceLabel(this, 8, 404, 176, 14, "Количество выданных игрушек");
+    Edit5 = PlaceEdit(this, 234, 434, 59, 22, "Edit5", 7);
+
+    OnCreate = [this](TObject* sender) { FormCreate(sender); };
+    Button2->OnClick = [this](TObject* sender) { Button2Click(sender); };
+}

@@ -1,0 +1,98 @@
+#include "TApplication.h"
+
+#include "DecimalSeparator.h"
+#include "ErrorBox.h"
+#include "Exceptions.h"
+#include "TForm.h"
+
+#include <QEvent>
+#include <QIcon>
+#include <QLocale>
+#include <QMessageBox>
+
+#include <new>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// Qt's locale data for a locale name; Qt builds its system locale from the same name.
+std::string QtDecimalSymbol(const std::string& localeName) {
+    return QLocale(QString::fromStdString(localeName)).decimalPoint().toStdString();
+}
+
+// Reads the decimal separator again whenever the system announces new locale settings.
+class LocaleWatcher : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LocaleChange && watched == qApp)
+            ReadDecimalSeparator();
+        return false;
+    }
+};
+
+void ShowErrorBox(const std::string& caption, const std::string& text) {
+    QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv)
+    : qtApplication_(std::make_unique<QApplication>(argc, argv)), presenter_(ShowErrorBox) {
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    delete mainForm_;
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    SetDecimalSymbolLookup(QtDecimalSymbol);
+    ReadDecimalSeparator();
+    localeWatcher_ = std::make_unique<LocaleWatcher>();
+    qtApplication_->installEventFilter(localeWatcher_.get());
+    const QIcon icon(":/MainIcon.png");
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
+}
+
+void TApplication::Adopt(TForm* form) {
+    if (mainForm_ == nullptr)
+        mainForm_ = form;
+    Guard([form] { form->DoCreate(); });
+}
+
+int TApplication::Run() {
+    if (mainForm_ == nullptr)
+        return 0;
+    mainForm_->Show();
+    return qtApplication_->exec();
+}
+
+std::string TApplication::Title() const {
+    return ApplicationTitle(QCoreApplication::applicationFilePath().toStdString());
+}
+
+void TApplication::Guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        ShowException(Exception("Out of memory"));
+    } catch (const std::exception& error) {
+        ShowException(error);
+    } catch (...) {
+        ShowException(Exception("Unknown error"));
+    }
+}
+
+void TApplication::ShowException(const std::exception& error) {
+    presenter_(Title(), ErrorBoxText(error.what()));
+}
+
+void TApplication::SetErrorBoxPresenter(ErrorBoxPresenter presenter) {
+    presenter_ = presenter ? std::move(presenter) : ShowErrorBox;
+}

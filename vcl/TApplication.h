@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+
+class TForm;
+
+// The application object: owns Qt's application, creates the main form, runs the message
+// loop, and is the top-level handler that every event handler's error ends up in.
+class TApplication {
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication();
+
+    void Initialize();
+    // Linux shows every top-level window on the taskbar; kept so start-up reads as it should.
+    bool MainFormOnTaskBar = false;
+
+    // Creates the form, makes the first one created the main form, then runs its OnCreate.
+    template <typename Form> void CreateForm(Form*& reference) {
+        reference = new Form();
+        Adopt(reference);
+    }
+    TForm* MainForm() const { return mainForm_; }
+
+    // Shows the main form and runs the message loop until it closes.
+    int Run();
+
+    // The box's caption: the program file's name, cut at its first dot.
+    std::string Title() const;
+
+    // Runs an event handler. An error it raises ends it here and is shown in the error
+    // box; nothing ever propagates into Qt's event loop.
+    void Guard(const std::function<void()>& handler);
+    void ShowException(const std::exception& error);
+
+    // Shows an error box. Tests put a recorder here so that no test waits on a modal box.
+    using ErrorBoxPresenter =
+        std::function<void(const std::string& caption, const std::string& text)>;
+    void SetErrorBoxPresenter(ErrorBoxPresenter presenter);
+
+private:
+    void Adopt(TForm* form);
+
+    std::unique_ptr<QApplication> qtApplication_;
+    std::unique_ptr<QObject> localeWatcher_;
+    TForm* mainForm_ = nullptr;
+    ErrorBoxPresenter presenter_;
+};
+
+// The one application object of the process, set by its constructor.
+extern TApplication* Application;

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "TObject.h"
+
+#include <QPushButton>
+
+#include <string>
+
+class TForm;
+
+// A push button. It takes the focus when pressed, so a field being left runs its OnExit
+// before the button's OnClick.
+class TButton : public QPushButton, public TObject, public TTabStop {
+public:
+    explicit TButton(TForm* owner);
+
+    void SetBounds(int left, int top, int width, int height) {
+        setGeometry(left, top, width, height);
+    }
+    void SetCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
+    std::string Caption() const { return text().toStdString(); }
+
+    TNotifyEvent OnClick;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TObject.h"
+
+#include <QLineEdit>
+
+#include <string>
+
+class TForm;
+
+// A one-line text field.
+//
+// OnExit runs when the focus moves from the field to another control of the same window,
+// by Tab, Shift+Tab or a click; not when another program or a message box takes it.
+class TEdit : public QLineEdit, public TObject, public TTabStop {
+public:
+    explicit TEdit(TForm* owner);
+
+    void SetBounds(int left, int top, int width, int height) {
+        setGeometry(left, top, width, height);
+    }
+    std::string Text() const { return text().toStdString(); }
+    void SetText(const std::string& text) { setText(QString::fromStdString(text)); }
+
+    TNotifyEvent OnExit;
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "TObject.h"
+
+#include <QWidget>
+
+#include <string>
+
+enum class TPosition { poDesigned, poDesktopCenter };
+
+// A top-level window whose controls sit at fixed positions in its client area.
+//
+// OnActivate runs when the form becomes the program's active form. Qt reports activation
+// each time the window regains focus, after a message box closes or another program steps
+// aside; only activation coming from another form of this program (or from none, at the
+// first showing) counts.
+class TForm : public QWidget, public TObject {
+public:
+    TForm();
+    ~TForm() override;
+
+    void SetCaption(const std::string& caption);
+    void SetClientSize(int width, int height);
+    TPosition Position = TPosition::poDesigned;
+    // The button-face colour of a classic desktop theme.
+    void UseButtonFaceColor();
+    // The named font at the given pixel height; see ResolveFont for what replaces it.
+    void SetFont(const std::string& family, int pixelHeight);
+
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnActivate;
+
+    // Runs OnCreate; the application calls it when construction completes.
+    void DoCreate();
+    // Orders the focus chain by each control's TabOrder, wrapping from the last back to
+    // the first.
+    void UpdateTabOrder();
+    // The control that gets the focus when the form is first shown: the first tab stop.
+    QWidget* FirstTabStop() const;
+
+    void Show();
+    void Close();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    bool shown_ = false;
+    bool activatedBefore_ = false;
+};

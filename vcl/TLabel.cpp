@@ -1,0 +1,39 @@
+#include "TLabel.h"
+
+#include "TForm.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+
+#include <algorithm>
+
+TLabel::TLabel(TForm* owner) : QLabel(owner) {}
+
+void TLabel::SetBounds(int left, int top, int width, int height) {
+    designedWidth_ = width;
+    setGeometry(left, top, width, height);
+    AutoSize();
+}
+
+void TLabel::SetCaption(const std::string& caption) {
+    setText(QString::fromStdString(caption));
+    AutoSize();
+}
+
+void TLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        AutoSize();
+}
+
+void TLabel::AutoSize() {
+    QFont condensed = parentWidget() ? parentWidget()->font() : font();
+    const int natural = QFontMetrics(condensed).horizontalAdvance(text());
+    if (designedWidth_ > 0 && natural > designedWidth_) {
+        condensed.setStretch(100 * designedWidth_ / natural);
+        if (condensed != font())
+            setFont(condensed);
+    }
+    const int width = QFontMetrics(font()).horizontalAdvance(text());
+    resize(designedWidth_ > 0 ? std::min(width, designedWidth_) : width, height());
+}

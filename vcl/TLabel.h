@@ -1,0 +1,29 @@
+#pragma once
+
+#include "TObject.h"
+
+#include <QLabel>
+
+#include <string>
+
+class TForm;
+
+// A caption that sizes itself to its text. The designed width is the room the layout
+// leaves it: a font wider than the one it was designed for is condensed to fit there
+// rather than run into the field beside it.
+class TLabel : public QLabel, public TObject {
+public:
+    explicit TLabel(TForm* owner);
+
+    void SetBounds(int left, int top, int width, int height);
+    void SetCaption(const std::string& caption);
+    std::string Caption() const { return text().toStdString(); }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void AutoSize();
+
+    int designedWidth_ = 0;
+};

@@ -1,0 +1,202 @@
+#include "TStringGrid.h"
+
+#include "TForm.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+
+// The texts of the cells, kept for every cell ever written whatever the visible counts;
+// only cells that hold text take memory.
+class GridCells : public QAbstractTableModel {
+public:
+    explicit GridCells(QObject* parent) : QAbstractTableModel(parent) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : rows_;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : columns_;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return {};
+        return Text(index.column(), index.row());
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole)
+            return false;
+        SetText(index.column(), index.row(), value.toString());
+        return true;
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+        if (editable_)
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+
+    QString Text(int column, int row) const { return texts_.value(Key(column, row)); }
+
+    void SetText(int column, int row, const QString& text) {
+        if (text.isEmpty())
+            texts_.remove(Key(column, row));
+        else
+            texts_.insert(Key(column, row), text);
+        if (column < columns_ && row < rows_)
+            emit dataChanged(index(row, column), index(row, column));
+    }
+
+    void Resize(int columns, int rows) {
+        columns = std::max(columns, 1);
+        rows = std::max(rows, 1);
+        if (columns == columns_ && rows == rows_)
+            return;
+        beginResetModel();
+        columns_ = columns;
+        rows_ = rows;
+        endResetModel();
+    }
+
+    void SetEditable(bool editable) { editable_ = editable; }
+
+private:
+    static quint64 Key(int column, int row) {
+        return (quint64{static_cast<quint32>(column)} << 32) | static_cast<quint32>(row);
+    }
+
+    QHash<quint64, QString> texts_;
+    int columns_ = 1;
+    int rows_ = 1;
+    bool editable_ = false;
+};
+
+namespace {
+
+// An in-place editor that writes every keystroke straight into the cell, and lets Tab leave
+// the grid for the next control instead of walking its cells.
+class CellEditorDelegate : public QStyledItemDelegate {
+public:
+    explicit CellEditorDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        const QPersistentModelIndex cell(index);
+        connect(editor, &QLineEdit::textEdited, editor, [cell](const QString& text) {
+            if (cell.isValid())
+                const_cast<QAbstractItemModel*>(cell.model())->setData(cell, text, Qt::EditRole);
+        });
+        return editor;
+    }
+
+    // The cell changes under the editor with every keystroke; rewriting the editor then
+    // would throw its cursor to the end.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* line = static_cast<QLineEdit*>(editor);
+        const QString text = index.data(Qt::EditRole).toString();
+        if (line->text() != text)
+            line->setText(text);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                auto* editor = static_cast<QWidget*>(object);
+                emit commitData(editor);
+                emit closeEditor(editor, NoHint);
+                const bool forward = key == Qt::Key_Tab;
+                NextTabStop(forward)->setFocus(forward ? Qt::TabFocusReason
+                                                       : Qt::BacktabFocusReason);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    // The control Tab would reach from the grid; the editor itself, inside the grid, does
+    // not count.
+    QWidget* NextTabStop(bool forward) const {
+        QWidget* next = grid_;
+        do {
+            next = forward ? next->nextInFocusChain() : next->previousInFocusChain();
+        } while (next != grid_ &&
+                 (grid_->isAncestorOf(next) || !(next->focusPolicy() & Qt::TabFocus) ||
+                  !next->isVisible() || !next->isEnabled()));
+        return next;
+    }
+
+    TStringGrid* grid_;
+};
+
+} // namespace
+
+TStringGrid::TStringGrid(TForm* owner) : QTableView(owner), cells_(new GridCells(this)) {
+    setModel(cells_);
+    setItemDelegate(new CellEditorDelegate(this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setTabKeyNavigation(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setFocusPolicy(Qt::StrongFocus);
+    SetOptions(0);
+}
+
+int TStringGrid::ColCount() const {
+    return cells_->columnCount();
+}
+void TStringGrid::SetColCount(int count) {
+    cells_->Resize(count, cells_->rowCount());
+}
+int TStringGrid::RowCount() const {
+    return cells_->rowCount();
+}
+void TStringGrid::SetRowCount(int count) {
+    cells_->Resize(cells_->columnCount(), count);
+}
+
+std::string TStringGrid::Cell(int column, int row) const {
+    return cells_->Text(column, row).toStdString();
+}
+
+void TStringGrid::SetCell(int column, int row, const std::string& text) {
+    cells_->SetText(column, row, QString::fromStdString(text));
+}
+
+void TStringGrid::SetOptions(TGridOptions options) {
+    options_ = options;
+    // Qt draws all grid lines or none.
+    setShowGrid((options & (goVertLine | goHorzLine)) != 0);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setSelectionMode((options & goRangeSelect) ? QAbstractItemView::ContiguousSelection
+                                               : QAbstractItemView::SingleSelection);
+    cells_->SetEditable((options & goEditing) != 0);
+    setEditTriggers((options & goEditing)
+                        ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                              QAbstractItemView::EditKeyPressed
+                        : QAbstractItemView::NoEditTriggers);
+}
+
+void TStringGrid::SetDefaultColWidth(int width) {
+    horizontalHeader()->setDefaultSectionSize(width);
+}
+void TStringGrid::SetDefaultRowHeight(int height) {
+    verticalHeader()->setDefaultSectionSize(height);
+}

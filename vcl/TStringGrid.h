@@ -1,0 +1,53 @@
+#pragma once
+
+#include "TObject.h"
+
+#include <QTableView>
+
+#include <string>
+
+class TForm;
+class GridCells;
+
+enum TGridOption : unsigned {
+    goFixedVertLine = 1u << 0,
+    goFixedHorzLine = 1u << 1,
+    goVertLine = 1u << 2,
+    goHorzLine = 1u << 3,
+    goRangeSelect = 1u << 4,
+    goEditing = 1u << 5,
+};
+using TGridOptions = unsigned;
+
+// A grid of texts, one per cell, edited in place. It has no heading row or column, so every
+// cell is data.
+//
+// The grid remembers every cell's text, including cells that shrinking ColCount or RowCount
+// hid: they show their texts again when it grows back. Counts below 1 act as 1. Typing in a
+// cell's editor changes the cell's text with every keystroke, so a command reads what has
+// been typed even while the cell is still being edited.
+class TStringGrid : public QTableView, public TObject, public TTabStop {
+public:
+    explicit TStringGrid(TForm* owner);
+
+    void SetBounds(int left, int top, int width, int height) {
+        setGeometry(left, top, width, height);
+    }
+
+    int ColCount() const;
+    void SetColCount(int count);
+    int RowCount() const;
+    void SetRowCount(int count);
+
+    std::string Cell(int column, int row) const;
+    void SetCell(int column, int row, const std::string& text);
+
+    void SetOptions(TGridOptions options);
+    TGridOptions Options() const { return options_; }
+    void SetDefaultColWidth(int width);
+    void SetDefaultRowHeight(int height);
+
+private:
+    GridCells* cells_;
+    TGridOptions options_ = 0;
+};
