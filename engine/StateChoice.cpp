@@ -10,6 +10,9 @@ namespace {
 constexpr uint64_t SeedCount = uint64_t{1} << 32;
 
 // The first seed in [low, high) whose choice passes state j; high when there is none.
+// Rounding moves a threshold at most a few seeds from prefixSum × 2^32, so the search gallops
+// outwards from there: two or three evaluations in the usual case, a full binary search at
+// worst.
 uint64_t FirstSeedBeyond(const std::vector<double>& row, int lastPositive, int j,
                          long double prefixSum, uint64_t low, uint64_t high) {
     auto passes = [&](uint64_t seed) {
@@ -17,16 +20,32 @@ uint64_t FirstSeedBeyond(const std::vector<double>& row, int lastPositive, int j
                j;
     };
     const long double guess =
-        std::clamp(std::floor(prefixSum * SeedCount), static_cast<long double>(low),
+        std::clamp(std::ceil(prefixSum * SeedCount), static_cast<long double>(low),
                    static_cast<long double>(high));
-    constexpr uint64_t Window = 64;
-    const auto center = static_cast<uint64_t>(guess);
-    const uint64_t windowLow = center >= low + Window ? center - Window : low;
-    const uint64_t windowHigh = std::min(high, center + Window);
-    if (windowLow > low && !passes(windowLow))
-        low = windowLow + 1;
-    if (windowHigh < high && passes(windowHigh))
-        high = windowHigh;
+    const auto start = static_cast<uint64_t>(guess);
+    if (start < high && passes(start)) {
+        // The answer is at or below start: step down until a seed does not pass.
+        high = start;
+        for (uint64_t step = 1; high > low; step *= 2) {
+            const uint64_t probe = high - std::min(step, high - low);
+            if (!passes(probe)) {
+                low = probe + 1;
+                break;
+            }
+            high = probe;
+        }
+    } else {
+        // The answer is above start: step up until a seed passes.
+        low = start < high ? start + 1 : high;
+        for (uint64_t step = 1; low < high; step *= 2) {
+            const uint64_t probe = low + std::min(step, high - low) - 1;
+            if (passes(probe)) {
+                high = probe;
+                break;
+            }
+            low = probe + 1;
+        }
+    }
     while (low < high) {
         const uint64_t middle = low + (high - low) / 2;
         if (passes(middle))

@@ -30,7 +30,7 @@ int LastPositiveColumn(const std::vector<double>& row);
 // A state whose range is empty can never be chosen, however positive its entry: 1e-300
 // next to 1 is one such.
 //
-// Each threshold is found by a binary search over seed values, started from a narrow window
-// around the prefix sum × 2^32 where it nearly always lies: O(lastPositive² log) in the
-// worst case, a few evaluations per threshold in practice.
+// Each threshold is found by a search over seed values that starts from the prefix sum × 2^32,
+// where it nearly always lies: a few evaluations of O(lastPositive) each per threshold in
+// practice, a full binary search at worst.
 std::vector<uint64_t> ChoiceThresholds(const std::vector<double>& row);

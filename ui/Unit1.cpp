@@ -1,9 +1,15 @@
 #include "Unit1.h"
 
 #include "DecimalSeparator.h"
+#include "Experiments.h"
+#include "FloatToStr.h"
+#include "StrToFloat.h"
+#include "StrToInt.h"
 #include "Utf8.h"
 
 TForm1* Form1 = nullptr;
+int32_t MatrixSize = 0;
+TMatrix TransitionMatrix;
 
 namespace {
 
@@ -29,6 +35,29 @@ void TForm1::FormCreate(TObject*) {
             StringGrid1->SetCell(column, row, text);
         }
     }
+}
+
+void TForm1::Edit1Exit(TObject*) {
+    const int32_t size = StrToInt(Edit1->Text());
+    if (size > MaxMatrixSize)
+        throw EMatrixSizeError("Размерность матрицы " + std::to_string(size) +
+                               " слишком велика: можно не больше " + std::to_string(MaxMatrixSize));
+    MatrixSize = size;
+    StringGrid1->SetColCount(size);
+    StringGrid1->SetRowCount(size);
+}
+
+void TForm1::Button1Click(TObject*) {
+    const int32_t ExperimentCount = StrToInt(Edit2->Text());
+    if (MatrixSize < 0)
+        throw ERangeError("Range check error");
+    TransitionMatrix.assign(MatrixSize, std::vector<double>(MatrixSize, 0.0));
+    for (int row = 0; row < MatrixSize; ++row)
+        for (int column = 0; column < MatrixSize; ++column)
+            TransitionMatrix[row][column] = StrToFloat(StringGrid1->Cell(column, row));
+    const long double mean = RunExperiments(TransitionMatrix, MatrixSize, ExperimentCount);
+    Edit5->SetText(FloatToStr(mean));
+    TMatrix().swap(TransitionMatrix);
 }
 
 void TForm1::Button2Click(TObject*) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chain.h"
+#include "Exceptions.h"
 #include "TButton.h"
 #include "TEdit.h"
 #include "TForm.h"
@@ -30,8 +31,28 @@ public:
     TLabel* Label5;
     TEdit* Edit5;
 
+    void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
     void FormCreate(TObject* Sender);
+    void Edit1Exit(TObject* Sender);
 };
 
 extern TForm1* Form1;
+
+// The largest matrix size the window takes. A larger grid or matrix would take seconds to
+// read and check, or exhaust memory, and the window would stop responding.
+constexpr int32_t MaxMatrixSize = 200;
+
+// A matrix size the window refuses to apply.
+class EMatrixSizeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The program's state, kept for the life of the process.
+// MatrixSize: as last applied from Edit1, 0 until the window is first activated; below 1 it
+// is kept as typed, though the grid shows one cell.
+extern int32_t MatrixSize;
+// TransitionMatrix: allocated anew by each simulate command, released when it succeeds;
+// a failed command leaves it until the next one, or until the program ends.
+extern TMatrix TransitionMatrix;

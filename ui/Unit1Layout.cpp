@@ -65,5 +65,9 @@ TForm1::TForm1() {
     Edit5 = PlaceEdit(this, 234, 434, 59, 22, "Edit5", 7);
 
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
+    OnActivate = [this](TObject* sender) { Edit1Exit(sender); };
+    Edit1->OnExit = [this](TObject* sender) { Edit1Exit(sender); };
+    Edit2->OnExit = [this](TObject* sender) { Edit1Exit(sender); };
+    Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
     Button2->OnClick = [this](TObject* sender) { Button2Click(sender); };
 }

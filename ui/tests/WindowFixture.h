@@ -1,8 +1,12 @@
 #pragma once
 
+#include "DecimalSeparator.h"
+#include "Random.h"
 #include "TApplication.h"
 #include "Unit1.h"
+#include "Utf8.h"
 
+#include <QApplication>
 #include <QTest>
 
 #include <memory>
@@ -15,11 +19,15 @@ struct ShownError {
     std::string text;
 };
 
-// Opens a fresh main window as the program does at start, and records error boxes instead
-// of showing them, so no test waits on a modal dialog.
+// Opens a fresh main window as the program does at start, with the program's state as it is
+// at start, and records error boxes instead of showing them, so no test waits on a modal
+// dialog.
 class WindowFixture {
 public:
     WindowFixture() {
+        GeneratorSeed = 0;
+        MatrixSize = 0;
+        TransitionMatrix.clear();
         Application->SetErrorBoxPresenter(
             [this](const std::string& caption, const std::string& text) {
                 errors.push_back({caption, text});
@@ -33,6 +41,45 @@ public:
     ~WindowFixture() {
         Form1 = nullptr;
         Application->SetErrorBoxPresenter(nullptr);
+    }
+
+    // Types into a field as a person would, replacing its text, then leaves it with Tab.
+    void Enter(TEdit* edit, const QString& text) {
+        edit->setFocus(Qt::MouseFocusReason);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+
+    // Types into a grid cell's in-place editor and leaves the editor open.
+    void TypeInCell(int column, int row, const QString& text) {
+        TStringGrid* grid = form->StringGrid1;
+        grid->setFocus(Qt::MouseFocusReason);
+        grid->setCurrentIndex(grid->model()->index(row, column));
+        for (const QChar character : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(character));
+    }
+
+    void PressSimulate() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+
+    std::string Result() const { return form->Edit5->Text(); }
+
+    // The text of the last error box, or "" when none was shown.
+    std::string LastError() const { return errors.empty() ? "" : errors.back().text; }
+
+    // A text as the window writes it: a comma between two digits stands for the separator in
+    // use.
+    static std::string Local(std::string text) {
+        const std::string separator = EncodeUtf8(DecimalSeparator());
+        auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        for (size_t at = 1; at + 1 < text.size(); ++at) {
+            if (text[at] == ',' && digit(text[at - 1]) && digit(text[at + 1])) {
+                text.replace(at, 1, separator);
+                at += separator.size() - 1;
+            }
+        }
+        return text;
     }
 
     std::unique_ptr<TForm1> form;

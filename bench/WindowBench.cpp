@@ -1,0 +1,61 @@
+// How long the window takes to apply a matrix size and to run one experiment on a full
+// matrix of that size: what decides the largest size the window accepts. Run it with
+// QT_QPA_PLATFORM=offscreen where there is no display.
+#include "DecimalSeparator.h"
+#include "Random.h"
+#include "TApplication.h"
+#include "Unit1.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A uniform chain of the given size: every entry 1/size, written as the window would show it.
+void FillUniform(TForm1& form, int size) {
+    SetDecimalSeparator(".");
+    char entry[32];
+    std::snprintf(entry, sizeof entry, "%.17g", 1.0 / size);
+    for (int row = 0; row < size; ++row)
+        for (int column = 0; column < size; ++column)
+            form.StringGrid1->SetCell(column, row, entry);
+}
+
+void ApplySize(benchmark::State& state) {
+    TForm1 form;
+    const auto size = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        form.Edit1->SetText("1");
+        form.Edit1Exit(&form);
+        form.Edit1->SetText(std::to_string(size));
+        form.Edit1Exit(&form);
+    }
+}
+
+void SimulateOnce(benchmark::State& state) {
+    TForm1 form;
+    const auto size = static_cast<int>(state.range(0));
+    form.Edit1->SetText(std::to_string(size));
+    form.Edit1Exit(&form);
+    form.Edit2->SetText("1");
+    FillUniform(form, size);
+    for (auto _ : state) {
+        GeneratorSeed = 0;
+        form.Button1Click(&form);
+    }
+}
+
+} // namespace
+
+BENCHMARK(ApplySize)->Arg(10)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(SimulateOnce)->Arg(10)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

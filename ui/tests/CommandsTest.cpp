@@ -1,0 +1,255 @@
+#include "WindowFixture.h"
+
+#include "DecimalSeparator.h"
+#include "Random.h"
+
+#include <QApplication>
+#include <QEvent>
+
+#include <cstdlib>
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void separatorComesFromTheUsersLocale() {
+        // CTest runs this program once under a comma locale and once under a period one.
+        const char* expected = std::getenv("MARKOV_EXPECTED_SEPARATOR");
+        QVERIFY(expected != nullptr);
+        QCOMPARE(EncodeUtf8(DecimalSeparator()), std::string(expected));
+    }
+
+    void separatorIsReadAgainWhenTheSystemAnnouncesAChange() {
+        const char* before = std::getenv("LC_ALL");
+        QVERIFY(before != nullptr);
+        const std::string saved = before;
+        const bool comma = DecimalSeparator() == U',';
+        setenv("LC_ALL", comma ? "en_US.UTF-8" : "ru_RU.UTF-8", 1);
+        QEvent change(QEvent::LocaleChange);
+        QCoreApplication::sendEvent(qApp, &change);
+        QCOMPARE(DecimalSeparator(), comma ? U'.' : U',');
+        setenv("LC_ALL", saved.c_str(), 1);
+        QCoreApplication::sendEvent(qApp, &change);
+        QCOMPARE(DecimalSeparator(), comma ? U',' : U'.');
+    }
+
+    void startingAppliesTheSizeInTheField() {
+        WindowFixture window;
+        QCOMPARE(MatrixSize, 4);
+        QVERIFY(window.errors.empty());
+    }
+
+    void threePressesShowTheKnownMeans() {
+        WindowFixture window;
+        for (const char* mean : {"33,71", "36,49", "43,5"}) {
+            window.PressSimulate();
+            QCOMPARE(window.Result(), WindowFixture::Local(mean));
+        }
+        QVERIFY(window.errors.empty());
+        QVERIFY(TransitionMatrix.empty()); // released after every successful run
+    }
+
+    void singleExperimentsShowTheirTransitions() {
+        WindowFixture window;
+        window.Enter(window.form->Edit2, "1");
+        for (const char* steps : {"22", "35", "10", "13", "10"}) {
+            window.PressSimulate();
+            QCOMPARE(window.Result(), std::string(steps));
+        }
+    }
+
+    void aLargerSizeAddsEmptyCellsThatCannotBeRead() {
+        WindowFixture window;
+        window.Enter(window.form->Edit1, "5");
+        TStringGrid* grid = window.form->StringGrid1;
+        QCOMPARE(MatrixSize, 5);
+        QCOMPARE(grid->ColCount(), 5);
+        QCOMPARE(grid->RowCount(), 5);
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(grid->Cell(4, i), std::string());
+            QCOMPARE(grid->Cell(i, 4), std::string());
+        }
+        window.PressSimulate();
+        QCOMPARE(window.LastError(), std::string("'' is not a valid floating point value."));
+        QCOMPARE(window.Result(), std::string("Edit5"));
+        QCOMPARE(TransitionMatrix.size(), size_t{5}); // stays allocated after a failed read
+    }
+
+    void aSmallerSizeHidesCellsAndTheEngineRefusesTheCutRows() {
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        window.Enter(window.form->Edit1, "3");
+        QCOMPARE(grid->ColCount(), 3);
+        QCOMPARE(grid->RowCount(), 3);
+        window.PressSimulate();
+        QCOMPARE(window.LastError(),
+                 WindowFixture::Local(
+                     "Сумма вероятностей в строке 2 равна 0,8, а должна быть равна 1."));
+        QCOMPARE(window.Result(), std::string("Edit5"));
+        window.Enter(window.form->Edit1, "4");
+        QCOMPARE(grid->Cell(3, 1), WindowFixture::Local("0,2"));
+        QCOMPARE(grid->Cell(0, 3), std::string("1"));
+        // The refusal drew nothing: the first run still gives the first mean.
+        window.PressSimulate();
+        QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
+    }
+
+    void sizesBelowOneLeaveOneCell() {
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        window.Enter(window.form->Edit1, "0");
+        QCOMPARE(MatrixSize, 0);
+        QCOMPARE(grid->ColCount(), 1);
+        QCOMPARE(grid->RowCount(), 1);
+        window.PressSimulate();
+        QCOMPARE(window.LastError(),
+                 std::string("Матрица пуста: нет состояния, с которого начинается эксперимент."));
+
+        window.Enter(window.form->Edit1, "-3");
+        QCOMPARE(MatrixSize, -3);
+        QCOMPARE(grid->ColCount(), 1);
+        QCOMPARE(grid->RowCount(), 1);
+        TransitionMatrix = {{1.0}};
+        window.PressSimulate();
+        QCOMPARE(window.LastError(), std::string("Range check error."));
+        QCOMPARE(TransitionMatrix.size(), size_t{1}); // not touched
+        QCOMPARE(window.Result(), std::string("Edit5"));
+        // The experiment count is read first.
+        window.Enter(window.form->Edit2, "x");
+        window.PressSimulate();
+        QCOMPARE(window.LastError(), std::string("''x'' is not a valid integer value."));
+    }
+
+    void aNonIntegerSizeIsReportedEachTimeEitherFieldIsLeft() {
+        WindowFixture window;
+        window.Enter(window.form->Edit1, "abc");
+        QCOMPARE(window.errors.size(), size_t{1});
+        QCOMPARE(window.LastError(), std::string("''abc'' is not a valid integer value."));
+        QCOMPARE(MatrixSize, 4);
+        QCOMPARE(window.form->StringGrid1->ColCount(), 4);
+        window.form->Edit2->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(window.form->Edit2, Qt::Key_Tab);
+        QCOMPARE(window.errors.size(), size_t{2});
+        QCOMPARE(window.LastError(), std::string("''abc'' is not a valid integer value."));
+        // Leaving a field that runs no command reports nothing.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(window.errors.size(), size_t{2});
+    }
+
+    void aSizeTooLargeForTheWindowIsRefused() {
+        WindowFixture window;
+        for (const char* size : {"201", "2147483647", "$7FFFFFFF"}) {
+            window.Enter(window.form->Edit1, size);
+            QVERIFY2(window.LastError().rfind("Размерность матрицы ", 0) == 0,
+                     window.LastError().c_str());
+            QVERIFY(window.LastError().find("можно не больше 200.") != std::string::npos);
+            QCOMPARE(MatrixSize, 4);
+            QCOMPARE(window.form->StringGrid1->RowCount(), 4);
+        }
+        window.Enter(window.form->Edit1, "200");
+        QCOMPARE(MatrixSize, 200);
+        QCOMPARE(window.form->StringGrid1->ColCount(), 200);
+    }
+
+    void sizeTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size"); // -1: refused
+        QTest::newRow("spaces before") << "   4" << 4;
+        QTest::newRow("space after") << "4 " << -1;
+        QTest::newRow("dollar hexadecimal") << "$A" << 10;
+        QTest::newRow("0x hexadecimal") << "0x6" << 6;
+        QTest::newRow("plus sign") << "+3" << 3;
+        QTest::newRow("decimal point") << "4.0" << -1;
+        QTest::newRow("empty") << "" << -1;
+    }
+
+    void sizeTexts() {
+        QFETCH(QString, text);
+        QFETCH(int, size);
+        WindowFixture window;
+        window.Enter(window.form->Edit1, text);
+        if (size < 0) {
+            QCOMPARE(window.LastError(),
+                     "''" + text.toStdString() + "'' is not a valid integer value.");
+            QCOMPARE(MatrixSize, 4);
+        } else {
+            QVERIFY(window.errors.empty());
+            QCOMPARE(MatrixSize, size);
+            QCOMPARE(window.form->StringGrid1->RowCount(), size);
+        }
+    }
+
+    void zeroExperimentsChangeNothing() {
+        WindowFixture window;
+        window.Enter(window.form->Edit2, "0");
+        window.PressSimulate();
+        QCOMPARE(window.LastError(), std::string("Invalid floating point operation."));
+        QCOMPARE(window.Result(), std::string("Edit5"));
+        QCOMPARE(GeneratorSeed, 0u);
+        window.Enter(window.form->Edit2, "100");
+        window.PressSimulate();
+        QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
+    }
+
+    void negativeExperimentsShowZero() {
+        WindowFixture window;
+        window.Enter(window.form->Edit2, "-5");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        QCOMPARE(window.Result(), std::string("0"));
+        QCOMPARE(GeneratorSeed, 0u);
+    }
+
+    // Each text goes into a one-state matrix, whose row must sum to 1: the refusal names
+    // the value it read, or the conversion refuses the text itself.
+    void cellTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        const QString sum = "Сумма вероятностей в строке 1 равна %1, а должна быть равна 1.";
+        const QString separator = QString::fromStdString(EncodeUtf8(DecimalSeparator()));
+        const QString other = separator == "," ? "." : ",";
+        QTest::newRow("spaces around") << " 0" + separator + "5 " << sum.arg("0" + separator + "5");
+        QTest::newRow("exponent") << "1e-1" << sum.arg("0" + separator + "1");
+        QTest::newRow("sign and separator")
+            << "+" + separator + "5" << sum.arg("0" + separator + "5");
+        QTest::newRow("the other separator")
+            << "0" + other + "5"
+            << "'0" + other + "5' is not a valid floating point value.";
+        QTest::newRow("beyond double") << "1e309"
+                                       << "Floating point overflow.";
+        QTest::newRow("one") << "1"
+                             << "";
+    }
+
+    void cellTexts() {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        WindowFixture window;
+        window.Enter(window.form->Edit1, "1");
+        window.TypeInCell(0, 0, text);
+        window.PressSimulate();
+        QCOMPARE(QString::fromStdString(window.LastError()), error);
+        QCOMPARE(window.Result(), std::string(error.isEmpty() ? "1" : "Edit5"));
+    }
+
+    void aCellIsReadWhileItsEditorIsStillOpen() {
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        window.TypeInCell(0, 0, QString::fromStdString(WindowFixture::Local("0,7")));
+        QVERIFY(grid->isAncestorOf(QApplication::focusWidget())); // the editor is open
+        QCOMPARE(grid->Cell(0, 0), WindowFixture::Local("0,7"));
+        window.PressSimulate();
+        QCOMPARE(window.LastError(),
+                 WindowFixture::Local(
+                     "Сумма вероятностей в строке 1 равна 1,2, а должна быть равна 1."));
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    Application->Initialize();
+    CommandsTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "CommandsTest.moc"
