@@ -77,14 +77,15 @@ ChainPlan CheckChain(const TMatrix& matrix, int32_t matrixSize) {
             CheckRow(std::vector<double>(matrix[state].begin(), matrix[state].begin() + size),
                      state);
 
-    ChainPlan plan{std::vector<int>(size, 0)};
+    ChainPlan plan{std::vector<int>(size, 0), std::vector<std::vector<uint64_t>>(size)};
     std::vector<std::vector<int>> choosable(size);
     for (int state = 0; state < size; ++state) {
         if (!read[state] || (state == size - 1 && size > 1))
             continue;
         const std::vector<double> row(matrix[state].begin(), matrix[state].begin() + size);
         plan.lastPositive[state] = LastPositiveColumn(row);
-        const std::vector<uint64_t> thresholds = ChoiceThresholds(row);
+        plan.thresholds[state] = ChoiceThresholds(row);
+        const std::vector<uint64_t>& thresholds = plan.thresholds[state];
         for (size_t column = 0; column + 1 < thresholds.size(); ++column)
             if (thresholds[column] < thresholds[column + 1])
                 choosable[state].push_back(static_cast<int>(column));

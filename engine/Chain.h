@@ -6,10 +6,13 @@
 // Rows of probabilities: entry [i][j] is the chance of moving from state i to state j.
 using TMatrix = std::vector<std::vector<double>>;
 
-// What a run needs to know of a matrix it has accepted: for each state the run can visit,
-// the last column with a positive entry, where a choice stops (see ChooseState).
+// What a run needs to know of a matrix it has accepted, for each state the run can visit:
+// the last column with a positive entry, where a choice stops (see ChooseState), and the
+// seed thresholds that describe the choice exactly (see ChoiceThresholds). Both are empty
+// for states the run never leaves from.
 struct ChainPlan {
     std::vector<int> lastPositive;
+    std::vector<std::vector<uint64_t>> thresholds;
 };
 
 // Refuses, with an EChainError naming the grid row (counted from 1), every matrix on which

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chain.h"
+#include "FastRun.h"
 
 #include <cstdint>
 
@@ -10,5 +11,14 @@
 //
 //   - experimentCount 0: EInvalidOp "Invalid floating point operation", no draw;
 //   - experimentCount below 0: no experiment, no draw, the mean 0 / count = -0;
-//   - a matrix CheckChain refuses: its EChainError, no draw.
-long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount);
+//   - a matrix CheckChain refuses: its EChainError, no draw;
+//   - progress returning false: EAbort, and GeneratorSeed as it was before the run.
+//
+// The result and the seed after it are those of RunExperimentsPlain to the last bit; the run
+// itself uses every core and skips what it can know without running it (see RunFast).
+long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
+                           const RunProgress& progress = {});
+
+// The plain loop, one draw and one walk along a row per transition: the reference the fast
+// run is tested and measured against.
+long double RunExperimentsPlain(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount);

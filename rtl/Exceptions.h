@@ -36,3 +36,10 @@ class EOverflow : public Exception {
 public:
     using Exception::Exception;
 };
+
+// A silent error: it ends the running handler like any other, but the application shows no
+// box for it. Raised when the user cancels an operation.
+class EAbort : public Exception {
+public:
+    using Exception::Exception;
+};

@@ -1,0 +1,65 @@
+#include "TransitionTable.h"
+
+#include <algorithm>
+
+namespace {
+
+// The state chosen for a seed: the last j with thresholds[j] <= seed.
+int ChoiceFor(const std::vector<uint64_t>& thresholds, uint64_t seed) {
+    return static_cast<int>(std::upper_bound(thresholds.begin(), thresholds.end(), seed) -
+                            thresholds.begin()) -
+           1;
+}
+
+} // namespace
+
+TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
+    : absorbing_(matrixSize - 1), quick_(static_cast<size_t>(matrixSize) << BucketBits, 0),
+      precise_(quick_.size(), 0) {
+    for (int state = 0; state < matrixSize; ++state) {
+        const std::vector<uint64_t>& thresholds = plan.thresholds[state];
+        if (thresholds.empty())
+            continue; // never left from
+        for (uint32_t bucket = 0; bucket < (1u << BucketBits); ++bucket) {
+            const uint32_t index = Key(state) | bucket;
+            const uint64_t first = uint64_t{bucket} << OffsetBits;
+            const int below = ChoiceFor(thresholds, first);
+            const int above = ChoiceFor(thresholds, first + OffsetMask);
+            if (below == above) {
+                quick_[index] = Step(Key(state), Outcome(below));
+            } else {
+                quick_[index] = Ambiguous;
+                const uint64_t entry = Entry(thresholds, first, OffsetBits);
+                precise_[index] = entry;
+            }
+        }
+    }
+}
+
+// The precise entry for the 2^sizeBits seeds from `first`.
+uint64_t TransitionTable::Entry(const std::vector<uint64_t>& thresholds, uint64_t first,
+                                int sizeBits) {
+    const uint64_t last = first + (uint64_t{1} << sizeBits) - 1;
+    const int below = ChoiceFor(thresholds, first);
+    const int above = ChoiceFor(thresholds, last);
+    if (below == above)
+        return Outcome(below) | uint64_t{Outcome(below)} << 16;
+    if (thresholds[below + 1] == thresholds[above]) {
+        // One threshold inside, however many empty ranges share it.
+        const uint64_t offset = thresholds[above] & OffsetMask;
+        return Outcome(below) | uint64_t{Outcome(above)} << 16 | offset << 32;
+    }
+    // The finer table splits the aligned range of 2^(finerBits + FinerBits) seeds around this
+    // one, so that a seed's part is a plain bit field of it; parts outside this range are
+    // never looked up.
+    const int finerBits = std::max(sizeBits - FinerBits, 0);
+    const uint64_t alignedFirst = first & ~((uint64_t{1} << (finerBits + FinerBits)) - 1);
+    const auto index = static_cast<uint32_t>(precise_.size());
+    precise_.resize(precise_.size() + FinerCount);
+    for (uint32_t part = 0; part < FinerCount; ++part) {
+        const uint64_t entry =
+            Entry(thresholds, alignedFirst + (uint64_t{part} << finerBits), finerBits);
+        precise_[index + part] = entry;
+    }
+    return Crowded | uint64_t(finerBits) << 32 | index;
+}

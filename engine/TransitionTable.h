@@ -1,0 +1,92 @@
+#pragma once
+
+#include "Chain.h"
+
+#include <cstdint>
+#include <vector>
+
+// The chain's choices as integer lookups, for the fast runner. Where the plain loop walks a
+// row subtracting doubles, this finds the same state from the seed alone.
+//
+// A table indexed by the state and the seed's top bits settles almost every draw with one
+// load and one addition: its entry moves the walk's tally to the next state and counts the
+// absorption, if the draw ended an experiment. Only a range of seeds holding a threshold says so
+// and sends the draw to a second table, which holds the threshold and the outcomes on
+// either side, or for a range holding several thresholds (rare unless an entry is tiny) a
+// finer table of its own, down to single seeds if need be. The answer is the one the plain
+// loop gives for every seed.
+class TransitionTable {
+public:
+    static constexpr int BucketBits = 10;
+    static constexpr int MaxStates = 0x8000;
+
+    // The plan must come from CheckChain for a chain of at most MaxStates states.
+    TransitionTable(int32_t matrixSize, const ChainPlan& plan);
+
+    // A walk's tally: the absorptions so far in the high 32 bits, and in the low 32 the
+    // current state as a key of the table (state << BucketBits). A draw adds one table
+    // entry to it, which moves the key and counts the absorption at once.
+    static uint64_t Tally(int state, int64_t absorptions) {
+        return static_cast<uint64_t>(absorptions) << 32 | Key(state);
+    }
+    static int64_t Absorptions(uint64_t tally) { return static_cast<int64_t>(tally >> 32); }
+    static uint32_t Key(uint64_t tally) { return static_cast<uint32_t>(tally); }
+
+    // The tally after the draw that made `seed`. A draw that enters the last state counts an
+    // absorption and moves to state 0, where the next experiment starts.
+    uint64_t Next(uint64_t tally, uint32_t seed) const { return Next(Tables(), tally, seed); }
+
+    // The tables' addresses, for a hot loop to keep in registers.
+    struct Pointers {
+        const int64_t* quick;
+        const uint64_t* precise;
+    };
+    Pointers Tables() const { return {quick_.data(), precise_.data()}; }
+
+    static uint64_t Next(Pointers tables, uint64_t tally, uint32_t seed) {
+        const uint32_t bucket = Key(tally) | (seed >> OffsetBits);
+        int64_t step = tables.quick[bucket];
+        if (step == Ambiguous) [[unlikely]]
+            step = Precise(tables.precise, bucket, Key(tally), seed);
+        return tally + static_cast<uint64_t>(step);
+    }
+
+private:
+    static constexpr int OffsetBits = 32 - BucketBits;
+    static constexpr uint32_t OffsetMask = (1u << OffsetBits) - 1;
+    static constexpr int64_t Ambiguous = INT64_MIN;
+    static constexpr uint64_t Crowded = uint64_t{1} << 63;
+    static constexpr int FinerBits = 4;
+    static constexpr uint32_t FinerCount = 1u << FinerBits;
+    static constexpr uint16_t AbsorbedOutcome = 0x8000;
+
+    static uint32_t Key(int state) { return static_cast<uint32_t>(state) << BucketBits; }
+
+    // What a draw adds to a tally in state `from` to make it the outcome's.
+    static int64_t Step(uint32_t from, uint16_t outcome) {
+        const int64_t to = (outcome & AbsorbedOutcome) ? 0 : Key(outcome & 0x7FFF);
+        return to - from + ((outcome & AbsorbedOutcome) ? int64_t{1} << 32 : 0);
+    }
+
+    // A precise entry holds the outcome below its threshold in bits 0-15, the one from the
+    // threshold on in bits 16-31 (a state, or AbsorbedOutcome), and the threshold's offset in
+    // its bucket from bit 32; a crowded one, the index of its finer table in bits 0-31 and the
+    // bits a seed is shifted by to find its part from bit 32.
+    static int64_t Precise(const uint64_t* precise, uint32_t bucket, uint32_t from, uint32_t seed) {
+        uint64_t entry = precise[bucket];
+        while (entry & Crowded)
+            entry = precise[static_cast<uint32_t>(entry) +
+                            ((seed >> ((entry >> 32) & 31)) & (FinerCount - 1))];
+        const bool above = (seed & OffsetMask) >= ((entry >> 32) & OffsetMask);
+        return Step(from, static_cast<uint16_t>(above ? entry >> 16 : entry));
+    }
+
+    uint64_t Entry(const std::vector<uint64_t>& thresholds, uint64_t first, int sizeBits);
+    uint16_t Outcome(int choice) const {
+        return choice == absorbing_ ? AbsorbedOutcome : static_cast<uint16_t>(choice);
+    }
+
+    int absorbing_;
+    std::vector<int64_t> quick_;
+    std::vector<uint64_t> precise_;
+};
