@@ -5,6 +5,8 @@
 #include "FloatToStr.h"
 #include "StrToFloat.h"
 #include "StrToInt.h"
+#include "TApplication.h"
+#include "TProgressWatch.h"
 #include "Utf8.h"
 
 TForm1* Form1 = nullptr;
@@ -55,7 +57,9 @@ void TForm1::Button1Click(TObject*) {
     for (int row = 0; row < MatrixSize; ++row)
         for (int column = 0; column < MatrixSize; ++column)
             TransitionMatrix[row][column] = StrToFloat(StringGrid1->Cell(column, row));
-    const long double mean = RunExperiments(TransitionMatrix, MatrixSize, ExperimentCount);
+    TProgressWatch watch(this, Application->Title(), "Идёт моделирование…", "Отмена");
+    const long double mean = RunExperiments(TransitionMatrix, MatrixSize, ExperimentCount,
+                                            [&watch](double shareDone) { return watch.Report(shareDone); });
     Edit5->SetText(FloatToStr(mean));
     TMatrix().swap(TransitionMatrix);
 }

@@ -90,6 +90,8 @@ void TApplication::Guard(const std::function<void()>& handler) {
 }
 
 void TApplication::ShowException(const std::exception& error) {
+    if (dynamic_cast<const EAbort*>(&error) != nullptr)
+        return; // the user cancelled: nothing went wrong
     presenter_(Title(), ErrorBoxText(error.what()));
 }
 

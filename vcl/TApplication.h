@@ -34,7 +34,8 @@ public:
     std::string Title() const;
 
     // Runs an event handler. An error it raises ends it here and is shown in the error
-    // box; nothing ever propagates into Qt's event loop.
+    // box, except EAbort, which ends it silently; nothing ever propagates into Qt's event
+    // loop.
     void Guard(const std::function<void()>& handler);
     void ShowException(const std::exception& error);
 

@@ -5,8 +5,30 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 #include <cstdlib>
+
+namespace {
+
+// Counts the progress dialogs shown while it lives.
+class ProgressDialogCounter : public QObject {
+public:
+    ProgressDialogCounter() { qApp->installEventFilter(this); }
+    ~ProgressDialogCounter() override { qApp->removeEventFilter(this); }
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) != nullptr)
+            ++shown;
+        return false;
+    }
+};
+
+} // namespace
 
 class CommandsTest : public QObject {
     Q_OBJECT
@@ -230,6 +252,51 @@ private slots:
         window.PressSimulate();
         QCOMPARE(QString::fromStdString(window.LastError()), error);
         QCOMPARE(window.Result(), std::string(error.isEmpty() ? "1" : "Edit5"));
+    }
+
+    void shortRunsShowNoProgress() {
+        WindowFixture window;
+        ProgressDialogCounter dialogs;
+        window.Enter(window.form->Edit2, "10000");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        QCOMPARE(dialogs.shown, 0);
+    }
+
+    void aCancelledLongRunChangesNothing() {
+        WindowFixture window;
+        ProgressDialogCounter dialogs;
+        window.Enter(window.form->Edit2, "2147483647");
+        QProgressDialog* seen = nullptr;
+        int seenValue = -1;
+        bool formBlocked = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || seen != nullptr)
+                return;
+            seen = dialog;
+            seenValue = dialog->value();
+            // The dialog is modal to the whole program: the window takes no input under it.
+            formBlocked = dialog->windowModality() == Qt::ApplicationModal &&
+                          QGuiApplication::modalWindow() == dialog->windowHandle();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == "Отмена")
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        poll.start(20);
+        window.PressSimulate(); // returns once the run has been cancelled
+        poll.stop();
+        QVERIFY(seen != nullptr);
+        QCOMPARE(dialogs.shown, 1);
+        QVERIFY(seenValue >= 0 && seenValue < 1000);
+        QVERIFY(formBlocked);
+        QVERIFY(window.errors.empty()); // cancelling is no error
+        QCOMPARE(window.Result(), std::string("Edit5"));
+        QCOMPARE(GeneratorSeed, 0u);
+        window.Enter(window.form->Edit2, "100");
+        window.PressSimulate();
+        QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
     }
 
     void aCellIsReadWhileItsEditorIsStillOpen() {
