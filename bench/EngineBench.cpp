@@ -26,13 +26,19 @@ void Measure(benchmark::State& state) {
     state.counters["transitions"] = benchmark::Counter(transitions / state.iterations());
 }
 
+long double Plain(const TMatrix& matrix, int32_t size, int32_t count) {
+    return RunExperimentsPlain(matrix, size, count);
+}
+
+// As the window runs it: with the lengths of the experiments.
 long double Fast(const TMatrix& matrix, int32_t size, int32_t count) {
-    return RunExperiments(matrix, size, count);
+    RunStatistics statistics;
+    return RunExperiments(matrix, size, count, {}, &statistics);
 }
 
 } // namespace
 
-BENCHMARK(Measure<RunExperimentsPlain>)
+BENCHMARK(Measure<Plain>)
     ->Name("Plain")
     ->Arg(1000000)
     ->Arg(10000000)

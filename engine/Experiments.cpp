@@ -16,49 +16,63 @@ bool CountLeavesExperiments(int32_t experimentCount, long double& mean) {
     return experimentCount > 0;
 }
 
-long double Mean(uint64_t stepTotal, int32_t experimentCount) {
-    return static_cast<long double>(stepTotal) / static_cast<long double>(experimentCount);
-}
-
-uint64_t PlainLoop(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
-                   const ChainPlan& plan) {
+RunStatistics PlainLoop(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
+                        const ChainPlan& plan) {
     const int absorbing = matrixSize - 1;
-    uint64_t stepTotal = 0; // 64 bits: a full run of 2^31 experiments cannot overflow it
+    RunStatistics statistics; // 64-bit and 128-bit sums: 2^31 experiments cannot overflow them
     uint32_t seed = GeneratorSeed;
     for (int32_t experiment = 0; experiment < experimentCount; ++experiment) {
         int state = 0;
+        uint64_t steps = 0;
         do {
             seed = NextSeed(seed);
-            ++stepTotal;
+            ++steps;
             state =
                 ChooseState(matrix[state].data(), plan.lastPositive[state], SeedToUniform(seed));
         } while (state != absorbing);
+        statistics.Add(steps);
     }
     GeneratorSeed = seed;
-    return stepTotal;
+    return statistics;
+}
+
+// The mean, both integers converted exactly to extended precision and divided there.
+long double Finish(uint64_t stepTotal, RunStatistics&& lengths, int32_t experimentCount,
+                   RunStatistics* statistics) {
+    if (statistics != nullptr)
+        *statistics = std::move(lengths);
+    return static_cast<long double>(stepTotal) / static_cast<long double>(experimentCount);
+}
+
+long double Finish(RunStatistics&& lengths, int32_t experimentCount, RunStatistics* statistics) {
+    const uint64_t stepTotal = lengths.stepTotal;
+    return Finish(stepTotal, std::move(lengths), experimentCount, statistics);
 }
 
 } // namespace
 
 long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
-                           const RunProgress& progress) {
+                           const RunProgress& progress, RunStatistics* statistics) {
     long double mean = 0;
     if (!CountLeavesExperiments(experimentCount, mean))
         return mean;
     const ChainPlan plan = CheckChain(matrix, matrixSize);
     if (matrixSize > TransitionTable::MaxStates)
-        return Mean(PlainLoop(matrix, matrixSize, experimentCount, plan), experimentCount);
+        return Finish(PlainLoop(matrix, matrixSize, experimentCount, plan), experimentCount,
+                      statistics);
     const TransitionTable table(matrixSize, plan);
-    const RunTotals totals = RunFast(table, experimentCount, GeneratorSeed, progress);
+    RunTotals totals =
+        RunFast(table, experimentCount, GeneratorSeed, progress, statistics != nullptr);
     GeneratorSeed = totals.seedAfter;
-    return Mean(totals.stepTotal, experimentCount);
+    return Finish(totals.stepTotal, std::move(totals.statistics), experimentCount, statistics);
 }
 
-long double RunExperimentsPlain(const TMatrix& matrix, int32_t matrixSize,
-                                int32_t experimentCount) {
+long double RunExperimentsPlain(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
+                                RunStatistics* statistics) {
     long double mean = 0;
     if (!CountLeavesExperiments(experimentCount, mean))
         return mean;
     const ChainPlan plan = CheckChain(matrix, matrixSize);
-    return Mean(PlainLoop(matrix, matrixSize, experimentCount, plan), experimentCount);
+    return Finish(PlainLoop(matrix, matrixSize, experimentCount, plan), experimentCount,
+                  statistics);
 }

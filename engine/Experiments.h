@@ -16,9 +16,13 @@
 //
 // The result and the seed after it are those of RunExperimentsPlain to the last bit; the run
 // itself uses every core and skips what it can know without running it (see RunFast).
+//
+// Where statistics is given, it receives the lengths of the experiments (see RunStatistics),
+// the same from both runs; it is left alone when the run fails.
 long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
-                           const RunProgress& progress = {});
+                           const RunProgress& progress = {}, RunStatistics* statistics = nullptr);
 
 // The plain loop, one draw and one walk along a row per transition: the reference the fast
 // run is tested and measured against.
-long double RunExperimentsPlain(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount);
+long double RunExperimentsPlain(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
+                                RunStatistics* statistics = nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RunStatistics.h"
 #include "TransitionTable.h"
 
 #include <cstdint>
@@ -10,8 +11,9 @@
 using RunProgress = std::function<bool(double shareDone)>;
 
 struct RunTotals {
-    uint64_t stepTotal; // draws, one per transition, of all the experiments
-    uint32_t seedAfter; // the generator's seed after the last of them
+    uint64_t stepTotal;       // draws, one per transition, of all the experiments
+    uint32_t seedAfter;       // the generator's seed after the last of them
+    RunStatistics statistics; // the lengths of the experiments, when noted
 };
 
 // Finds exactly what the plain loop would: the number of draws that experimentCount
@@ -24,7 +26,9 @@ struct RunTotals {
 //   - the seed sequence repeats every 2^32 draws, so once one whole period has run, the
 //     periods after it are known without running them, and the very largest counts cost
 //     about two periods.
+// Noting every experiment's length, for the statistics, costs about a third of the speed,
+// so it is done only when asked for.
 // Raises EAbort when progress cancels, and EChainError for a chain that, along this draw
 // sequence, never ends an experiment.
 RunTotals RunFast(const TransitionTable& table, int32_t experimentCount, uint32_t seed,
-                  const RunProgress& progress);
+                  const RunProgress& progress, bool noteLengths);

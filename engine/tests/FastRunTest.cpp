@@ -110,10 +110,21 @@ TEST(FastRun, CountsWholePeriodsOfTheGeneratorWithoutRunningThem) {
         ++draws;
     } while (seed <= 3u << 30);
     const uint64_t stepTotal = 2 * (uint64_t{1} << 32) + draws;
-    GeneratorSeed = 0;
-    EXPECT_EQ(RunExperiments(sameRows, 3, INT32_MAX),
-              static_cast<long double>(stepTotal) / INT32_MAX);
-    EXPECT_EQ(GeneratorSeed, seed);
+    for (const bool noted : {false, true}) {
+        GeneratorSeed = 0;
+        RunStatistics lengths;
+        EXPECT_EQ(RunExperiments(sameRows, 3, INT32_MAX, {}, noted ? &lengths : nullptr),
+                  static_cast<long double>(stepTotal) / INT32_MAX);
+        EXPECT_EQ(GeneratorSeed, seed);
+        if (!noted)
+            continue;
+        EXPECT_EQ(lengths.experiments, uint64_t{INT32_MAX});
+        EXPECT_EQ(lengths.stepTotal, stepTotal);
+        uint64_t counted = lengths.longerCount;
+        for (uint64_t count : lengths.lengthCounts)
+            counted += count;
+        EXPECT_EQ(counted, uint64_t{INT32_MAX});
+    }
 }
 
 TEST(FastRun, CancellingLeavesTheGeneratorAsItWas) {

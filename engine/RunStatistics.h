@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// What a run learns of the lengths of its experiments, exactly: how many experiments took
+// each number of transitions (up to LengthCap; longer ones are counted apart), and the sum
+// and the sum of squares of all the lengths. Integers only, so a run cut into pieces and put
+// back together gives the very same figures as one run from start to end.
+struct RunStatistics {
+    static constexpr uint64_t LengthCap = 4096;
+
+    uint64_t experiments = 0;
+    uint64_t stepTotal = 0;
+    unsigned __int128 squareTotal = 0;
+    std::vector<uint64_t> lengthCounts; // [length], for lengths up to LengthCap
+    uint64_t longerCount = 0;
+
+    void Add(uint64_t length, uint64_t times = 1);
+    void Remove(uint64_t length);
+    void Add(const RunStatistics& other, uint64_t times = 1);
+    void Remove(const RunStatistics& other);
+
+    bool operator==(const RunStatistics& other) const;
+};
