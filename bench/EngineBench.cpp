@@ -30,8 +30,12 @@ long double Plain(const TMatrix& matrix, int32_t size, int32_t count) {
     return RunExperimentsPlain(matrix, size, count);
 }
 
-// As the window runs it: with the lengths of the experiments.
 long double Fast(const TMatrix& matrix, int32_t size, int32_t count) {
+    return RunExperiments(matrix, size, count);
+}
+
+// As the window runs it: noting every experiment's length for the interval and the chart.
+long double FastWithLengths(const TMatrix& matrix, int32_t size, int32_t count) {
     RunStatistics statistics;
     return RunExperiments(matrix, size, count, {}, &statistics);
 }
@@ -49,9 +53,20 @@ BENCHMARK(Measure<Fast>)
     ->Arg(10000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(Measure<FastWithLengths>)
+    ->Name("FastWithLengths")
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 // The largest count a user can type: about 8.4·10^10 transitions.
 BENCHMARK(Measure<Fast>)
     ->Name("Fast")
+    ->Arg(2147483647)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK(Measure<FastWithLengths>)
+    ->Name("FastWithLengths")
     ->Arg(2147483647)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)

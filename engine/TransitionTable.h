@@ -17,7 +17,7 @@
 // loop gives for every seed.
 class TransitionTable {
 public:
-    static constexpr int BucketBits = 10;
+    static constexpr int BucketBits = 9;
     static constexpr int MaxStates = 0x8000;
 
     // The plan must come from CheckChain for a chain of at most MaxStates states.

@@ -1,14 +1,14 @@
 # Sourced by the other scripts: installs the Debian packages they need when any is missing.
 
 # Everything to build, test and run: compilers and build tools, GoogleTest, Google
-# Benchmark, Qt 6 with its platform plugins, clang's fuzzing and sanitizer runtimes, a
-# Tahoma-compatible font, and Xvfb with ImageMagick for screenshots.
+# Benchmark, Qt 6 with its platform plugins and Qt Charts, clang's fuzzing and sanitizer
+# runtimes, a Tahoma-compatible font, and Xvfb, xdotool and ImageMagick for screenshots.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev
-    qt6-base-dev qt6-qpa-plugins
+    qt6-base-dev qt6-qpa-plugins qt6-charts-dev
     fonts-wine fonts-dejavu-core
-    xvfb xauth x11-utils imagemagick
+    xvfb xauth x11-utils xdotool imagemagick
 )
 
 ensure_packages() {

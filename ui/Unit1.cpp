@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "DecimalSeparator.h"
+#include "ExactLaw.h"
 #include "Experiments.h"
 #include "FloatToStr.h"
 #include "StrToFloat.h"
@@ -8,6 +9,9 @@
 #include "TApplication.h"
 #include "TProgressWatch.h"
 #include "Utf8.h"
+
+#include <cmath>
+#include <optional>
 
 TForm1* Form1 = nullptr;
 int32_t MatrixSize = 0;
@@ -50,18 +54,64 @@ void TForm1::Edit1Exit(TObject*) {
 }
 
 void TForm1::Button1Click(TObject*) {
-    const int32_t ExperimentCount = StrToInt(Edit2->Text());
-    if (MatrixSize < 0)
-        throw ERangeError("Range check error");
-    TransitionMatrix.assign(MatrixSize, std::vector<double>(MatrixSize, 0.0));
-    for (int row = 0; row < MatrixSize; ++row)
-        for (int column = 0; column < MatrixSize; ++column)
-            TransitionMatrix[row][column] = StrToFloat(StringGrid1->Cell(column, row));
-    TProgressWatch watch(this, Application->Title(), "Идёт моделирование…", "Отмена");
-    const long double mean = RunExperiments(TransitionMatrix, MatrixSize, ExperimentCount,
-                                            [&watch](double shareDone) { return watch.Report(shareDone); });
-    Edit5->SetText(FloatToStr(mean));
-    TMatrix().swap(TransitionMatrix);
+    // A failed run clears the analysis beside the result; a cancelled one leaves it.
+    try {
+        const int32_t ExperimentCount = StrToInt(Edit2->Text());
+        if (MatrixSize < 0)
+            throw ERangeError("Range check error");
+        TransitionMatrix.assign(MatrixSize, std::vector<double>(MatrixSize, 0.0));
+        for (int row = 0; row < MatrixSize; ++row)
+            for (int column = 0; column < MatrixSize; ++column)
+                TransitionMatrix[row][column] = StrToFloat(StringGrid1->Cell(column, row));
+        TProgressWatch watch(this, Application->Title(), "Идёт моделирование…", "Отмена");
+        RunStatistics lengths;
+        const long double mean = RunExperiments(
+            TransitionMatrix, MatrixSize, ExperimentCount,
+            [&watch](double shareDone) { return watch.Report(shareDone); }, &lengths);
+        Edit5->SetText(FloatToStr(mean));
+        ShowAnalysis(lengths);
+        TMatrix().swap(TransitionMatrix);
+    } catch (const EAbort&) {
+        throw;
+    } catch (...) {
+        ClearAnalysis();
+        throw;
+    }
+}
+
+void TForm1::ShowAnalysis(const RunStatistics& lengths) {
+    ClearAnalysis();
+    if (lengths.experiments == 0)
+        return; // no experiment ran, so the matrix was not even checked
+    const std::optional<long double> exact = ExactMeanSteps(TransitionMatrix, MatrixSize);
+    ExactValue->SetCaption(exact ? FloatToStr(*exact) : "бесконечно");
+    const auto rounded = [](long double value) {
+        return FloatToStr(std::round(value * 100) / 100);
+    };
+    const std::optional<Interval> interval = ConfidenceInterval(lengths);
+    IntervalValue->SetCaption(interval ? "от " + rounded(interval->low) + " до " +
+                                             rounded(interval->high)
+                                       : "нужно два эксперимента");
+
+    const std::vector<long double> probabilities =
+        StepProbabilities(TransitionMatrix, MatrixSize, 0.99L, RunStatistics::LengthCap);
+    TChart::Points observed, expected;
+    const auto experiments = static_cast<double>(lengths.experiments);
+    for (size_t steps = 1; steps <= probabilities.size(); ++steps) {
+        const uint64_t count =
+            steps < lengths.lengthCounts.size() ? lengths.lengthCounts[steps] : 0;
+        observed.emplace_back(static_cast<double>(steps), static_cast<double>(count) / experiments);
+        expected.emplace_back(static_cast<double>(steps),
+                              static_cast<double>(probabilities[steps - 1]));
+    }
+    DistributionChart->AddPoints("в опытах", observed);
+    DistributionChart->AddLine("точно", expected);
+}
+
+void TForm1::ClearAnalysis() {
+    ExactValue->SetCaption("");
+    IntervalValue->SetCaption("");
+    DistributionChart->Clear();
 }
 
 void TForm1::Button2Click(TObject*) {

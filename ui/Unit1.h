@@ -2,7 +2,9 @@
 
 #include "Chain.h"
 #include "Exceptions.h"
+#include "RunStatistics.h"
 #include "TButton.h"
+#include "TChart.h"
 #include "TEdit.h"
 #include "TForm.h"
 #include "TLabel.h"
@@ -30,11 +32,22 @@ public:
     TEdit* Edit4;
     TLabel* Label5;
     TEdit* Edit5;
+    // Beside the estimate, filled after every successful run: the exact mean, the 95%
+    // confidence interval of the estimate, and the distribution of the experiments' lengths.
+    TLabel* ExactCaption;
+    TLabel* ExactValue;
+    TLabel* IntervalCaption;
+    TLabel* IntervalValue;
+    TChart* DistributionChart;
 
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
     void FormCreate(TObject* Sender);
     void Edit1Exit(TObject* Sender);
+
+private:
+    void ShowAnalysis(const RunStatistics& lengths);
+    void ClearAnalysis();
 };
 
 extern TForm1* Form1;

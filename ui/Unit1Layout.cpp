@@ -64,6 +64,16 @@ TForm1::TForm1() {
     Label5 = PlaceLabel(this, 8, 404, 176, 14, "Количество выданных игрушек");
     Edit5 = PlaceEdit(this, 234, 434, 59, 22, "Edit5", 7);
 
+    // The analysis panel, in the free space right of the grid and of the result: labels and
+    // a chart, none of which takes the focus.
+    ExactCaption = PlaceLabel(this, 505, 87, 164, 14, "Точное среднее число шагов:");
+    ExactValue = PlaceLabel(this, 505, 105, 164, 14, "");
+    IntervalCaption = PlaceLabel(this, 505, 131, 164, 14, "95% доверительный интервал:");
+    IntervalValue = PlaceLabel(this, 505, 149, 164, 14, "");
+    DistributionChart = Place<TChart>(this, 346, 319, 323, 206);
+    DistributionChart->SetTitle("Распределение числа шагов");
+    DistributionChart->SetAxisTitles("шагов", "доля");
+
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnActivate = [this](TObject* sender) { Edit1Exit(sender); };
     Edit1->OnExit = [this](TObject* sender) { Edit1Exit(sender); };

@@ -299,6 +299,51 @@ private slots:
         QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
     }
 
+    void aRunShowsTheExactMeanTheIntervalAndTheDistribution() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        QCOMPARE(form->ExactValue->Caption(), std::string());
+        window.PressSimulate();
+        QCOMPARE(form->ExactValue->Caption(), std::string("39"));
+        // 100 experiments with mean 33.71: the interval is about ±6 around it.
+        const std::string interval = form->IntervalValue->Caption();
+        QVERIFY2(interval.rfind("от ", 0) == 0 && interval.find(" до ") != std::string::npos,
+                 interval.c_str());
+        QCOMPARE(form->DistributionChart->SeriesCount(), 2);
+        for (QWidget* panel : std::initializer_list<QWidget*>{
+                 form->ExactCaption, form->ExactValue, form->IntervalCaption, form->IntervalValue,
+                 form->DistributionChart})
+            QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+    }
+
+    void aFailedRunClearsTheAnalysisAndACancelledOneKeepsIt() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        QCOMPARE(form->ExactValue->Caption(), std::string("39"));
+        const std::string interval = form->IntervalValue->Caption();
+
+        window.Enter(form->Edit2, "2147483647");
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [] {
+            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
+                dialog->cancel();
+        });
+        poll.start(20);
+        window.PressSimulate();
+        poll.stop();
+        QCOMPARE(form->ExactValue->Caption(), std::string("39"));
+        QCOMPARE(form->IntervalValue->Caption(), interval);
+        QCOMPARE(form->DistributionChart->SeriesCount(), 2);
+
+        window.Enter(form->Edit2, "0");
+        window.PressSimulate();
+        QCOMPARE(window.LastError(), std::string("Invalid floating point operation."));
+        QCOMPARE(form->ExactValue->Caption(), std::string());
+        QCOMPARE(form->IntervalValue->Caption(), std::string());
+        QCOMPARE(form->DistributionChart->SeriesCount(), 0);
+    }
+
     void aCellIsReadWhileItsEditorIsStillOpen() {
         WindowFixture window;
         TStringGrid* grid = window.form->StringGrid1;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "Chain.h"
+#include "RunStatistics.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// What the chain itself says of the number of transitions T from state 0 until it first
+// enters its last state, for a matrix CheckChain accepts; the simulation estimates the same.
+// Only the transient states reachable from state 0 take part.
+
+// E[T] = (N·1)[0] with N = (I − Q)^−1, Q the transitions among those states: the system
+// (I − Q)·t = 1 is solved by LU decomposition with partial pivoting in extended precision.
+// None when some of those states cannot reach the last state through positive entries: the
+// mean is then infinite (the run itself never meets such a state, or CheckChain would have
+// refused the matrix).
+std::optional<long double> ExactMeanSteps(const TMatrix& matrix, int32_t matrixSize);
+
+// P(T = k) = α·Q^(k−1)·r for k = 1, 2, …, with α the start in state 0 and r the chances of
+// entering the last state: entry k−1 of the result, up to the first k at which the chances
+// so far reach `coverage`, and never past maxSteps.
+std::vector<long double> StepProbabilities(const TMatrix& matrix, int32_t matrixSize,
+                                           long double coverage, size_t maxSteps);
+
+// The 95% confidence interval of a run's mean, mean ± 1.96·s/√n with s the sample standard
+// deviation of the experiments' lengths; none for fewer than two experiments.
+struct Interval {
+    long double low;
+    long double high;
+};
+std::optional<Interval> ConfidenceInterval(const RunStatistics& statistics);

@@ -1,0 +1,105 @@
+#include "ExactLaw.h"
+
+#include "DefaultChain.h"
+#include "Experiments.h"
+#include "Random.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace {
+
+TEST(ExactMeanSteps, OfTheDefaultChainIs39) {
+    EXPECT_NEAR(static_cast<double>(ExactMeanSteps(DefaultChain(), 4).value()), 39.0, 39.0 * 1e-15);
+}
+
+TEST(ExactMeanSteps, OfTheOneStateChainIsOne) {
+    EXPECT_EQ(ExactMeanSteps({{1.0}}, 1), 1.0L);
+    // A state that keeps itself has no finite mean.
+    EXPECT_FALSE(ExactMeanSteps({{0.5, 0.5, 0}, {0, 1, 0}, {0, 0, 1}}, 3).has_value());
+    EXPECT_EQ(StepProbabilities({{1.0}}, 1, 0.99L, 100), std::vector<long double>{1.0L});
+}
+
+// A state that stays with probability p: T is geometric, P(T = k) = p^(k-1)·(1 - p), with
+// mean 1/(1 - p).
+TEST(ExactLaw, OfAStateThatStaysWithProbabilityPIsGeometric) {
+    for (const double stay : {0.0, 0.5, 0.9, 0.99}) {
+        const TMatrix chain = {{stay, 1 - stay}, {0, 1}};
+        EXPECT_NEAR(static_cast<double>(ExactMeanSteps(chain, 2).value()), 1 / (1 - stay), 1e-12)
+            << stay;
+        const std::vector<long double> probabilities = StepProbabilities(chain, 2, 0.99L, 100000);
+        long double covered = 0;
+        for (size_t k = 1; k <= probabilities.size(); ++k) {
+            EXPECT_NEAR(static_cast<double>(probabilities[k - 1]),
+                        std::pow(stay, k - 1) * (1 - stay), 1e-15)
+                << "p " << stay << ", k " << k;
+            covered += probabilities[k - 1];
+        }
+        // It stops at the 99th percentile: covered, and not covered one step earlier.
+        EXPECT_GE(covered, 0.99L);
+        EXPECT_LT(covered - probabilities.back(), 0.99L);
+    }
+}
+
+TEST(ExactMeanSteps, AgreesWithSolvingTheSystemByIteration) {
+    // Ten states, random rows that all lead to the last state with some chance, so that
+    // t = 1 + Q·t converges quickly from t = 0.
+    std::mt19937_64 random(42);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    TMatrix chain(10, std::vector<double>(10));
+    for (auto& row : chain) {
+        double sum = 0;
+        for (double& entry : row) {
+            entry = uniform(random) < 0.3 ? 0 : uniform(random);
+            sum += entry;
+        }
+        row.back() += 0.1 * sum + 0.01;
+        sum = 0;
+        for (double entry : row)
+            sum += entry;
+        for (double& entry : row)
+            entry /= sum;
+    }
+    std::vector<long double> t(9, 0.0L);
+    for (int iteration = 0; iteration < 20000; ++iteration) {
+        std::vector<long double> next(9, 1.0L);
+        for (int i = 0; i < 9; ++i)
+            for (int j = 0; j < 9; ++j)
+                next[i] += chain[i][j] * t[j];
+        t = next;
+    }
+    const long double exact = ExactMeanSteps(chain, 10).value();
+    EXPECT_NEAR(static_cast<double>(exact / t[0]), 1.0, 1e-12);
+}
+
+TEST(ConfidenceInterval, IsTheMeanPlusOrMinus196StandardErrors) {
+    RunStatistics lengths;
+    EXPECT_FALSE(ConfidenceInterval(lengths).has_value());
+    lengths.Add(1);
+    EXPECT_FALSE(ConfidenceInterval(lengths).has_value());
+    lengths.Add(3); // mean 2, s² = 2, so 1.96·√2/√2 = 1.96 either side
+    const auto interval = ConfidenceInterval(lengths);
+    ASSERT_TRUE(interval.has_value());
+    EXPECT_NEAR(static_cast<double>(interval->low), 0.04, 1e-15);
+    EXPECT_NEAR(static_cast<double>(interval->high), 3.96, 1e-15);
+}
+
+TEST(ConfidenceInterval, CoversTheExactMeanAboutNineteenTimesInTwenty) {
+    GeneratorSeed = 0;
+    const TMatrix chain = DefaultChain();
+    int covering = 0;
+    for (int run = 0; run < 200; ++run) {
+        RunStatistics lengths;
+        RunExperiments(chain, 4, 1000, {}, &lengths);
+        const auto interval = ConfidenceInterval(lengths);
+        ASSERT_TRUE(interval.has_value());
+        if (interval->low <= 39 && 39 <= interval->high)
+            ++covering;
+    }
+    EXPECT_GE(covering, 180);
+    EXPECT_LE(covering, 198);
+}
+
+} // namespace

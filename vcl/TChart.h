@@ -1,0 +1,37 @@
+#pragma once
+
+#include "TObject.h"
+
+#include <QtCharts/QChartView>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class TForm;
+
+// A small chart of numbered values: series of points and of lines over shared axes. It
+// takes no focus.
+class TChart : public QChartView, public TObject {
+public:
+    explicit TChart(TForm* owner);
+
+    void SetBounds(int left, int top, int width, int height) {
+        setGeometry(left, top, width, height);
+    }
+    void SetTitle(const std::string& title);
+    void SetAxisTitles(const std::string& horizontal, const std::string& vertical);
+
+    using Points = std::vector<std::pair<double, double>>;
+    void AddPoints(const std::string& name, const Points& points);
+    void AddLine(const std::string& name, const Points& points);
+    // Removes every series and leaves the axes empty.
+    void Clear();
+    int SeriesCount() const;
+
+private:
+    void Attach(QAbstractSeries* series, const Points& points);
+    void FitAxes();
+
+    std::string horizontalTitle_, verticalTitle_;
+};
