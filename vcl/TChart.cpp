@@ -51,8 +51,15 @@ void TChart::Attach(QAbstractSeries* series, const Points& points) {
 
 void TChart::Clear() {
     chart()->removeAllSeries();
-    for (QAbstractAxis* axis : chart()->axes())
+    RemoveAxes();
+}
+
+// Removing an axis hands it back to the caller, who must delete it.
+void TChart::RemoveAxes() {
+    for (QAbstractAxis* axis : chart()->axes()) {
         chart()->removeAxis(axis);
+        delete axis;
+    }
 }
 
 int TChart::SeriesCount() const {
@@ -61,8 +68,7 @@ int TChart::SeriesCount() const {
 
 // One pair of axes spanning every series' points, from 0.
 void TChart::FitAxes() {
-    for (QAbstractAxis* axis : chart()->axes())
-        chart()->removeAxis(axis);
+    RemoveAxes();
     double maxX = 1, maxY = 0;
     for (QAbstractSeries* series : chart()->series())
         for (const QPointF& point : static_cast<QXYSeries*>(series)->points()) {

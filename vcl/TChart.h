@@ -32,6 +32,7 @@ public:
 private:
     void Attach(QAbstractSeries* series, const Points& points);
     void FitAxes();
+    void RemoveAxes();
 
     std::string horizontalTitle_, verticalTitle_;
 };

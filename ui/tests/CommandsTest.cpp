@@ -28,6 +28,34 @@ protected:
     }
 };
 
+struct CancelledRun {
+    bool dialogSeen = false;
+    int shareShown = -1; // of the dialog's 1000 steps
+    bool modal = false;  // to the whole program: the window takes no input under it
+};
+
+// Presses the simulate button and, as soon as the progress dialog shows, presses its Cancel
+// button as a person would.
+CancelledRun PressSimulateAndCancel(WindowFixture& window) {
+    CancelledRun run;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&run] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || run.dialogSeen)
+            return;
+        run.dialogSeen = true;
+        run.shareShown = dialog->value();
+        run.modal = dialog->windowModality() == Qt::ApplicationModal &&
+                    QGuiApplication::modalWindow() == dialog->windowHandle();
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text() == "Отмена")
+                QTest::mouseClick(button, Qt::LeftButton);
+    });
+    poll.start(20);
+    window.PressSimulate(); // returns once the run has ended
+    return run;
+}
+
 } // namespace
 
 class CommandsTest : public QObject {
@@ -267,30 +295,11 @@ private slots:
         WindowFixture window;
         ProgressDialogCounter dialogs;
         window.Enter(window.form->Edit2, "2147483647");
-        QProgressDialog* seen = nullptr;
-        int seenValue = -1;
-        bool formBlocked = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || seen != nullptr)
-                return;
-            seen = dialog;
-            seenValue = dialog->value();
-            // The dialog is modal to the whole program: the window takes no input under it.
-            formBlocked = dialog->windowModality() == Qt::ApplicationModal &&
-                          QGuiApplication::modalWindow() == dialog->windowHandle();
-            for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                if (button->text() == "Отмена")
-                    QTest::mouseClick(button, Qt::LeftButton);
-        });
-        poll.start(20);
-        window.PressSimulate(); // returns once the run has been cancelled
-        poll.stop();
-        QVERIFY(seen != nullptr);
+        const CancelledRun run = PressSimulateAndCancel(window);
+        QVERIFY(run.dialogSeen);
         QCOMPARE(dialogs.shown, 1);
-        QVERIFY(seenValue >= 0 && seenValue < 1000);
-        QVERIFY(formBlocked);
+        QVERIFY(run.shareShown >= 0 && run.shareShown < 1000);
+        QVERIFY(run.modal);
         QVERIFY(window.errors.empty()); // cancelling is no error
         QCOMPARE(window.Result(), std::string("Edit5"));
         QCOMPARE(GeneratorSeed, 0u);
@@ -324,14 +333,7 @@ private slots:
         const std::string interval = form->IntervalValue->Caption();
 
         window.Enter(form->Edit2, "2147483647");
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [] {
-            if (auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget()))
-                dialog->cancel();
-        });
-        poll.start(20);
-        window.PressSimulate();
-        poll.stop();
+        QVERIFY(PressSimulateAndCancel(window).dialogSeen);
         QCOMPARE(form->ExactValue->Caption(), std::string("39"));
         QCOMPARE(form->IntervalValue->Caption(), interval);
         QCOMPARE(form->DistributionChart->SeriesCount(), 2);
