@@ -22,8 +22,8 @@ bool TProgressWatch::Report(double shareDone) {
         const double expected = shareDone > 0 ? elapsed / shareDone : 1e300;
         if (elapsed < LongWorkMilliseconds && !(paceKnown && expected > LongWorkMilliseconds))
             return true;
-        dialog_ = std::make_unique<QProgressDialog>(QString::fromStdString(label_), QString::fromStdString(cancelText_),
-                                                    0, Steps, owner_);
+        dialog_ = std::make_unique<QProgressDialog>(
+            QString::fromStdString(label_), QString::fromStdString(cancelText_), 0, Steps, owner_);
         dialog_->setWindowTitle(QString::fromStdString(caption_));
         dialog_->setWindowModality(Qt::ApplicationModal);
         dialog_->setMinimumDuration(0);
