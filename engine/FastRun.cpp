@@ -89,7 +89,8 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
 // Their steps do not depend on each other, so the processor overlaps the lookups that one
 // walk alone would wait on. When lengths are wanted, absorptions are only noted in the loop,
 // as (position, lane), and turned into lengths after each chunk of draws, so the loop keeps
-// every walk in registers; even so, noting them costs about a third of the speed.
+// every walk in registers; even so, noting them costs about half the speed, as each
+// absorption is a branch the processor cannot predict.
 template <bool NoteLengths>
 [[gnu::always_inline]] inline void AdvanceLanesBody(const TransitionTable& table, Walk* walks,
                                                     uint64_t draws) {

@@ -26,7 +26,7 @@ struct RunTotals {
 //   - the seed sequence repeats every 2^32 draws, so once one whole period has run, the
 //     periods after it are known without running them, and the very largest counts cost
 //     about two periods.
-// Noting every experiment's length, for the statistics, costs about a third of the speed,
+// Noting every experiment's length, for the statistics, costs about half the speed,
 // so it is done only when asked for.
 // Raises EAbort when progress cancels, and EChainError for a chain that, along this draw
 // sequence, never ends an experiment.
