@@ -11,7 +11,7 @@ void RunStatistics::Add(uint64_t length, uint64_t times) {
         return;
     }
     if (lengthCounts.size() <= length)
-        lengthCounts.resize(length + 1, 0);
+        lengthCounts.resize(LengthCap + 1, 0); // once: the usual case then stays inline
     lengthCounts[length] += times;
 }
 

@@ -16,7 +16,18 @@ struct RunStatistics {
     std::vector<uint64_t> lengthCounts; // [length], for lengths up to LengthCap
     uint64_t longerCount = 0;
 
-    void Add(uint64_t length, uint64_t times = 1);
+    // One experiment: called for every experiment of a run, so its usual case is inline.
+    void Add(uint64_t length) {
+        if (length >= lengthCounts.size()) [[unlikely]] {
+            Add(length, 1);
+            return;
+        }
+        ++lengthCounts[length];
+        ++experiments;
+        stepTotal += length;
+        squareTotal += length * length; // below LengthCap², so exact in 64 bits
+    }
+    void Add(uint64_t length, uint64_t times);
     void Remove(uint64_t length);
     void Add(const RunStatistics& other, uint64_t times = 1);
     void Remove(const RunStatistics& other);
