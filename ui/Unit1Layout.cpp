@@ -16,20 +16,25 @@ TLabel* PlaceLabel(TForm1* form, int left, int top, int width, int height, const
     return label;
 }
 
+// A control that takes part in the tab order, with its text or caption.
+template <typename Control>
+Control* PlaceTabStop(TForm1* form, int left, int top, int width, int height, const char* text,
+                      int tabOrder, void (Control::*setText)(const std::string&)) {
+    auto* control = Place<Control>(form, left, top, width, height);
+    (control->*setText)(text);
+    control->TabOrder = tabOrder;
+    return control;
+}
+
 TEdit* PlaceEdit(TForm1* form, int left, int top, int width, int height, const char* text,
                  int tabOrder) {
-    auto* edit = Place<TEdit>(form, left, top, width, height);
-    edit->SetText(text);
-    edit->TabOrder = tabOrder;
-    return edit;
+    return PlaceTabStop<TEdit>(form, left, top, width, height, text, tabOrder, &TEdit::SetText);
 }
 
 TButton* PlaceButton(TForm1* form, int left, int top, int width, int height, const char* caption,
                      int tabOrder) {
-    auto* button = Place<TButton>(form, left, top, width, height);
-    button->SetCaption(caption);
-    button->TabOrder = tabOrder;
-    return button;
+    return PlaceTabStop<TButton>(form, left, top, width, height, caption, tabOrder,
+                                 &TButton::SetCaption);
 }
 
 } // namespace
