@@ -53,13 +53,12 @@ long double Finish(RunStatistics&& lengths, int32_t experimentCount, RunStatisti
 
 long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
                            const RunProgress& progress, RunStatistics* statistics) {
+    if (matrixSize > TransitionTable::MaxStates) // beyond what the table can key
+        return RunExperimentsPlain(matrix, matrixSize, experimentCount, statistics);
     long double mean = 0;
     if (!CountLeavesExperiments(experimentCount, mean))
         return mean;
     const ChainPlan plan = CheckChain(matrix, matrixSize);
-    if (matrixSize > TransitionTable::MaxStates)
-        return Finish(PlainLoop(matrix, matrixSize, experimentCount, plan), experimentCount,
-                      statistics);
     const TransitionTable table(matrixSize, plan);
     RunTotals totals =
         RunFast(table, experimentCount, GeneratorSeed, progress, statistics != nullptr);
