@@ -28,6 +28,16 @@ protected:
     }
 };
 
+// After a run that failed or was cancelled right after start: the result field as it was,
+// no draw made, and the next run of 100 gives the first mean.
+void ExpectNothingChanged(WindowFixture& window) {
+    QCOMPARE(window.Result(), std::string("Edit5"));
+    QCOMPARE(GeneratorSeed, 0u);
+    window.Enter(window.form->Edit2, "100");
+    window.PressSimulate();
+    QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
+}
+
 struct CancelledRun {
     bool dialogSeen = false;
     int shareShown = -1; // of the dialog's 1000 steps
@@ -234,11 +244,7 @@ private slots:
         window.Enter(window.form->Edit2, "0");
         window.PressSimulate();
         QCOMPARE(window.LastError(), std::string("Invalid floating point operation."));
-        QCOMPARE(window.Result(), std::string("Edit5"));
-        QCOMPARE(GeneratorSeed, 0u);
-        window.Enter(window.form->Edit2, "100");
-        window.PressSimulate();
-        QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
+        ExpectNothingChanged(window);
     }
 
     void negativeExperimentsShowZero() {
@@ -301,11 +307,7 @@ private slots:
         QVERIFY(run.shareShown >= 0 && run.shareShown < 1000);
         QVERIFY(run.modal);
         QVERIFY(window.errors.empty()); // cancelling is no error
-        QCOMPARE(window.Result(), std::string("Edit5"));
-        QCOMPARE(GeneratorSeed, 0u);
-        window.Enter(window.form->Edit2, "100");
-        window.PressSimulate();
-        QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
+        ExpectNothingChanged(window);
     }
 
     void aRunShowsTheExactMeanTheIntervalAndTheDistribution() {
