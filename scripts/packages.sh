@@ -1,12 +1,15 @@
 # Sourced by the other scripts: installs the Debian packages they need when any is missing.
 
 # Everything to build, test and run: compilers and build tools, GoogleTest, Google
-# Benchmark, Qt 6 with its platform plugins and Qt Charts, clang's fuzzing and sanitizer
-# runtimes, a Tahoma-compatible font, and Xvfb, xdotool and ImageMagick for screenshots.
+# Benchmark, Qt 6 with its platform plugins and Qt Charts (whose CMake package needs Qt's
+# OpenGL module, which qt6-charts-dev does not pull in), clang's fuzzing and sanitizer
+# runtimes, a Tahoma-compatible font, the C library's locales the tests run under, and Xvfb,
+# xdotool and ImageMagick for screenshots.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev
-    qt6-base-dev qt6-qpa-plugins qt6-charts-dev
+    qt6-base-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev
+    locales
     fonts-wine fonts-dejavu-core
     xvfb xauth x11-utils xdotool imagemagick
 )
@@ -25,4 +28,29 @@ ensure_packages() {
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     "${sudo[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The tests run under a Russian and an English desktop's locales, as the C library itself
+# sees them; a fresh Debian generates neither.
+MARKOV_LOCALES=(ru_RU.UTF-8 en_US.UTF-8)
+
+ensure_locales() {
+    local missing=()
+    local name
+    for name in "${MARKOV_LOCALES[@]}"; do
+        # locale -a lists ru_RU.UTF-8 as ru_RU.utf8.
+        if ! locale -a 2>/dev/null | grep -qix "${name%%.*}.utf-\?8"; then
+            missing+=("$name")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Generating missing locales: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    for name in "${missing[@]}"; do
+        "${sudo[@]}" sed -i "s/^# *\(${name} UTF-8\)/\1/" /etc/locale.gen
+        grep -qx "${name} UTF-8" /etc/locale.gen ||
+            echo "${name} UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    done
+    "${sudo[@]}" locale-gen
 }
