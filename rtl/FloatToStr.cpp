@@ -3,9 +3,9 @@
 #include "DecimalSeparator.h"
 #include "Utf8.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -16,16 +16,22 @@ struct Decimal {
     int exponent;       // of the first digit: value = d.ddd × 10^exponent
 };
 
+// to_chars rounds correctly and, unlike printf, ignores the C library's locale: Qt sets
+// that from the environment at start, and a Russian one would put its comma in the digits.
 Decimal RoundToSignificantDigits(long double magnitude) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*Le", SignificantDigits - 1, magnitude);
+    const std::to_chars_result end =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
+                      SignificantDigits - 1);
     // buffer holds "d.dddddddddddddde±x..."
+    const char* exponentMark = std::find(buffer, end.ptr, 'e');
     std::string digits;
-    const char* p = buffer;
-    for (; *p != 'e'; ++p)
+    for (const char* p = buffer; p != exponentMark; ++p)
         if (*p != '.')
             digits += *p;
-    const int exponent = std::atoi(p + 1);
+    int exponent = 0;
+    const char* exponentStart = exponentMark + 1 + (exponentMark[1] == '+');
+    std::from_chars(exponentStart, end.ptr, exponent);
     digits.erase(digits.find_last_not_of('0') + 1);
     return {digits, exponent};
 }

@@ -4,9 +4,7 @@
 #include "Exceptions.h"
 #include "Utf8.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
+#include <charconv>
 #include <string>
 
 namespace {
@@ -23,17 +21,24 @@ bool IsDigit(char32_t c) {
 // unit. Anything below it rounds to a finite double.
 constexpr long double DoubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
 
-// The correctly rounded extended value of digits × 10^exponent. The C library reads it;
-// the text handed over holds nothing locale-dependent, only digits and an exponent.
+// The correctly rounded extended value of digits × 10^exponent. from_chars reads it without
+// looking at the C library's locale.
 long double ExtendedValue(const std::string& digits, long long exponent, std::string_view text) {
     const size_t firstNonZero = digits.find_first_not_of('0');
     if (firstNonZero == std::string::npos)
         return 0.0L;
-    const std::string number = digits.substr(firstNonZero) + "e" + std::to_string(exponent);
-    errno = 0;
-    const long double value = std::strtold(number.c_str(), nullptr);
-    if (std::isinf(value))
+    const std::string significant = digits.substr(firstNonZero);
+    const std::string number = significant + "e" + std::to_string(exponent);
+    long double value = 0.0L;
+    const std::from_chars_result read =
+        std::from_chars(number.data(), number.data() + number.size(), value);
+    if (read.ec == std::errc::result_out_of_range) {
+        // Out of range one way or the other: below the smallest extended value it is 0.
+        const long long decimalExponent = exponent + static_cast<long long>(significant.size());
+        if (decimalExponent < 0)
+            return 0.0L;
         FailFloat(text); // too large even for extended precision
+    }
     return value;
 }
 

@@ -4,6 +4,7 @@
 #include "DecimalSeparator.h"
 #include "DefaultChain.h"
 #include "Experiments.h"
+#include "ProcessLocaleScope.h"
 #include "Random.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,24 @@ TEST(CheckChain, RefusesMatricesTheRunCannotFinishOrWouldReadWrongly) {
         }
         EXPECT_EQ(GeneratorSeed, 12345u) << c.what;
     }
+}
+
+// The sum in the refusal is written with the separator in use, whatever the C library's
+// locale: a Russian one once doubled the comma ("0,8,").
+TEST(CheckChain, WritesTheSumWithTheSeparatorInUseUnderAnyProcessLocale) {
+    ProcessLocaleScope russian("ru_RU.UTF-8");
+    const TMatrix cut = {{0.5, 0.2, 0.3}, {0.5, 0, 0.3}, {1, 0, 0}};
+    for (const std::string separator : {",", "."}) {
+        SetDecimalSeparator(separator);
+        try {
+            RunExperiments(cut, 3, 10);
+            ADD_FAILURE() << "accepted";
+        } catch (const EChainError& e) {
+            EXPECT_EQ(e.Message, "Сумма вероятностей в строке 2 равна 0" + separator +
+                                     "8, а должна быть равна 1");
+        }
+    }
+    SetDecimalSeparator(",");
 }
 
 TEST(CheckChain, IgnoresRowsTheRunNeverReads) {
