@@ -1,14 +1,15 @@
 # Sourced by the other scripts: installs the Debian packages they need when any is missing.
 
-# Everything to build, test and run: compilers and build tools, GoogleTest, Google
-# Benchmark, Qt 6 with its platform plugins and Qt Charts (whose CMake package needs Qt's
-# OpenGL module, which qt6-charts-dev does not pull in), clang's fuzzing and sanitizer
-# runtimes, a Tahoma-compatible font, the C library's locales the tests run under, and Xvfb,
-# xdotool and ImageMagick for screenshots.
+# Everything to build, test and run: compilers and build tools; GoogleTest and Google
+# Benchmark; Qt 6 with its platform plugins, Qt Charts and Qt's OpenGL module (Qt Charts'
+# CMake package needs it, yet qt6-charts-dev does not pull it in), and Qt's private headers
+# (the window tests ask for a close as the window manager does, through Qt's platform
+# interface); clang's fuzzing and sanitizer runtimes; a Tahoma-compatible font; the C
+# library's locales; and Xvfb, xdotool and ImageMagick for screenshots.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev
-    qt6-base-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev
+    qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev
     locales
     fonts-wine fonts-dejavu-core
     xvfb xauth x11-utils xdotool imagemagick

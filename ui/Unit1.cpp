@@ -84,14 +84,14 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
     if (lengths.experiments == 0)
         return; // no experiment ran, so the matrix was not even checked
     const std::optional<long double> exact = ExactMeanSteps(TransitionMatrix, MatrixSize);
-    ExactValue->SetCaption(exact ? FloatToStr(*exact) : "бесконечно");
+    ShowValue(ExactCaption, ExactValue, exact ? FloatToStr(*exact) : "бесконечно");
     const auto rounded = [](long double value) {
         return FloatToStr(std::round(value * 100) / 100);
     };
     const std::optional<Interval> interval = ConfidenceInterval(lengths);
-    IntervalValue->SetCaption(interval ? "от " + rounded(interval->low) + " до " +
-                                             rounded(interval->high)
-                                       : "нужно два эксперимента");
+    ShowValue(IntervalCaption, IntervalValue,
+              interval ? "от " + rounded(interval->low) + " до " + rounded(interval->high)
+                       : "нужно два эксперимента");
 
     const std::vector<long double> probabilities =
         StepProbabilities(TransitionMatrix, MatrixSize, 0.99L, RunStatistics::LengthCap);
@@ -109,9 +109,15 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
 }
 
 void TForm1::ClearAnalysis() {
-    ExactValue->SetCaption("");
-    IntervalValue->SetCaption("");
+    ShowValue(ExactCaption, ExactValue, "");
+    ShowValue(IntervalCaption, IntervalValue, "");
     DistributionChart->Clear();
+}
+
+void TForm1::ShowValue(const TLabel* caption, TLabel* value, const std::string& text) {
+    value->SetCaption(text);
+    value->setAccessibleName(QString::fromStdString(
+        text.empty() ? caption->Caption() : caption->Caption() + " " + text));
 }
 
 void TForm1::Button2Click(TObject*) {

@@ -46,8 +46,12 @@ public:
     void Edit1Exit(TObject* Sender);
 
 private:
+    void DescribeForScreenReaders();
     void ShowAnalysis(const RunStatistics& lengths);
     void ClearAnalysis();
+    // Shows a value of the panel beside its caption. A screen reader reads a label by its
+    // accessible name alone, so the value's name says what it is a value of.
+    static void ShowValue(const TLabel* caption, TLabel* value, const std::string& text);
 };
 
 extern TForm1* Form1;

@@ -2,6 +2,8 @@
 // declares them.
 #include "Unit1.h"
 
+#include <string>
+
 namespace {
 
 template <typename Control> Control* Place(TForm1* form, int left, int top, int width, int height) {
@@ -79,10 +81,39 @@ TForm1::TForm1() {
     DistributionChart->SetTitle("Распределение числа шагов");
     DistributionChart->SetAxisTitles("шагов", "доля");
 
+    DescribeForScreenReaders();
+
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnActivate = [this](TObject* sender) { Edit1Exit(sender); };
     Edit1->OnExit = [this](TObject* sender) { Edit1Exit(sender); };
     Edit2->OnExit = [this](TObject* sender) { Edit1Exit(sender); };
     Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
     Button2->OnClick = [this](TObject* sender) { Button2Click(sender); };
+}
+
+// What a screen reader says of each control: a field by the label beside it, a grid cell by
+// its place in the matrix, and the panel by what it shows.
+void TForm1::DescribeForScreenReaders() {
+    Label1->SetFocusControl(Edit1);
+    Label6->SetFocusControl(Edit2);
+    Label3->SetFocusControl(Edit3);
+    Label5->SetFocusControl(Edit4);
+    Label2->SetFocusControl(Edit5);
+    Edit5->setAccessibleDescription(QString::fromStdString(Label4->Caption()));
+
+    StringGrid1->setAccessibleName("Матрица переходных вероятностей");
+    StringGrid1->setAccessibleDescription(
+        "В строке i — вероятности перейти из состояния i в каждое состояние");
+    StringGrid1->SetCellAccessibleName([](int column, int row, const std::string& text) {
+        return "Строка " + std::to_string(row + 1) + ", столбец " + std::to_string(column + 1) +
+               ": " + (text.empty() ? std::string("пусто") : text);
+    });
+
+    ExactValue->setAccessibleDescription("Вычислено по матрице, без моделирования");
+    IntervalValue->setAccessibleDescription("Среднее опытов ± 1,96 стандартной ошибки");
+    DistributionChart->setAccessibleName("Распределение числа шагов");
+    DistributionChart->setAccessibleDescription(
+        "Доля опытов с каждым числом шагов (точки) и её точная вероятность (линия)");
+    ShowValue(ExactCaption, ExactValue, "");
+    ShowValue(IntervalCaption, IntervalValue, "");
 }

@@ -5,6 +5,7 @@
 #include "Exceptions.h"
 #include "TForm.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QIcon>
 #include <QLocale>
@@ -31,6 +32,16 @@ protected:
     }
 };
 
+// The program's icon in every size it comes in, from the resource folder the program
+// provides; an empty icon where it provides none.
+QIcon MainIcon() {
+    QIcon icon;
+    const QDir folder(":/MainIcon");
+    for (const QString& file : folder.entryList(QDir::Files))
+        icon.addFile(folder.filePath(file));
+    return icon;
+}
+
 void ShowErrorBox(const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
@@ -55,9 +66,7 @@ void TApplication::Initialize() {
     ReadDecimalSeparator();
     localeWatcher_ = std::make_unique<LocaleWatcher>();
     qtApplication_->installEventFilter(localeWatcher_.get());
-    const QIcon icon(":/MainIcon.png");
-    if (!icon.isNull())
-        QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(MainIcon());
 }
 
 void TApplication::Adopt(TForm* form) {

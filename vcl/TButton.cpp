@@ -3,6 +3,8 @@
 #include "TApplication.h"
 #include "TForm.h"
 
+#include <QKeyEvent>
+
 TButton::TButton(TForm* owner) : QPushButton(owner) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
@@ -10,4 +12,14 @@ TButton::TButton(TForm* owner) : QPushButton(owner) {
         if (OnClick)
             Application->Guard([this] { OnClick(this); });
     });
+}
+
+void TButton::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QPushButton::keyPressEvent(event);
+        return;
+    }
+    if (!event->isAutoRepeat())
+        click();
 }

@@ -9,7 +9,8 @@
 class TForm;
 
 // A push button. It takes the focus when pressed, so a field being left runs its OnExit
-// before the button's OnClick.
+// before the button's OnClick. With the focus on it, Enter (either key) presses it as Space
+// does.
 class TButton : public QPushButton, public TObject, public TTabStop {
 public:
     explicit TButton(TForm* owner);
@@ -21,4 +22,7 @@ public:
     std::string Caption() const { return text().toStdString(); }
 
     TNotifyEvent OnClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -11,7 +11,8 @@
 class TForm;
 
 // A small chart of numbered values: series of points and of lines over shared axes. It
-// takes no focus.
+// takes no focus, draws in the colours of the desktop theme, and writes the fractions on its
+// vertical axis with the decimal separator in use.
 class TChart : public QChartView, public TObject {
 public:
     explicit TChart(TForm* owner);
@@ -29,8 +30,12 @@ public:
     void Clear();
     int SeriesCount() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void Attach(QAbstractSeries* series, const Points& points);
+    void ApplyPalette();
     void FitAxes();
     void RemoveAxes();
 

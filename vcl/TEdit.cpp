@@ -8,6 +8,11 @@
 
 TEdit::TEdit(TForm* owner) : QLineEdit(owner) {}
 
+void TEdit::SetText(const std::string& text) {
+    setText(QString::fromStdString(text));
+    setCursorPosition(0);
+}
+
 void TEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     // By now the focus has arrived wherever it went.

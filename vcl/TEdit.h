@@ -20,7 +20,9 @@ public:
         setGeometry(left, top, width, height);
     }
     std::string Text() const { return text().toStdString(); }
-    void SetText(const std::string& text) { setText(QString::fromStdString(text)); }
+    // A text the program writes is shown from its first character, as a person reads it,
+    // even where it is wider than the field.
+    void SetText(const std::string& text);
 
     TNotifyEvent OnExit;
 

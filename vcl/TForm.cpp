@@ -5,7 +5,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QScreen>
 
 #include <algorithm>
@@ -40,9 +39,7 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 void TForm::UseButtonFaceColor() {
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
-    setPalette(palette);
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
 }
 

@@ -22,7 +22,8 @@ public:
     void SetCaption(const std::string& caption);
     void SetClientSize(int width, int height);
     TPosition Position = TPosition::poDesigned;
-    // The button-face colour of a classic desktop theme.
+    // The desktop theme's face colour of dialogs and buttons, which Qt calls the window
+    // colour: it follows the theme, light or dark, so the labels on it stay readable.
     void UseButtonFaceColor();
     // The named font at the given pixel height; see ResolveFont for what replaces it.
     void SetFont(const std::string& family, int pixelHeight);

@@ -20,6 +20,14 @@ void TLabel::SetCaption(const std::string& caption) {
     AutoSize();
 }
 
+void TLabel::SetFocusControl(QWidget* control) {
+    setBuddy(control);
+    QString name = text();
+    while (!name.isEmpty() && (name.back() == ' ' || name.back() == '='))
+        name.chop(1);
+    control->setAccessibleName(name);
+}
+
 void TLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)

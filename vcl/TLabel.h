@@ -18,6 +18,9 @@ public:
     void SetBounds(int left, int top, int width, int height);
     void SetCaption(const std::string& caption);
     std::string Caption() const { return text().toStdString(); }
+    // The field this label names: a screen reader announces the field by the label's words,
+    // without the trailing spaces and "=" that only frame it on the screen.
+    void SetFocusControl(QWidget* control);
 
 protected:
     void changeEvent(QEvent* event) override;

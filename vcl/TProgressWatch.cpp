@@ -1,9 +1,31 @@
 #include "TProgressWatch.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QEvent>
 #include <QProgressDialog>
+#include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+// Notes that the watched window was asked to close, and lets it close.
+class CloseWatcher : public QObject {
+public:
+    explicit CloseWatcher(bool* closed) : closed_(closed) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close)
+            *closed_ = true;
+        return false;
+    }
+
+private:
+    bool* closed_;
+};
+
+} // namespace
 
 TProgressWatch::TProgressWatch(QWidget* owner, const std::string& caption, const std::string& label,
                                const std::string& cancelText)
@@ -11,7 +33,10 @@ TProgressWatch::TProgressWatch(QWidget* owner, const std::string& caption, const
     clock_.start();
 }
 
-TProgressWatch::~TProgressWatch() = default;
+TProgressWatch::~TProgressWatch() {
+    dialog_.reset();
+    ReleaseInput();
+}
 
 bool TProgressWatch::Report(double shareDone) {
     shareDone = std::clamp(shareDone, 0.0, 1.0);
@@ -22,16 +47,57 @@ bool TProgressWatch::Report(double shareDone) {
         const double expected = shareDone > 0 ? elapsed / shareDone : 1e300;
         if (elapsed < LongWorkMilliseconds && !(paceKnown && expected > LongWorkMilliseconds))
             return true;
-        dialog_ = std::make_unique<QProgressDialog>(
-            QString::fromStdString(label_), QString::fromStdString(cancelText_), 0, Steps, owner_);
-        dialog_->setWindowTitle(QString::fromStdString(caption_));
-        dialog_->setWindowModality(Qt::ApplicationModal);
-        dialog_->setMinimumDuration(0);
-        dialog_->setAutoClose(false);
-        dialog_->setAutoReset(false);
-        dialog_->show();
+        ShowDialog();
     }
     dialog_->setValue(static_cast<int>(shareDone * Steps));
     QCoreApplication::processEvents();
-    return !dialog_->wasCanceled();
+    return !dialog_->wasCanceled() && !ownerClosed_;
+}
+
+// The dialog blocks no window: a modal one would make Qt drop the window manager's request
+// to close the window, and the run would go on with nobody to see it.
+void TProgressWatch::ShowDialog() {
+    dialog_ = std::make_unique<QProgressDialog>(
+        QString::fromStdString(label_), QString::fromStdString(cancelText_), 0, Steps, owner_);
+    dialog_->setWindowTitle(QString::fromStdString(caption_));
+    dialog_->setWindowModality(Qt::NonModal);
+    dialog_->setMinimumDuration(0);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    HoldInput();
+    dialog_->show();
+    dialog_->activateWindow();
+}
+
+// The window's controls take no input while the work goes on; the focus comes back to
+// where it was.
+void TProgressWatch::HoldInput() {
+    if (owner_ == nullptr)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus != nullptr && owner_->isAncestorOf(focus))
+        focusBefore_ = focus;
+    for (QWidget* control : owner_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isWindow() && control->isEnabled()) {
+            control->setEnabled(false);
+            heldControls_.emplace_back(control);
+        }
+    }
+    closeWatcher_ = std::make_unique<CloseWatcher>(&ownerClosed_);
+    owner_->installEventFilter(closeWatcher_.get());
+}
+
+void TProgressWatch::ReleaseInput() {
+    if (closeWatcher_ != nullptr && owner_ != nullptr)
+        owner_->removeEventFilter(closeWatcher_.get());
+    closeWatcher_.reset();
+    for (const QPointer<QWidget>& control : heldControls_)
+        if (control != nullptr)
+            control->setEnabled(true);
+    heldControls_.clear();
+    if (owner_ == nullptr || ownerClosed_)
+        return;
+    owner_->activateWindow();
+    if (focusBefore_ != nullptr)
+        focusBefore_->setFocus(Qt::OtherFocusReason);
 }

@@ -1,33 +1,45 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QProgressDialog;
 class QWidget;
 
 // Keeps a window alive while the window's thread does long work that reports its progress
 // every few milliseconds. Work expected to take longer than a third of a second gets a
-// modal dialog with the share done and a Cancel button: the window keeps repainting and
-// takes no input until the work ends. Shorter work shows nothing and handles no events, so
-// it behaves exactly as if nothing watched it.
+// dialog with the share done and a Cancel button: the window keeps repainting, its controls
+// take no input until the work ends, and closing the window cancels the work and lets the
+// window close. Shorter work shows nothing and handles no events, so it behaves exactly as if
+// nothing watched it.
 class TProgressWatch {
 public:
     TProgressWatch(QWidget* owner, const std::string& caption, const std::string& label,
                    const std::string& cancelText);
     ~TProgressWatch();
 
-    // Called with the share of the work done, from 0 to 1; false once the user cancelled.
+    // Called with the share of the work done, from 0 to 1; false once the user cancelled or
+    // closed the window.
     bool Report(double shareDone);
 
 private:
     static constexpr qint64 LongWorkMilliseconds = 333;
     static constexpr int Steps = 1000;
 
+    void ShowDialog();
+    void HoldInput();
+    void ReleaseInput();
+
     QWidget* owner_;
     std::string caption_, label_, cancelText_;
     QElapsedTimer clock_;
     std::unique_ptr<QProgressDialog> dialog_;
+    std::unique_ptr<QObject> closeWatcher_;
+    bool ownerClosed_ = false;
+    std::vector<QPointer<QWidget>> heldControls_;
+    QPointer<QWidget> focusBefore_;
 };

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 // The texts of the cells, kept for every cell ever written whatever the visible counts;
 // only cells that hold text take memory.
@@ -25,9 +26,12 @@ public:
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
+        const QString text = Text(index.column(), index.row());
+        if (role == Qt::AccessibleTextRole && namer_)
+            return QString::fromStdString(namer_(index.column(), index.row(), text.toStdString()));
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
-        return Text(index.column(), index.row());
+        return text;
     }
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
@@ -67,6 +71,7 @@ public:
     }
 
     void SetEditable(bool editable) { editable_ = editable; }
+    void SetNamer(TStringGrid::CellNamer namer) { namer_ = std::move(namer); }
 
 private:
     static quint64 Key(int column, int row) {
@@ -77,6 +82,7 @@ private:
     int columns_ = 1;
     int rows_ = 1;
     bool editable_ = false;
+    TStringGrid::CellNamer namer_;
 };
 
 namespace {
@@ -199,4 +205,8 @@ void TStringGrid::SetDefaultColWidth(int width) {
 }
 void TStringGrid::SetDefaultRowHeight(int height) {
     verticalHeader()->setDefaultSectionSize(height);
+}
+
+void TStringGrid::SetCellAccessibleName(CellNamer namer) {
+    cells_->SetNamer(std::move(namer));
 }

@@ -4,6 +4,7 @@
 
 #include <QTableView>
 
+#include <functional>
 #include <string>
 
 class TForm;
@@ -46,6 +47,10 @@ public:
     TGridOptions Options() const { return options_; }
     void SetDefaultColWidth(int width);
     void SetDefaultRowHeight(int height);
+
+    // What a screen reader says of a cell, from its column, row and text.
+    using CellNamer = std::function<std::string(int column, int row, const std::string& text)>;
+    void SetCellAccessibleName(CellNamer namer);
 
 private:
     GridCells* cells_;

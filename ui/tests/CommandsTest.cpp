@@ -4,12 +4,18 @@
 #include "Random.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -38,31 +44,53 @@ void ExpectNothingChanged(WindowFixture& window) {
     QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
 }
 
+QProgressDialog* VisibleProgressDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QProgressDialog*>(window); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// Presses the simulate button and, the first time the progress dialog is seen, does what a
+// person would do then; returns once the run has ended.
+void PressSimulateAndThen(WindowFixture& window,
+                          const std::function<void(QProgressDialog*)>& onDialog) {
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = VisibleProgressDialog();
+        if (dialog == nullptr || seen)
+            return;
+        seen = true;
+        onDialog(dialog);
+    });
+    poll.start(20);
+    window.PressSimulate();
+}
+
 struct CancelledRun {
     bool dialogSeen = false;
-    int shareShown = -1; // of the dialog's 1000 steps
-    bool modal = false;  // to the whole program: the window takes no input under it
+    int shareShown = -1;    // of the dialog's 1000 steps
+    bool inputHeld = false; // no control of the window took input under the dialog
 };
 
 // Presses the simulate button and, as soon as the progress dialog shows, presses its Cancel
 // button as a person would.
 CancelledRun PressSimulateAndCancel(WindowFixture& window) {
     CancelledRun run;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&run] {
-        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || run.dialogSeen)
-            return;
+    PressSimulateAndThen(window, [&](QProgressDialog* dialog) {
         run.dialogSeen = true;
         run.shareShown = dialog->value();
-        run.modal = dialog->windowModality() == Qt::ApplicationModal &&
-                    QGuiApplication::modalWindow() == dialog->windowHandle();
+        const TForm1* form = window.form.get();
+        run.inputHeld = true;
+        for (const QWidget* control : std::initializer_list<const QWidget*>{
+                 form->StringGrid1, form->Edit1, form->Button1, form->Button2, form->Edit2,
+                 form->Edit3, form->Edit4, form->Edit5})
+            run.inputHeld = run.inputHeld && !control->isEnabled();
         for (QPushButton* button : dialog->findChildren<QPushButton*>())
             if (button->text() == "Отмена")
                 QTest::mouseClick(button, Qt::LeftButton);
     });
-    poll.start(20);
-    window.PressSimulate(); // returns once the run has ended
     return run;
 }
 
@@ -305,9 +333,40 @@ private slots:
         QVERIFY(run.dialogSeen);
         QCOMPARE(dialogs.shown, 1);
         QVERIFY(run.shareShown >= 0 && run.shareShown < 1000);
-        QVERIFY(run.modal);
-        QVERIFY(window.errors.empty()); // cancelling is no error
+        QVERIFY(run.inputHeld);
+        QVERIFY(window.form->Button1->isEnabled());
+        QVERIFY(QTest::qWaitForWindowActive(window.form.get()));
+        QCOMPARE(QApplication::focusWidget(), window.form->Button1); // back where it was
+        QVERIFY(window.errors.empty());                              // cancelling is no error
         ExpectNothingChanged(window);
+    }
+
+    // As the window manager asks when the close box or Alt+F4 is pressed: the run stops and
+    // the message loop, and with it the program, ends.
+    void closingTheWindowDuringARunEndsTheProgramAtOnce() {
+        WindowFixture window;
+        window.Enter(window.form->Edit2, "2147483647");
+        QElapsedTimer sinceRequest;
+        QTimer::singleShot(0, [&] {
+            PressSimulateAndThen(window, [&](QProgressDialog*) {
+                sinceRequest.start();
+                QWindowSystemInterface::handleCloseEvent<
+                    QWindowSystemInterface::SynchronousDelivery>(window.form->windowHandle());
+            });
+        });
+        bool stillRunning = false;
+        QTimer::singleShot(30000, [&] {
+            stillRunning = true;
+            QCoreApplication::exit(1);
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!stillRunning);
+        QVERIFY(sinceRequest.isValid());
+        QVERIFY2(sinceRequest.elapsed() < 500, std::to_string(sinceRequest.elapsed()).c_str());
+        QVERIFY(!window.form->isVisible());
+        QVERIFY(window.errors.empty());
+        QCOMPARE(window.Result(), std::string("Edit5"));
+        QCOMPARE(GeneratorSeed, 0u);
     }
 
     void aRunShowsTheExactMeanTheIntervalAndTheDistribution() {
@@ -315,16 +374,42 @@ private slots:
         TForm1* form = window.form.get();
         QCOMPARE(form->ExactValue->Caption(), std::string());
         window.PressSimulate();
+        QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
         QCOMPARE(form->ExactValue->Caption(), std::string("39"));
-        // 100 experiments with mean 33.71: the interval is about ±6 around it.
-        const std::string interval = form->IntervalValue->Caption();
-        QVERIFY2(interval.rfind("от ", 0) == 0 && interval.find(" до ") != std::string::npos,
-                 interval.c_str());
+        // 33.71 ± 1.96 · s/√100 over the first hundred experiments, rounded to hundredths.
+        QCOMPARE(form->IntervalValue->Caption(), WindowFixture::Local("от 28,02 до 39,4"));
         QCOMPARE(form->DistributionChart->SeriesCount(), 2);
         for (QWidget* panel : std::initializer_list<QWidget*>{
                  form->ExactCaption, form->ExactValue, form->IntervalCaption, form->IntervalValue,
                  form->DistributionChart})
             QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+
+        // The shares on the vertical axis are written with the separator in use too.
+        const QList<QAbstractAxis*> vertical = form->DistributionChart->chart()->axes(Qt::Vertical);
+        QCOMPARE(vertical.size(), 1);
+        auto* axis = qobject_cast<QCategoryAxis*>(vertical.front());
+        QVERIFY(axis != nullptr);
+        const QString separator = QString::fromStdString(EncodeUtf8(DecimalSeparator()));
+        const QString other = separator == "," ? "." : ",";
+        const QStringList labels = axis->categoriesLabels();
+        QVERIFY(labels.size() >= 3);
+        QCOMPARE(labels.front(), QString("0"));
+        QVERIFY2(labels[1].startsWith("0" + separator), qPrintable(labels.join(" ")));
+        for (const QString& label : labels)
+            QVERIFY2(!label.contains(other), qPrintable(label));
+    }
+
+    void aLongResultIsShownFromItsFirstCharacter() {
+        WindowFixture window;
+        window.Enter(window.form->Edit2, "3");
+        window.PressSimulate();
+        QCOMPARE(window.Result(), WindowFixture::Local("22,3333333333333"));
+        // The field, 59 pixels wide, holds the first few characters: the cursor stands before
+        // the first, at the field's left edge.
+        TEdit* field = window.form->Edit5;
+        QCOMPARE(field->cursorPosition(), 0);
+        QVERIFY(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() <
+                field->width() / 4);
     }
 
     void aFailedRunClearsTheAnalysisAndACancelledOneKeepsIt() {

@@ -76,7 +76,10 @@ private slots:
         TForm1* form = window.form.get();
         QCOMPARE(form->windowTitle(), QString("Form1"));
         QCOMPARE(form->size(), QSize(677, 531));
-        QCOMPARE(form->palette().color(QPalette::Window), QColor(0xF0, 0xF0, 0xF0));
+        // The face colour is the desktop theme's, whatever the theme.
+        QVERIFY(form->autoFillBackground());
+        QCOMPARE(form->palette().color(form->backgroundRole()),
+                 QApplication::palette().color(QPalette::Window));
         QCOMPARE(form->font().pixelSize(), 14);
         const Qt::WindowFlags flags = form->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint) ||

@@ -1,0 +1,191 @@
+// The window as a desktop shows it and as people reach it: its icon, its colours under a
+// light and a dark theme, the keyboard, and what a screen reader says.
+#include "WindowFixture.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QtCharts/QAbstractAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QLegend>
+
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+namespace {
+
+// WCAG's contrast ratio between two colours: 1 for equal ones, 21 for black on white.
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double lighter = std::max(luminance(a), luminance(b));
+    const double darker = std::min(luminance(a), luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// A palette as a desktop theme sets it: light text on dark faces, or the other way round.
+QPalette ThemePalette(bool dark) {
+    const QColor face = dark ? QColor(0x35, 0x35, 0x35) : QColor(0xF0, 0xF0, 0xF0);
+    const QColor base = dark ? QColor(0x24, 0x24, 0x24) : QColor(0xFF, 0xFF, 0xFF);
+    const QColor text = dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x10, 0x10, 0x10);
+    QPalette palette(face);
+    palette.setColor(QPalette::Window, face);
+    palette.setColor(QPalette::Button, face);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::ButtonText, text);
+    return palette;
+}
+
+QString AccessibleText(QObject* object, QAccessible::Text what) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible != nullptr ? accessible->text(what) : QString();
+}
+
+} // namespace
+
+class DesktopTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void theWindowShowsTheProgramsIcon() {
+        WindowFixture window;
+        const QIcon icon = window.form->windowIcon();
+        QVERIFY(!icon.isNull());
+        // Every size a desktop asks for, from the title bar to the task switcher.
+        for (const int size : {16, 32, 48, 256})
+            QVERIFY2(icon.availableSizes().contains(QSize(size, size)),
+                     std::to_string(size).c_str());
+    }
+
+    void everyTextIsReadable_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light theme") << false;
+        QTest::newRow("dark theme") << true;
+    }
+
+    void everyTextIsReadable() {
+        QFETCH(bool, dark);
+        const QPalette before = QApplication::palette();
+        QApplication::setPalette(ThemePalette(dark));
+        WindowFixture window;
+        window.PressSimulate(); // so the chart has its axes and legend
+        TForm1* form = window.form.get();
+        const QColor face = form->palette().color(form->backgroundRole());
+        QVERIFY(form->autoFillBackground());
+        const auto expectReadable = [](const char* what, const QColor& text, const QColor& behind) {
+            const double ratio = ContrastRatio(text, behind);
+            QVERIFY2(ratio >= 4.5,
+                     (std::string(what) + ": " + std::to_string(ratio) + " for " +
+                      text.name().toStdString() + " on " + behind.name().toStdString())
+                         .c_str());
+        };
+        for (TLabel* label :
+             {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5, form->Label6,
+              form->ExactCaption, form->ExactValue, form->IntervalCaption, form->IntervalValue})
+            expectReadable(label->Caption().c_str(), label->palette().color(QPalette::WindowText),
+                           face);
+        for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5})
+            expectReadable(edit->Text().c_str(), edit->palette().color(QPalette::Text),
+                           edit->palette().color(QPalette::Base));
+        for (TButton* button : {form->Button1, form->Button2})
+            expectReadable(button->Caption().c_str(), button->palette().color(QPalette::ButtonText),
+                           button->palette().color(QPalette::Button));
+        const QPalette grid = form->StringGrid1->palette();
+        expectReadable("grid", grid.color(QPalette::Text), grid.color(QPalette::Base));
+
+        QChart* chart = form->DistributionChart->chart();
+        const QColor plot = chart->backgroundBrush().color();
+        expectReadable("chart title", chart->titleBrush().color(), plot);
+        expectReadable("legend", chart->legend()->labelColor(), plot);
+        QCOMPARE(chart->axes().size(), 2);
+        for (QAbstractAxis* axis : chart->axes()) {
+            expectReadable("axis labels", axis->labelsBrush().color(), plot);
+            expectReadable("axis title", axis->titleBrush().color(), plot);
+        }
+        QApplication::setPalette(before);
+    }
+
+    void enterPressesAFocusedButtonAsSpaceDoes() {
+        WindowFixture window;
+        TButton* simulate = window.form->Button1;
+        simulate->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(simulate, Qt::Key_Return);
+        QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
+        QTest::keyClick(simulate, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(window.Result(), WindowFixture::Local("36,49"));
+        QTest::keyClick(simulate, Qt::Key_Space);
+        QCOMPARE(window.Result(), WindowFixture::Local("43,5"));
+        // Enter with Ctrl or Alt is another command, not a press.
+        QTest::keyClick(simulate, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(window.Result(), WindowFixture::Local("43,5"));
+
+        TButton* exit = window.form->Button2;
+        exit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(exit, Qt::Key_Return);
+        QVERIFY(!window.form->isVisible());
+    }
+
+    void aScreenReaderNamesEveryFieldByItsLabel() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        const std::pair<TEdit*, const char*> fields[] = {
+            {form->Edit1, "Введите размерность матрицы до десяти (целое чило)"},
+            {form->Edit2, "Введите количество экспериментов"},
+            {form->Edit3, "Количество потерянных игрушек"},
+            {form->Edit4, "Количество выданных игрушек"},
+            {form->Edit5, "Средняя сумма потраченных денег"},
+        };
+        for (const auto& [field, name] : fields)
+            QCOMPARE(AccessibleText(field, QAccessible::Name), QString(name));
+        QCOMPARE(AccessibleText(form->Edit5, QAccessible::Description), QString("рублей"));
+        QCOMPARE(AccessibleText(form->Button1, QAccessible::Name), QString("Смоделировать"));
+    }
+
+    void aScreenReaderAnnouncesEachCellByRowAndColumn() {
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(grid);
+        QVERIFY(accessible != nullptr && accessible->tableInterface() != nullptr);
+        QVERIFY(!accessible->text(QAccessible::Name).isEmpty());
+        QAccessibleInterface* cell = accessible->tableInterface()->cellAt(1, 2);
+        QVERIFY(cell != nullptr && cell->tableCellInterface() != nullptr);
+        QCOMPARE(cell->tableCellInterface()->rowIndex(), 1);
+        QCOMPARE(cell->tableCellInterface()->columnIndex(), 2);
+        QCOMPARE(cell->text(QAccessible::Name).toStdString(),
+                 WindowFixture::Local("Строка 2, столбец 3: 0,3"));
+        window.Enter(window.form->Edit1, "5");
+        QCOMPARE(accessible->tableInterface()->cellAt(4, 0)->text(QAccessible::Name),
+                 QString("Строка 5, столбец 1: пусто"));
+    }
+
+    void aScreenReaderReadsThePanelsValuesAndTheChart() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        QCOMPARE(AccessibleText(form->ExactValue, QAccessible::Name),
+                 QString("Точное среднее число шагов: 39"));
+        QCOMPARE(AccessibleText(form->IntervalValue, QAccessible::Name).toStdString(),
+                 WindowFixture::Local("95% доверительный интервал: от 28,02 до 39,4"));
+        QCOMPARE(AccessibleText(form->DistributionChart, QAccessible::Name),
+                 QString("Распределение числа шагов"));
+        for (QWidget* panel : std::initializer_list<QWidget*>{form->ExactValue, form->IntervalValue,
+                                                              form->DistributionChart})
+            QVERIFY(!AccessibleText(panel, QAccessible::Description).isEmpty());
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    Application->Initialize();
+    DesktopTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "DesktopTest.moc"
