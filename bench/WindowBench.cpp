@@ -8,16 +8,18 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <charconv>
 #include <string>
 
 namespace {
 
 // A uniform chain of the given size: every entry 1/size, written as the window would show it.
 void FillUniform(TForm1& form, int size) {
+    // to_chars writes the shortest text that reads back exactly, with a period whatever the
+    // C library's locale.
     SetDecimalSeparator(".");
-    char entry[32];
-    std::snprintf(entry, sizeof entry, "%.17g", 1.0 / size);
+    char text[32];
+    const std::string entry(text, std::to_chars(text, text + sizeof text, 1.0 / size).ptr);
     for (int row = 0; row < size; ++row)
         for (int column = 0; column < size; ++column)
             form.StringGrid1->SetCell(column, row, entry);
