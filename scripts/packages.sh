@@ -15,6 +15,11 @@ MARKOV_PACKAGES=(
     xvfb xauth x11-utils xdotool imagemagick
 )
 
+# Runs a command as root: through sudo when the scripts are not run as root.
+as_root() {
+    if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
+}
+
 ensure_packages() {
     local missing=()
     local package
@@ -25,10 +30,9 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing missing packages: ${missing[*]}"
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # The tests run under a Russian and an English desktop's locales, as the C library itself
@@ -46,12 +50,10 @@ ensure_locales() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Generating missing locales: ${missing[*]}"
-    local sudo=()
-    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
     for name in "${missing[@]}"; do
-        "${sudo[@]}" sed -i "s/^# *\(${name} UTF-8\)/\1/" /etc/locale.gen
+        as_root sed -i "s/^# *\(${name} UTF-8\)/\1/" /etc/locale.gen
         grep -qx "${name} UTF-8" /etc/locale.gen ||
-            echo "${name} UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+            echo "${name} UTF-8" | as_root tee -a /etc/locale.gen >/dev/null
     done
-    "${sudo[@]}" locale-gen
+    as_root locale-gen
 }
