@@ -87,17 +87,17 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
 
 // Advances Lanes walks, all at the same position, by the same number of draws at once.
 // Their steps do not depend on each other, so the processor overlaps the lookups that one
-// walk alone would wait on. When lengths are wanted, absorptions are only noted in the loop,
-// as (position, lane), and turned into lengths after each chunk of draws, so the loop keeps
-// every walk in registers; even so, noting them costs about half the speed, as each
-// absorption is a branch the processor cannot predict.
+// walk alone would wait on. When lengths are wanted, each lane notes every draw, without a
+// branch, in the slot of its next absorption: slot k is last written by the draw that ends
+// the k-th experiment of the chunk, since after it the lane writes to slot k + 1. A branch
+// per absorption instead cost half the speed, as the processor cannot predict it.
 template <bool NoteLengths>
 [[gnu::always_inline]] inline void AdvanceLanesBody(const TransitionTable& table, Walk* walks,
                                                     uint64_t draws) {
-    static_assert((Lanes & (Lanes - 1)) == 0, "a lane must fit in the low bits of a note");
-    constexpr int LaneBits = std::countr_zero(unsigned{Lanes});
-    constexpr uint64_t Chunk = 2048;
-    std::vector<uint64_t> notes(NoteLengths ? Chunk * Lanes : 0);
+    constexpr uint32_t Chunk = 2048; // draws between turning the notes into lengths
+    using Note = uint16_t;           // draws left in the chunk, counting the noted one
+    static_assert(Chunk <= UINT16_MAX);
+    std::vector<Note> notes(NoteLengths ? (Chunk + 1) * Lanes : 0);
     uint32_t seed[Lanes];
     uint64_t tally[Lanes];
     for (int lane = 0; lane < Lanes; ++lane) {
@@ -105,25 +105,35 @@ template <bool NoteLengths>
         tally[lane] = walks[lane].tally;
     }
     const TransitionTable::Pointers tables = table.Tables();
-    uint64_t* const noted = notes.data();
     for (uint64_t done = 0; done < draws;) {
         const uint64_t start = walks[0].position + done;
-        const uint64_t chunk = std::min(Chunk, draws - done);
-        size_t count = 0;
-        for (uint64_t draw = 1; draw <= chunk; ++draw) {
+        const auto chunk = static_cast<uint32_t>(std::min<uint64_t>(Chunk, draws - done));
+        // Within a chunk each tally counts only the chunk's absorptions, so that the count
+        // is the index of the slot its next absorption is noted in.
+        uint64_t absorbedBefore[Lanes];
+        for (int lane = 0; lane < Lanes; ++lane) {
+            absorbedBefore[lane] = tally[lane] & ~uint64_t{UINT32_MAX};
+            tally[lane] -= absorbedBefore[lane];
+        }
+        // Counted down, so that the count is both the loop's test and the note.
+        for (uint32_t left = chunk; left > 0; --left) {
 #pragma GCC unroll 8
             for (int lane = 0; lane < Lanes; ++lane) {
+                if constexpr (NoteLengths)
+                    notes[lane * (Chunk + 1) + (tally[lane] >> 32)] = static_cast<Note>(left);
                 seed[lane] = NextSeed(seed[lane]);
-                const uint64_t next = TransitionTable::Next(tables, tally[lane], seed[lane]);
-                if constexpr (NoteLengths) {
-                    if (Absorbed(tally[lane], next)) [[unlikely]]
-                        noted[count++] = (start + draw) << LaneBits | lane;
-                }
-                tally[lane] = next;
+                tally[lane] = TransitionTable::Next(tables, tally[lane], seed[lane]);
             }
         }
-        for (size_t i = 0; i < count; ++i)
-            walks[noted[i] & (Lanes - 1)].lengths.Absorb(noted[i] >> LaneBits);
+        for (int lane = 0; lane < Lanes; ++lane) {
+            if constexpr (NoteLengths) {
+                const auto absorbed = static_cast<uint32_t>(tally[lane] >> 32);
+                const Note* laneNotes = notes.data() + lane * (Chunk + 1);
+                for (uint32_t k = 0; k < absorbed; ++k)
+                    walks[lane].lengths.Absorb(start + chunk + 1 - laneNotes[k]);
+            }
+            tally[lane] += absorbedBefore[lane];
+        }
         done += chunk;
     }
     for (int lane = 0; lane < Lanes; ++lane) {

@@ -54,7 +54,10 @@ public:
 private:
     static constexpr int OffsetBits = 32 - BucketBits;
     static constexpr uint32_t OffsetMask = (1u << OffsetBits) - 1;
-    static constexpr int64_t Ambiguous = INT64_MIN;
+    // No step is this far below zero (keys differ by less than 2^24), and it fits an
+    // instruction's immediate operand, so testing for it takes no register in the hot loop.
+    static constexpr int64_t Ambiguous = INT32_MIN;
+    static_assert((int64_t{MaxStates} << BucketBits) < -int64_t{Ambiguous});
     static constexpr uint64_t Crowded = uint64_t{1} << 63;
     static constexpr int FinerBits = 4;
     static constexpr uint32_t FinerCount = 1u << FinerBits;
