@@ -15,13 +15,18 @@ struct ChainPlan {
     std::vector<std::vector<uint64_t>> thresholds;
 };
 
-// Refuses, with an EChainError naming the grid row (counted from 1), every matrix on which
-// the experiments could crash, never end, or read a row that is not a distribution:
+// Refuses, with an EChainError, every matrix on which the experiments could crash, never
+// end, or read a row that is not a distribution:
 //   - a size of 0 or less: there is no state to start in;
 //   - a row the run can read with a negative or non-finite entry, or whose entries do not
 //     sum to 1 within 1e-9;
-//   - a state the run can reach from which the last state cannot be reached.
+//   - a state the run can reach from which the last state cannot be reached (a trap).
 // The rows the run can read are state 0's and those of the other non-absorbing states
 // reachable from state 0 through positive entries; no other row matters. "Reachable" for
-// the last check counts only the entries that some draw can actually choose.
+// the trap counts only the entries that some draw other than 0 chooses: the draw of 0
+// picks column 0 from every row, an artefact that would let a trapped experiment wait a
+// whole generator period for it.
 ChainPlan CheckChain(const TMatrix& matrix, int32_t matrixSize);
+
+// The states reachable from state 0 through positive entries, never leaving the last state.
+std::vector<bool> ReachableThroughPositiveEntries(const TMatrix& matrix, int32_t matrixSize);

@@ -10,15 +10,10 @@ std::vector<int> TransientStates(const TMatrix& matrix, int size) {
     std::vector<int> states;
     if (size <= 1)
         return states;
-    std::vector<bool> seen(size, false);
-    states.push_back(0);
-    seen[0] = true;
-    for (size_t i = 0; i < states.size(); ++i)
-        for (int next = 0; next < size - 1; ++next)
-            if (!seen[next] && matrix[states[i]][next] > 0) {
-                seen[next] = true;
-                states.push_back(next);
-            }
+    const std::vector<bool> reached = ReachableThroughPositiveEntries(matrix, size);
+    for (int state = 0; state < size - 1; ++state)
+        if (reached[state])
+            states.push_back(state);
     return states;
 }
 

@@ -60,8 +60,8 @@ long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t ex
         return mean;
     const ChainPlan plan = CheckChain(matrix, matrixSize);
     const TransitionTable table(matrixSize, plan);
-    RunTotals totals =
-        RunFast(table, experimentCount, GeneratorSeed, progress, statistics != nullptr);
+    RunTotals totals = RunFast(table, experimentCount, GeneratorSeed, progress,
+                               statistics != nullptr ? Lengths::Noted : Lengths::Counted);
     GeneratorSeed = totals.seedAfter;
     return Finish(totals.stepTotal, std::move(totals.statistics), experimentCount, statistics);
 }

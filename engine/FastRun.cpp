@@ -1,3 +1,46 @@
+// Why the fast run finds exactly what the plain loop finds.
+//
+// The generator. seed ← 134775813·seed + 1 (mod 2^32) has the full period 2^32 (Hull and
+// Dobell: the increment 1 is odd, and the multiplier is 1 mod 4), so every 32-bit value comes
+// once in every 2^32 draws, and the seed after n draws depends on n mod 2^32 only. SeedAfter
+// jumps there without drawing.
+//
+// One draw. The plain loop's choice from a row is a non-decreasing function of the 32-bit
+// seed, so it is described exactly by thresholds per row (ChoiceThresholds), and the
+// TransitionTable answers it from the state and the seed alone, for every seed.
+//
+// Two walks that meet stay together. Everything a walk does next depends on its state and
+// on the seeds to come; two walks over the same draws that are in the same state after the
+// same draw therefore take the same steps from then on, and end the same experiments.
+//
+// Segments. The draws are cut into segments run at once; a segment's true start state is
+// known only when the one before it has been carried, so each is run ("guessed") from the
+// state the true walk was in when the round of segments began. Stitching runs the true walk and the
+// guessed one side by side from the segment's start until they meet. Up to the meeting the true
+// walk's own absorptions and lengths count; after it the guessed walk's, except the experiment
+// running across the meeting: it began at the true walk's last absorption before the meeting and
+// ends at the guessed walk's first one after it (Corrected). Walks that never meet in the segment
+// mean the true walk was run through all of it. Every absorption restarts a walk in state 0, so
+// they nearly always meet within a few experiments; where they cannot, because the chain alternates
+// between two classes of states, the guess is from the true walk's class, as segments start an even
+// number of draws apart.
+//
+// Whole periods. A run's periods start at draws 0, 2^32, 2·2^32, … from its first seed, so
+// all start at the same seed, and the state at a period's start decides the whole period:
+// its absorptions, lengths and the state at its end. There are at most MatrixSize such
+// states, so the sequence of period-start states repeats within MatrixSize + 1 periods, and
+// from then on goes round one cycle for ever. What one round of the cycle adds (experiments,
+// draws, lengths) is then counted as often as the run still needs, not run. A cycle that ends
+// no experiment is refused: along this draw sequence the run would never end. A period whose
+// start state differs from the first period's is often settled without running it, when the
+// walk from its start state meets the first period's walk from state 0 (the same
+// correction as a segment's). So every run ends, or is refused, within MatrixSize + 2 periods
+// of draws beyond what it needs.
+//
+// Counters. A walk's tally counts at most a segment's or a meeting's absorptions (below 2^27)
+// and a lane's notes a chunk's (below 2^16). The run's experiments stay below 2^31 and its
+// draws are checked against 2^64 when whole cycles are counted, the only place they could
+// grow past it; with the draws below 2^64, the sum of squared lengths stays below 2^128.
 #include "FastRun.h"
 
 #include "ChainError.h"
@@ -7,7 +50,6 @@
 #include "RunStatistics.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -15,11 +57,26 @@
 namespace {
 
 constexpr uint64_t Period = uint64_t{1} << 32;
-constexpr uint64_t FirstStretch = uint64_t{1} << 16; // run alone before going parallel
+// Draws a run takes alone on the calling thread before it goes parallel: short runs never
+// start a thread, and longer ones learn their pace, which sizes the segments.
+constexpr uint64_t FirstStretch = uint64_t{1} << 16;
+// Below this a segment costs more in threads and stitching than it saves.
 constexpr uint64_t SmallestSegment = uint64_t{1} << 12;
+// Bounds a segment re-run in full when its walks never meet, and the time between progress
+// reports: a round of such segments takes a few tens of milliseconds.
 constexpr uint64_t LargestSegment = uint64_t{1} << 21;
-constexpr uint64_t LongestMeeting = uint64_t{1} << 26; // for comparing two periods
-constexpr int Lanes = 4;                               // segments interleaved on one core
+// Segments are sized so that the work left takes at least this many rounds, so the last
+// round runs little past the run's end.
+constexpr double RoundsLeft = 2;
+// How far a period's walk is followed looking for the first period's walk: 1/64 of a period,
+// a fraction of a second; if they have not met by then, the period is run.
+constexpr uint64_t LongestMeeting = uint64_t{1} << 26;
+// Walks interleaved on one core, so that one walk's table lookup overlaps the others'.
+// Measured: 4 beat 3, 6 and 8.
+constexpr int Lanes = 4;
+// Draws a lane notes before they are turned into lengths: the notes of all lanes fit the
+// first-level cache, and a draw's place in its chunk fits 16 bits.
+constexpr uint32_t Chunk = 2048;
 constexpr int64_t NoTarget = std::numeric_limits<int64_t>::max();
 
 // The lengths a walk saw over one segment, positions counted in draws from the segment's
@@ -91,13 +148,12 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
 // branch, in the slot of its next absorption: slot k is last written by the draw that ends
 // the k-th experiment of the chunk, since after it the lane writes to slot k + 1. A branch
 // per absorption instead cost half the speed, as the processor cannot predict it.
-template <bool NoteLengths>
+template <Lengths Noting>
 [[gnu::always_inline]] inline void AdvanceLanesBody(const TransitionTable& table, Walk* walks,
                                                     uint64_t draws) {
-    constexpr uint32_t Chunk = 2048; // draws between turning the notes into lengths
-    using Note = uint16_t;           // draws left in the chunk, counting the noted one
+    using Note = uint16_t; // draws left in the chunk, counting the noted one
     static_assert(Chunk <= UINT16_MAX);
-    std::vector<Note> notes(NoteLengths ? (Chunk + 1) * Lanes : 0);
+    std::vector<Note> notes(Noting == Lengths::Noted ? (Chunk + 1) * Lanes : 0);
     uint32_t seed[Lanes];
     uint64_t tally[Lanes];
     for (int lane = 0; lane < Lanes; ++lane) {
@@ -119,14 +175,14 @@ template <bool NoteLengths>
         for (uint32_t left = chunk; left > 0; --left) {
 #pragma GCC unroll 8
             for (int lane = 0; lane < Lanes; ++lane) {
-                if constexpr (NoteLengths)
+                if constexpr (Noting == Lengths::Noted)
                     notes[lane * (Chunk + 1) + (tally[lane] >> 32)] = static_cast<Note>(left);
                 seed[lane] = NextSeed(seed[lane]);
                 tally[lane] = TransitionTable::Next(tables, tally[lane], seed[lane]);
             }
         }
         for (int lane = 0; lane < Lanes; ++lane) {
-            if constexpr (NoteLengths) {
+            if constexpr (Noting == Lengths::Noted) {
                 const auto absorbed = static_cast<uint32_t>(tally[lane] >> 32);
                 const Note* laneNotes = notes.data() + lane * (Chunk + 1);
                 for (uint32_t k = 0; k < absorbed; ++k)
@@ -147,12 +203,12 @@ template <bool NoteLengths>
 // instruction per draw.
 __attribute__((target_clones("default", "bmi2"))) void AdvanceLanes(const TransitionTable& table,
                                                                     Walk* walks, uint64_t draws) {
-    AdvanceLanesBody<false>(table, walks, draws);
+    AdvanceLanesBody<Lengths::Counted>(table, walks, draws);
 }
 
 __attribute__((target_clones("default", "bmi2"))) void
 AdvanceLanesNotingLengths(const TransitionTable& table, Walk* walks, uint64_t draws) {
-    AdvanceLanesBody<true>(table, walks, draws);
+    AdvanceLanesBody<Lengths::Noted>(table, walks, draws);
 }
 
 struct Meeting {
@@ -186,8 +242,8 @@ struct Outcome {
 // absorptions count; after it the two are one, so the guessed walk's count, except the
 // experiment running at the meeting, which began where each walk last ended one.
 Outcome Corrected(const TransitionTable& table, const Outcome& guessed, const Meeting& meeting,
-                  uint64_t draws, bool noteLengths) {
-    if (!noteLengths)
+                  uint64_t draws, Lengths lengthsWanted) {
+    if (lengthsWanted == Lengths::Counted)
         return {guessed.seed,
                 guessed.key,
                 guessed.absorptions - meeting.guessed.Absorptions() + meeting.truth.Absorptions(),
@@ -224,36 +280,45 @@ Outcome OutcomeOf(const Walk& walk) {
 
 struct Segment {
     uint32_t startSeed;
+    uint32_t guessedKey; // where the guessed walk starts
     uint64_t draws;
-    Walk guessed; // from state 0
+    Walk guessed;
 };
 
 class FastRunner {
 public:
     FastRunner(const TransitionTable& table, int32_t experimentCount, uint32_t seed,
-               const RunProgress& progress, bool noteLengths)
+               const RunProgress& progress, Lengths lengthsWanted)
         : table_(table), target_(experimentCount), firstSeed_(seed), progress_(progress),
-          noteLengths_(noteLengths), workers_(std::max(1u, std::thread::hardware_concurrency())),
-          seed_(seed) {}
+          lengthsWanted_(lengthsWanted),
+          workers_(std::max(1u, std::thread::hardware_concurrency())), seed_(seed) {}
 
     RunTotals Run() {
+        periodStarts_.push_back({key_, 0, 0, 0, {}});
         Walk alone{seed_, 0};
         Advance(table_, alone, FirstStretch, target_);
         Carry(OutcomeOf(alone), alone.position);
-        bool periodsSkipped = false;
         while (absorbed_ < target_) {
             if (progress_ && !progress_(static_cast<double>(absorbed_) / target_))
                 throw EAbort("Operation aborted");
+            if (drawsDone_ % Period == 0 && !cyclesCounted_ && AtPeriodStart())
+                continue;
             RunRound();
-            if (absorbed_ < target_ && drawsDone_ % Period == 0 && !periodsSkipped) {
-                periodsSkipped = true;
-                SkipPeriods();
-            }
         }
         return {drawsDone_, seed_, total_};
     }
 
 private:
+    // Where the run stood when a period began.
+    struct PeriodStart {
+        uint32_t key;
+        int64_t absorbed;
+        uint64_t drawsDone;
+        uint64_t open;
+        RunStatistics total;
+        uint64_t firstEnd = 0; // draws from here to the next absorption; 0: none yet
+    };
+
     // One round: as many segments as lanes on every worker, sized to the work left, and
     // never past the end of the current period.
     void RunRound() {
@@ -261,17 +326,23 @@ private:
             static_cast<double>(drawsDone_) / static_cast<double>(std::max<int64_t>(absorbed_, 1));
         const double drawsLeft = static_cast<double>(target_ - absorbed_) * drawsPerExperiment;
         const size_t segmentCount = static_cast<size_t>(workers_) * Lanes;
-        const auto segmentDraws = static_cast<uint64_t>(std::clamp(
-            drawsLeft / (2.0 * segmentCount), double(SmallestSegment), double(LargestSegment)));
+        const auto segmentDraws =
+            static_cast<uint64_t>(std::clamp(drawsLeft / (RoundsLeft * segmentCount),
+                                             double(SmallestSegment), double(LargestSegment)));
         const uint64_t roundDraws =
             std::min(segmentDraws * segmentCount, Period - drawsDone_ % Period);
+        // Every segment but the last has the same even size, so each starts an even number
+        // of draws after the round: where the chain's states fall into two classes that it
+        // alternates between, the true walk is then in the class it was in at the round's
+        // start, and so is the guess.
+        const uint64_t evenDraws = roundDraws / segmentCount & ~uint64_t{1};
 
         std::vector<Segment> segments(segmentCount);
         uint32_t seed = seed_;
         for (size_t i = 0; i < segmentCount; ++i) {
             const uint64_t draws =
-                roundDraws / segmentCount + (i < roundDraws % segmentCount ? 1 : 0);
-            segments[i] = {seed, draws, {seed, 0}};
+                i + 1 < segmentCount ? evenDraws : roundDraws - evenDraws * (segmentCount - 1);
+            segments[i] = {seed, key_, draws, {seed, key_}};
             seed = SeedAfter(seed, draws);
         }
         RunGuesses(segments);
@@ -291,7 +362,7 @@ private:
                 walks[lane] = lanes[lane].guessed;
                 common = std::min(common, lanes[lane].draws);
             }
-            if (noteLengths_)
+            if (lengthsWanted_ == Lengths::Noted)
                 AdvanceLanesNotingLengths(table_, walks, common);
             else
                 AdvanceLanes(table_, walks, common);
@@ -311,10 +382,10 @@ private:
     // Carries the true walk across one segment; true when the run ends inside it.
     bool Stitch(const Segment& segment) {
         Outcome truth = OutcomeOf(segment.guessed);
-        if (key_ != 0) {
-            const Meeting meeting =
-                Meet(table_, {segment.startSeed, 0}, {segment.startSeed, key_}, segment.draws);
-            truth = meeting.met ? Corrected(table_, truth, meeting, segment.draws, noteLengths_)
+        if (key_ != segment.guessedKey) {
+            const Meeting meeting = Meet(table_, {segment.startSeed, segment.guessedKey},
+                                         {segment.startSeed, key_}, segment.draws);
+            truth = meeting.met ? Corrected(table_, truth, meeting, segment.draws, lengthsWanted_)
                                 : OutcomeOf(meeting.truth);
         }
         if (absorbed_ + truth.absorptions >= target_) {
@@ -332,6 +403,12 @@ private:
     void Carry(const Outcome& outcome, uint64_t draws) {
         const SegmentLengths& lengths = outcome.lengths;
         if (lengths.first != 0) {
+            for (; firstEndsUnknown_ < periodStarts_.size(); ++firstEndsUnknown_) {
+                PeriodStart& start = periodStarts_[firstEndsUnknown_];
+                start.firstEnd = drawsDone_ - start.drawsDone + lengths.first;
+            }
+        }
+        if (lengths.first != 0) {
             if (total_.experiments == 0)
                 firstLength_ = open_ + lengths.first;
             total_.Add(open_ + lengths.first);
@@ -346,43 +423,80 @@ private:
         drawsDone_ += draws;
     }
 
-    // After the first whole period the walk is back at the first seed. If its path from
-    // here meets the path the first period took from state 0, every later period repeats
-    // this one, with the same experiments: those periods are counted, not run.
-    void SkipPeriods() {
-        // The first period, seen as one segment run from state 0.
+    // At the start of a period: counts whole rounds of the cycle of period-start states once
+    // it closes, or settles the coming period without running it where it can. True when it
+    // moved the run on.
+    bool AtPeriodStart() {
+        const auto seen =
+            std::find_if(periodStarts_.begin(), periodStarts_.end(),
+                         [this](const PeriodStart& start) { return start.key == key_; });
+        if (seen != periodStarts_.end()) {
+            CountCycles(*seen);
+            return true;
+        }
+        if (periodStarts_.size() == 1)
+            firstPeriod_ = FirstPeriod();
+        periodStarts_.push_back({key_, absorbed_, drawsDone_, open_,
+                                 lengthsWanted_ == Lengths::Noted ? total_ : RunStatistics{}});
+        return SettleWithoutRunning();
+    }
+
+    // The run's first period as one segment run from state 0, at the end of that period.
+    Outcome FirstPeriod() const {
         Outcome first{firstSeed_, key_, absorbed_, {}};
-        if (absorbed_ > 0 && noteLengths_) {
+        if (absorbed_ > 0 && lengthsWanted_ == Lengths::Noted) {
             first.lengths = {firstLength_, Period - open_, total_};
             first.lengths.complete.Remove(firstLength_);
         }
-        Outcome period = first;
-        if (key_ != 0) {
-            const Meeting meeting =
-                Meet(table_, {firstSeed_, 0}, {firstSeed_, key_}, LongestMeeting);
-            if (!meeting.met)
-                return; // no shortcut known: the periods are run one by one
-            period = Corrected(table_, first, meeting, Period, noteLengths_);
+        return first;
+    }
+
+    // A period whose walk meets the first period's walk is that period, corrected like a
+    // segment. Only when the run does not end inside it: its last draw is found by running.
+    // (A period starting in state 0 is the first period itself, already a closed cycle.)
+    bool SettleWithoutRunning() {
+        const Meeting meeting = Meet(table_, {firstSeed_, 0}, {firstSeed_, key_}, LongestMeeting);
+        if (!meeting.met)
+            return false;
+        const Outcome period = Corrected(table_, firstPeriod_, meeting, Period, lengthsWanted_);
+        if (absorbed_ + period.absorptions >= target_)
+            return false;
+        Carry(period, Period);
+        return true;
+    }
+
+    // The period-start state has come round again since `start`: every round of the cycle
+    // from here on repeats the last one. Counts as many rounds as the run needs short of its
+    // last experiment, which is then run.
+    void CountCycles(const PeriodStart& start) {
+        cyclesCounted_ = true;
+        const int64_t perCycle = absorbed_ - start.absorbed;
+        if (perCycle == 0)
+            throw EChainError(ChainFault::NeverEnds);
+        const auto cycles = static_cast<uint64_t>((target_ - absorbed_ - 1) / perCycle);
+        const uint64_t cycleDraws = drawsDone_ - start.drawsDone;
+        uint64_t draws = 0;
+        if (__builtin_mul_overflow(cycles, cycleDraws, &draws) ||
+            __builtin_add_overflow(drawsDone_, draws, &draws))
+            throw EChainError(ChainFault::TooManyTransitions);
+        if (lengthsWanted_ == Lengths::Noted) {
+            // The round's first experiment began where the round before it left off: before
+            // the first round that was the run's state at `start`, from now on it is ours.
+            RunStatistics round = total_;
+            round.Remove(start.total);
+            round.Remove(start.open + start.firstEnd);
+            round.Add(open_ + start.firstEnd);
+            total_.Add(round, cycles);
         }
-        if (period.absorptions == 0)
-            throw EChainError(
-                "Последнее состояние не встречается в последовательности случайных чисел: "
-                "эксперимент не закончится");
-        if (noteLengths_ && Period - period.lengths.last != open_)
-            return; // the paths met only after the period's last absorption
-        RunStatistics perPeriod = period.lengths.complete;
-        perPeriod.Add(open_ + period.lengths.first);
-        const int64_t periods = (target_ - absorbed_ - 1) / period.absorptions;
-        total_.Add(perPeriod, static_cast<uint64_t>(periods));
-        absorbed_ += periods * period.absorptions;
-        drawsDone_ += static_cast<uint64_t>(periods) * Period;
+        absorbed_ += static_cast<int64_t>(cycles) * perCycle;
+        drawsDone_ = draws;
     }
 
     const TransitionTable& table_;
     const int64_t target_;
     const uint32_t firstSeed_;
     const RunProgress& progress_;
-    const bool noteLengths_; // without them the run's statistics are not kept
+    const Lengths lengthsWanted_; // when only counted, the run's statistics are not kept
     const unsigned workers_;
     // The true walk so far.
     uint32_t seed_;
@@ -392,11 +506,16 @@ private:
     RunStatistics total_;
     uint64_t open_ = 0;        // draws of the experiment still running
     uint64_t firstLength_ = 0; // of the run's first experiment
+    // Every period start so far, the run's first included, until the cycle is counted.
+    std::vector<PeriodStart> periodStarts_;
+    size_t firstEndsUnknown_ = 0; // the first of them with no lengths noted since
+    Outcome firstPeriod_{};
+    bool cyclesCounted_ = false;
 };
 
 } // namespace
 
 RunTotals RunFast(const TransitionTable& table, int32_t experimentCount, uint32_t seed,
-                  const RunProgress& progress, bool noteLengths) {
-    return FastRunner(table, experimentCount, seed, progress, noteLengths).Run();
+                  const RunProgress& progress, Lengths lengthsWanted) {
+    return FastRunner(table, experimentCount, seed, progress, lengthsWanted).Run();
 }

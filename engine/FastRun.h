@@ -10,6 +10,10 @@
 // long run; returning false cancels the run.
 using RunProgress = std::function<bool(double shareDone)>;
 
+// Whether a run notes the length of every experiment, for its statistics, or only counts
+// the experiments. Noting costs about a third of the speed.
+enum class Lengths { Counted, Noted };
+
 struct RunTotals {
     uint64_t stepTotal;       // draws, one per transition, of all the experiments
     uint32_t seedAfter;       // the generator's seed after the last of them
@@ -17,18 +21,16 @@ struct RunTotals {
 };
 
 // Finds exactly what the plain loop would: the number of draws that experimentCount
-// experiments take from `seed`, and the seed after them. Three things make it fast:
+// experiments take from `seed`, and the seed after them (why it is exact: FastRun.cpp).
+// Three things make it fast:
 //   - the table turns each choice into integer lookups;
 //   - the draw sequence is cut into segments that run at once, several interleaved on each
-//     core. A segment's true start state is known only when the one before it ends, so each
-//     runs from state 0; where the true start differs, only the stretch until the two paths
-//     meet is run again (every absorption restarts at state 0, so they meet soon);
-//   - the seed sequence repeats every 2^32 draws, so once one whole period has run, the
-//     periods after it are known without running them, and the very largest counts cost
-//     about two periods.
-// Noting every experiment's length, for the statistics, costs about half the speed,
-// so it is done only when asked for.
+//     core, and are stitched together afterwards;
+//   - the seed sequence repeats every 2^32 draws, so the state at a period's start decides
+//     the period; once those states go round a cycle, the rounds the run still needs are
+//     counted, not run, and the very largest counts cost a few periods.
 // Raises EAbort when progress cancels, and EChainError for a chain that, along this draw
-// sequence, never ends an experiment.
+// sequence, never ends an experiment (NeverEnds) or needs 2^64 draws or more
+// (TooManyTransitions).
 RunTotals RunFast(const TransitionTable& table, int32_t experimentCount, uint32_t seed,
-                  const RunProgress& progress, bool noteLengths);
+                  const RunProgress& progress, Lengths lengthsWanted);

@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "ChainRefusals.h"
 #include "DecimalSeparator.h"
 #include "ExactLaw.h"
 #include "Experiments.h"
@@ -65,9 +66,15 @@ void TForm1::Button1Click(TObject*) {
                 TransitionMatrix[row][column] = StrToFloat(StringGrid1->Cell(column, row));
         TProgressWatch watch(this, Application->Title(), "Идёт моделирование…", "Отмена");
         RunStatistics lengths;
-        const long double mean = RunExperiments(
-            TransitionMatrix, MatrixSize, ExperimentCount,
-            [&watch](double shareDone) { return watch.Report(shareDone); }, &lengths);
+        long double mean = 0;
+        try {
+            mean = RunExperiments(
+                TransitionMatrix, MatrixSize, ExperimentCount,
+                [&watch](double shareDone) { return watch.Report(shareDone); }, &lengths);
+        } catch (EChainError& refusal) {
+            refusal.Message = ChainRefusalText(refusal); // the engine gives the facts only
+            throw;
+        }
         Edit5->SetText(FloatToStr(mean));
         ShowAnalysis(lengths);
         TMatrix().swap(TransitionMatrix);

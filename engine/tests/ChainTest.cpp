@@ -1,10 +1,8 @@
 #include "Chain.h"
 
 #include "ChainError.h"
-#include "DecimalSeparator.h"
 #include "DefaultChain.h"
 #include "Experiments.h"
-#include "ProcessLocaleScope.h"
 #include "Random.h"
 
 #include <gtest/gtest.h>
@@ -17,56 +15,63 @@ struct Refused {
     const char* what;
     TMatrix matrix;
     int32_t size;
-    const char* message;
+    ChainFault fault;
+    int row, column; // counted from 0; -1 where the fault names none
 };
 
 // Each refusal comes before the first draw: the generator is left exactly where it was.
 TEST(CheckChain, RefusesMatricesTheRunCannotFinishOrWouldReadWrongly) {
-    SetDecimalSeparator(",");
     const double inf = INFINITY;
     const Refused cases[] = {
-        {"no state", {}, 0, "Матрица пуста: нет состояния, с которого начинается эксперимент"},
-        {"negative size",
-         {},
-         -3,
-         "Матрица пуста: нет состояния, с которого начинается эксперимент"},
+        {"no state", {}, 0, ChainFault::NoStates, -1, -1},
+        {"negative size", {}, -3, ChainFault::NoStates, -1, -1},
         {"negative entry",
          {{0.5, 0.5, 0}, {0.2, -0.1, 0.9}, {0, 0, 1}},
          3,
-         "В строке 2, столбце 2 матрицы стоит отрицательная вероятность"},
+         ChainFault::NegativeEntry,
+         1,
+         1},
         {"infinite entry",
          {{0.5, 0.5, 0}, {0.5, 0, inf}, {0, 0, 1}},
          3,
-         "В строке 2, столбце 3 матрицы стоит не конечное число"},
+         ChainFault::NonFiniteEntry,
+         1,
+         2},
         {"not a number",
          {{NAN, 0.5, 0.5}, {0, 0, 1}, {0, 0, 1}},
          3,
-         "В строке 1, столбце 1 матрицы стоит не конечное число"},
+         ChainFault::NonFiniteEntry,
+         0,
+         0},
         {"default rows cut to three",
          {{0.5, 0.2, 0.3}, {0.5, 0, 0.3}, {1, 0, 0}},
          3,
-         "Сумма вероятностей в строке 2 равна 0,8, а должна быть равна 1"},
-        {"a sum just past the tolerance",
-         {{0.5, 0.5 + 2e-9}, {1, 0}},
-         2,
-         "Сумма вероятностей в строке 1 равна 1,000000002, а должна быть равна 1"},
-        {"the one state's row is read",
-         {{0.5}},
+         ChainFault::RowSum,
          1,
-         "Сумма вероятностей в строке 1 равна 0,5, а должна быть равна 1"},
-        // A draw of 0 chooses state 0 from any row, so it is the start that cannot end.
-        {"a state that keeps itself",
+         -1},
+        {"the one state's row is read", {{0.5}}, 1, ChainFault::RowSum, 0, -1},
+        {"the start keeps itself and its partner",
          {{0.5, 0.5, 0}, {0, 1, 0}, {0, 0, 1}},
          3,
-         "Из состояния строки 1 нельзя попасть в последнее состояние: эксперимент не закончится"},
-        {"the start cannot end",
-         {{0.5, 0.5, 0}, {1, 0, 0}, {0, 0, 1}},
+         ChainFault::Trap,
+         0,
+         -1},
+        {"the start cannot end", {{0.5, 0.5, 0}, {1, 0, 0}, {0, 0, 1}}, 3, ChainFault::Trap, 0, -1},
+        {"an exit too small for any draw", {{1, 1e-300}, {0, 1}}, 2, ChainFault::Trap, 0, -1},
+        // State 1 keeps itself; only the draw of 0 would lead it back to state 0, once a
+        // period, and that counts for nothing.
+        {"a trap the start can leave for",
+         {{0.5, 0.25, 0.25}, {0, 1, 0}, {1, 0, 0}},
          3,
-         "Из состояния строки 1 нельзя попасть в последнее состояние: эксперимент не закончится"},
-        {"an exit too small for any draw",
-         {{1, 1e-300}, {0, 1}},
-         2,
-         "Из состояния строки 1 нельзя попасть в последнее состояние: эксперимент не закончится"},
+         ChainFault::Trap,
+         1,
+         -1},
+        {"a trap left only by the draw of 0",
+         {{0.5, 0.25, 0, 0.25}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}},
+         4,
+         ChainFault::Trap,
+         1,
+         -1},
     };
     for (const auto& c : cases) {
         GeneratorSeed = 12345;
@@ -74,28 +79,31 @@ TEST(CheckChain, RefusesMatricesTheRunCannotFinishOrWouldReadWrongly) {
             RunExperiments(c.matrix, c.size, 10);
             ADD_FAILURE() << c.what << ": accepted";
         } catch (const EChainError& e) {
-            EXPECT_EQ(e.Message, c.message) << c.what;
+            EXPECT_EQ(e.Fault, c.fault) << c.what;
+            EXPECT_EQ(e.Row, c.row) << c.what;
+            EXPECT_EQ(e.Column, c.column) << c.what;
         }
         EXPECT_EQ(GeneratorSeed, 12345u) << c.what;
     }
 }
 
-// The sum in the refusal is written with the separator in use, whatever the C library's
-// locale: a Russian one once doubled the comma ("0,8,").
-TEST(CheckChain, WritesTheSumWithTheSeparatorInUseUnderAnyProcessLocale) {
-    ProcessLocaleScope russian("ru_RU.UTF-8");
-    const TMatrix cut = {{0.5, 0.2, 0.3}, {0.5, 0, 0.3}, {1, 0, 0}};
-    for (const std::string separator : {",", "."}) {
-        SetDecimalSeparator(separator);
+TEST(CheckChain, ReportsTheSumOfTheRowItRefuses) {
+    const struct {
+        TMatrix matrix;
+        long double sum;
+    } cases[] = {
+        {{{0.5, 0.2, 0.3}, {0.5, 0, 0.3}, {1, 0, 0}}, 0.5L + static_cast<long double>(0.3)},
+        {{{0.5, 0.5 + 2e-9}, {1, 0}}, 0.5L + static_cast<long double>(0.5 + 2e-9)},
+    };
+    for (const auto& c : cases) {
         try {
-            RunExperiments(cut, 3, 10);
+            RunExperiments(c.matrix, static_cast<int32_t>(c.matrix.size()), 10);
             ADD_FAILURE() << "accepted";
         } catch (const EChainError& e) {
-            EXPECT_EQ(e.Message, "Сумма вероятностей в строке 2 равна 0" + separator +
-                                     "8, а должна быть равна 1");
+            EXPECT_EQ(e.Fault, ChainFault::RowSum);
+            EXPECT_EQ(e.Sum, c.sum);
         }
     }
-    SetDecimalSeparator(",");
 }
 
 TEST(CheckChain, IgnoresRowsTheRunNeverReads) {

@@ -8,30 +8,49 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
 
 namespace {
 
-// Runs both engines from the same seed and compares the means bit for bit, and the seeds
-// they leave.
+// Every figure of two runs' statistics, with trailing empty length counts ignored.
+void ExpectSameStatistics(const RunStatistics& fast, const RunStatistics& reference,
+                          const std::string& what) {
+    EXPECT_EQ(fast.experiments, reference.experiments) << what;
+    EXPECT_EQ(fast.stepTotal, reference.stepTotal) << what;
+    EXPECT_TRUE(fast.squareTotal == reference.squareTotal) << what;
+    EXPECT_EQ(fast.longerCount, reference.longerCount) << what;
+    auto padded = [](std::vector<uint64_t> counts) {
+        counts.resize(RunStatistics::LengthCap + 1, 0);
+        return counts;
+    };
+    EXPECT_EQ(padded(fast.lengthCounts), padded(reference.lengthCounts)) << what;
+}
+
+// Runs both engines from the same seed and compares the means bit for bit, the seeds they
+// leave, and every figure of the lengths; the fast run both counting and noting lengths.
 // Returns the number of transitions the run took.
 long double ExpectSameAsPlain(const TMatrix& chain, int32_t size, int32_t count, uint32_t seed,
                               const std::string& what) {
     GeneratorSeed = seed;
-    const long double plain = RunExperimentsPlain(chain, size, count);
+    RunStatistics plainLengths;
+    const long double plain = RunExperimentsPlain(chain, size, count, &plainLengths);
     const uint32_t plainSeed = GeneratorSeed;
-    GeneratorSeed = seed;
-    const long double fast = RunExperiments(chain, size, count);
-    EXPECT_EQ(std::memcmp(&fast, &plain, 10), 0)
-        << what << ": " << static_cast<double>(fast) << " against " << static_cast<double>(plain);
-    EXPECT_EQ(GeneratorSeed, plainSeed) << what;
+    for (const bool noted : {false, true}) {
+        GeneratorSeed = seed;
+        RunStatistics lengths;
+        const long double fast = RunExperiments(chain, size, count, {}, noted ? &lengths : nullptr);
+        EXPECT_EQ(std::memcmp(&fast, &plain, 10), 0) << what << ": " << static_cast<double>(fast)
+                                                     << " against " << static_cast<double>(plain);
+        EXPECT_EQ(GeneratorSeed, plainSeed) << what;
+        if (noted)
+            ExpectSameStatistics(lengths, plainLengths, what);
+    }
     return plain * count;
 }
 
-// A random chain: sizes 1 to 10, each entry zero with a probability of its own row, rows
-// normalised to sum to 1; some entries tiny, so that a seed range holds several thresholds.
 TMatrix RandomChain(std::mt19937_64& random, int size) {
     TMatrix chain(size, std::vector<double>(size));
     std::uniform_real_distribution<double> uniform(0, 1);
@@ -88,13 +107,31 @@ TEST(FastRun, MatchesThePlainLoopBitForBitOnRandomChains) {
     EXPECT_GE(parallel, 20);
 }
 
-TEST(FastRun, MatchesThePlainLoopWherePathsNeverMeet) {
+TEST(FastRun, MatchesThePlainLoopWherePathsNeverMeetAndPastTheLengthCap) {
     // From state 0 the chain always moves to 1; from 1 it goes back to 0 or ends. Two
-    // walks that start one step apart stay one step apart, so every segment that starts in
-    // state 1 is run again in full.
+    // walks that start one step apart stay one step apart.
     const TMatrix alternating = {{0, 1, 0}, {0.5, 0, 0.5}, {0, 0, 1}};
     ExpectSameAsPlain(alternating, 3, 1000000, 7, "alternating");
     ExpectSameAsPlain(DefaultChain(), 4, 200000, 0, "default");
+    // A mean of 5000 transitions: many experiments are longer than the lengths kept one by one.
+    const TMatrix slow = {{0.9998, 0.0002}, {0, 1}};
+    ExpectSameAsPlain(slow, 2, 300, 11, "slow");
+}
+
+// Runs `count` experiments from `seed` as runs of at most `piece` experiments, each short of
+// a generator period: what one long run must add up to, found without any period counted.
+RunStatistics InPieces(const TMatrix& chain, int32_t count, int32_t piece, uint32_t seed,
+                       uint32_t& seedAfter) {
+    GeneratorSeed = seed;
+    RunStatistics total;
+    for (int32_t done = 0; done < count; done += std::min(piece, count - done)) {
+        RunStatistics lengths;
+        RunExperiments(chain, static_cast<int32_t>(chain.size()), std::min(piece, count - done), {},
+                       &lengths);
+        total.Add(lengths);
+    }
+    seedAfter = GeneratorSeed;
+    return total;
 }
 
 TEST(FastRun, CountsWholePeriodsOfTheGeneratorWithoutRunningThem) {
@@ -110,20 +147,62 @@ TEST(FastRun, CountsWholePeriodsOfTheGeneratorWithoutRunningThem) {
         ++draws;
     } while (seed <= 3u << 30);
     const uint64_t stepTotal = 2 * (uint64_t{1} << 32) + draws;
+    uint32_t seedAfter = 0;
+    const RunStatistics expected = InPieces(sameRows, INT32_MAX, 1 << 29, 0, seedAfter);
+    ASSERT_EQ(expected.stepTotal, stepTotal);
+    ASSERT_EQ(seedAfter, seed);
     for (const bool noted : {false, true}) {
         GeneratorSeed = 0;
         RunStatistics lengths;
         EXPECT_EQ(RunExperiments(sameRows, 3, INT32_MAX, {}, noted ? &lengths : nullptr),
                   static_cast<long double>(stepTotal) / INT32_MAX);
         EXPECT_EQ(GeneratorSeed, seed);
-        if (!noted)
-            continue;
-        EXPECT_EQ(lengths.experiments, uint64_t{INT32_MAX});
-        EXPECT_EQ(lengths.stepTotal, stepTotal);
-        uint64_t counted = lengths.longerCount;
-        for (uint64_t count : lengths.lengthCounts)
-            counted += count;
-        EXPECT_EQ(counted, uint64_t{INT32_MAX});
+        if (noted)
+            ExpectSameStatistics(lengths, expected, "two periods");
+    }
+}
+
+TEST(FastRun, CountsCyclesOfPeriodsWherePathsNeverMeet) {
+    // States 0 and 1 alternate until an experiment ends, 8 transitions on average: the
+    // largest count takes about four generator periods. Walks one step apart never meet,
+    // but at the draw of 0, which keeps state 0 in place. From this seed that draw comes
+    // 2^31 - 1 draws into each period, finds the walk in state 0 and shifts it by a step; the
+    // second period then starts in state 1, and its walk meets the first period's only 2^31
+    // draws in, far beyond where the run looks. The period-start states then go round the
+    // cycle {1}, which the run counts once before it runs the last stretch.
+    const TMatrix alternating = {{0, 1, 0}, {0.75, 0, 0.25}, {0, 0, 1}};
+    const uint32_t seed = SeedAfter(0, (uint64_t{1} << 31) + 1);
+    uint32_t seedAfter = 0;
+    const RunStatistics expected = InPieces(alternating, INT32_MAX, 1 << 28, seed, seedAfter);
+    for (const bool noted : {false, true}) {
+        GeneratorSeed = seed;
+        RunStatistics lengths;
+        EXPECT_EQ(RunExperiments(alternating, 3, INT32_MAX, {}, noted ? &lengths : nullptr),
+                  static_cast<long double>(expected.stepTotal) / INT32_MAX);
+        EXPECT_EQ(GeneratorSeed, seedAfter);
+        if (noted)
+            ExpectSameStatistics(lengths, expected, "alternating");
+    }
+}
+
+TEST(FastRun, RefusesAChainThatNeverEndsAlongTheDrawSequence) {
+    // States 0 and 1 alternate; only the seed 2^32 - 1 ends an experiment, from state 1.
+    // Seeds alternate between even and odd, so from the seed 0 on the walk is always in
+    // state 0 when that odd seed comes: no experiment ends, though every check of the matrix
+    // passes.
+    const TMatrix chain = {{0, 1, 0}, {1 - 0x1p-31, 0, 0x1p-31}, {0, 0, 1}};
+    // From seed 0 every period starts in state 0. From the other seed the draw of 0 comes
+    // mid-period, and every period after the first starts in state 1, whose walk does not
+    // meet the first period's where the run looks: a run that once went on for ever.
+    for (const uint32_t seed : {0u, SeedAfter(0, (uint64_t{1} << 31) + 1)}) {
+        GeneratorSeed = seed;
+        try {
+            RunExperiments(chain, 3, 2);
+            ADD_FAILURE() << "accepted from seed " << seed;
+        } catch (const EChainError& e) {
+            EXPECT_EQ(e.Fault, ChainFault::NeverEnds) << seed;
+        }
+        EXPECT_EQ(GeneratorSeed, seed);
     }
 }
 

@@ -1,0 +1,40 @@
+#include "ChainRefusals.h"
+
+#include "FloatToStr.h"
+
+namespace {
+
+std::string Counted(int index) {
+    return std::to_string(index + 1);
+}
+
+std::string Cell(const EChainError& refusal) {
+    return "В строке " + Counted(refusal.Row) + ", столбце " + Counted(refusal.Column) +
+           " матрицы стоит ";
+}
+
+} // namespace
+
+std::string ChainRefusalText(const EChainError& refusal) {
+    switch (refusal.Fault) {
+    case ChainFault::NoStates:
+        return "Матрица пуста: нет состояния, с которого начинается эксперимент";
+    case ChainFault::NonFiniteEntry:
+        return Cell(refusal) + "не конечное число";
+    case ChainFault::NegativeEntry:
+        return Cell(refusal) + "отрицательная вероятность";
+    case ChainFault::RowSum:
+        return "Сумма вероятностей в строке " + Counted(refusal.Row) + " равна " +
+               FloatToStr(refusal.Sum) + ", а должна быть равна 1";
+    case ChainFault::Trap:
+        return "Из состояния строки " + Counted(refusal.Row) +
+               " нельзя попасть в последнее состояние: эксперимент не закончится";
+    case ChainFault::NeverEnds:
+        return "Последнее состояние не встречается в последовательности случайных чисел: "
+               "эксперимент не закончится";
+    case ChainFault::TooManyTransitions:
+        return "Эксперименты слишком длинные: всего переходов было бы больше "
+               "18446744073709551615";
+    }
+    return refusal.Message;
+}
