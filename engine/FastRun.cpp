@@ -113,7 +113,7 @@ struct Walk {
 };
 
 bool Absorbed(uint64_t before, uint64_t after) {
-    return ((before ^ after) >> 32) != 0;
+    return TransitionTable::Absorptions(before) != TransitionTable::Absorptions(after);
 }
 
 // Advances a walk by up to `draws` draws, stopping right after its absorptions reach
@@ -123,7 +123,7 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
     uint64_t tally = walk.tally;
     uint64_t position = walk.position;
     const uint64_t end = position + draws;
-    const uint64_t stop = target > INT32_MAX ? UINT64_MAX : static_cast<uint64_t>(target) << 32;
+    const uint64_t stop = target > INT32_MAX ? UINT64_MAX : TransitionTable::Tally(0, target);
     const TransitionTable::Pointers tables = table.Tables();
     while (position < end) {
         seed = NextSeed(seed);
@@ -168,7 +168,8 @@ template <Lengths Noting>
         // is the index of the slot its next absorption is noted in.
         uint64_t absorbedBefore[Lanes];
         for (int lane = 0; lane < Lanes; ++lane) {
-            absorbedBefore[lane] = tally[lane] & ~uint64_t{UINT32_MAX};
+            absorbedBefore[lane] =
+                TransitionTable::Tally(0, TransitionTable::Absorptions(tally[lane]));
             tally[lane] -= absorbedBefore[lane];
         }
         // Counted down, so that the count is both the loop's test and the note.
@@ -176,14 +177,16 @@ template <Lengths Noting>
 #pragma GCC unroll 8
             for (int lane = 0; lane < Lanes; ++lane) {
                 if constexpr (Noting == Lengths::Noted)
-                    notes[lane * (Chunk + 1) + (tally[lane] >> 32)] = static_cast<Note>(left);
+                    notes[lane * (Chunk + 1) + TransitionTable::Absorptions(tally[lane])] =
+                        static_cast<Note>(left);
                 seed[lane] = NextSeed(seed[lane]);
                 tally[lane] = TransitionTable::Next(tables, tally[lane], seed[lane]);
             }
         }
         for (int lane = 0; lane < Lanes; ++lane) {
             if constexpr (Noting == Lengths::Noted) {
-                const auto absorbed = static_cast<uint32_t>(tally[lane] >> 32);
+                const auto absorbed =
+                    static_cast<uint32_t>(TransitionTable::Absorptions(tally[lane]));
                 const Note* laneNotes = notes.data() + lane * (Chunk + 1);
                 for (uint32_t k = 0; k < absorbed; ++k)
                     walks[lane].lengths.Absorb(start + chunk + 1 - laneNotes[k]);

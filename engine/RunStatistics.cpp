@@ -1,6 +1,6 @@
 #include "RunStatistics.h"
 
-#include <algorithm>
+#include <cstddef>
 
 void RunStatistics::Add(uint64_t length, uint64_t times) {
     experiments += times;
@@ -32,7 +32,7 @@ void RunStatistics::Add(const RunStatistics& other, uint64_t times) {
     longerCount += other.longerCount * times;
     if (lengthCounts.size() < other.lengthCounts.size())
         lengthCounts.resize(other.lengthCounts.size(), 0);
-    for (size_t length = 0; length < other.lengthCounts.size(); ++length)
+    for (std::size_t length = 0; length < other.lengthCounts.size(); ++length)
         lengthCounts[length] += other.lengthCounts[length] * times;
 }
 
@@ -42,20 +42,6 @@ void RunStatistics::Remove(const RunStatistics& other) {
     stepTotal -= other.stepTotal;
     squareTotal -= other.squareTotal;
     longerCount -= other.longerCount;
-    for (size_t length = 0; length < other.lengthCounts.size(); ++length)
+    for (std::size_t length = 0; length < other.lengthCounts.size(); ++length)
         lengthCounts[length] -= other.lengthCounts[length];
-}
-
-bool RunStatistics::operator==(const RunStatistics& other) const {
-    // Trailing zero counts do not make a difference.
-    const size_t common = std::min(lengthCounts.size(), other.lengthCounts.size());
-    auto zeroFrom = [](const std::vector<uint64_t>& counts, size_t from) {
-        return std::all_of(counts.begin() + from, counts.end(),
-                           [](uint64_t count) { return count == 0; });
-    };
-    return experiments == other.experiments && stepTotal == other.stepTotal &&
-           squareTotal == other.squareTotal && longerCount == other.longerCount &&
-           std::equal(lengthCounts.begin(), lengthCounts.begin() + common,
-                      other.lengthCounts.begin()) &&
-           zeroFrom(lengthCounts, common) && zeroFrom(other.lengthCounts, common);
 }

@@ -31,6 +31,4 @@ struct RunStatistics {
     void Remove(uint64_t length);
     void Add(const RunStatistics& other, uint64_t times = 1);
     void Remove(const RunStatistics& other);
-
-    bool operator==(const RunStatistics& other) const;
 };

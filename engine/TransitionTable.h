@@ -32,10 +32,6 @@ public:
     static int64_t Absorptions(uint64_t tally) { return static_cast<int64_t>(tally >> 32); }
     static uint32_t Key(uint64_t tally) { return static_cast<uint32_t>(tally); }
 
-    // The tally after the draw that made `seed`. A draw that enters the last state counts an
-    // absorption and moves to state 0, where the next experiment starts.
-    uint64_t Next(uint64_t tally, uint32_t seed) const { return Next(Tables(), tally, seed); }
-
     // The tables' addresses, for a hot loop to keep in registers.
     struct Pointers {
         const int64_t* quick;
@@ -43,6 +39,8 @@ public:
     };
     Pointers Tables() const { return {quick_.data(), precise_.data()}; }
 
+    // The tally after the draw that made `seed`. A draw that enters the last state counts an
+    // absorption and moves to state 0, where the next experiment starts.
     static uint64_t Next(Pointers tables, uint64_t tally, uint32_t seed) {
         const uint32_t bucket = Key(tally) | (seed >> OffsetBits);
         int64_t step = tables.quick[bucket];

@@ -25,7 +25,6 @@ public:
         reference = new Form();
         Adopt(reference);
     }
-    TForm* MainForm() const { return mainForm_; }
 
     // Shows the main form and runs the message loop until it closes.
     int Run();

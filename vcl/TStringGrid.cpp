@@ -187,7 +187,6 @@ void TStringGrid::SetCell(int column, int row, const std::string& text) {
 }
 
 void TStringGrid::SetOptions(TGridOptions options) {
-    options_ = options;
     // Qt draws all grid lines or none.
     setShowGrid((options & (goVertLine | goHorzLine)) != 0);
     setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -44,7 +44,6 @@ public:
     void SetCell(int column, int row, const std::string& text);
 
     void SetOptions(TGridOptions options);
-    TGridOptions Options() const { return options_; }
     void SetDefaultColWidth(int width);
     void SetDefaultRowHeight(int height);
 
@@ -54,5 +53,4 @@ public:
 
 private:
     GridCells* cells_;
-    TGridOptions options_ = 0;
 };
