@@ -15,7 +15,7 @@ int ChoiceFor(const std::vector<uint64_t>& thresholds, uint64_t seed) {
 
 TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
     : absorbing_(matrixSize - 1), quick_(static_cast<size_t>(matrixSize) << BucketBits, 0),
-      precise_(quick_.size(), 0) {
+      finer_() {
     for (int state = 0; state < matrixSize; ++state) {
         const std::vector<uint64_t>& thresholds = plan.thresholds[state];
         if (thresholds.empty())
@@ -28,9 +28,8 @@ TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
             if (below == above) {
                 quick_[index] = Step(Key(state), Outcome(below));
             } else {
-                quick_[index] = Ambiguous;
                 const uint64_t entry = Entry(thresholds, first, OffsetBits);
-                precise_[index] = entry;
+                quick_[index] = static_cast<int64_t>(Tagged | entry);
             }
         }
     }
@@ -54,12 +53,12 @@ uint64_t TransitionTable::Entry(const std::vector<uint64_t>& thresholds, uint64_
     // never looked up.
     const int finerBits = std::max(sizeBits - FinerBits, 0);
     const uint64_t alignedFirst = first & ~((uint64_t{1} << (finerBits + FinerBits)) - 1);
-    const auto index = static_cast<uint32_t>(precise_.size());
-    precise_.resize(precise_.size() + FinerCount);
+    const auto index = static_cast<uint32_t>(finer_.size());
+    finer_.resize(finer_.size() + FinerCount);
     for (uint32_t part = 0; part < FinerCount; ++part) {
         const uint64_t entry =
             Entry(thresholds, alignedFirst + (uint64_t{part} << finerBits), finerBits);
-        precise_[index + part] = entry;
+        finer_[index + part] = entry;
     }
     return Crowded | uint64_t(finerBits) << 32 | index;
 }

@@ -10,10 +10,10 @@
 //
 // A table indexed by the state and the seed's top bits settles almost every draw with one
 // load and one addition: its entry moves the walk's tally to the next state and counts the
-// absorption, if the draw ended an experiment. Only a range of seeds holding a threshold says so
-// and sends the draw to a second table, which holds the threshold and the outcomes on
-// either side, or for a range holding several thresholds (rare unless an entry is tiny) a
-// finer table of its own, down to single seeds if need be. The answer is the one the plain
+// absorption, if the draw ended an experiment. Only a range of seeds holding a threshold
+// holds instead the threshold and the outcomes on either side, or for a range holding
+// several thresholds (rare unless an entry is tiny) the place of a finer table of its own,
+// down to single seeds if need be. The answer is the one the plain
 // loop gives for every seed.
 class TransitionTable {
 public:
@@ -32,31 +32,33 @@ public:
     static int64_t Absorptions(uint64_t tally) { return static_cast<int64_t>(tally >> 32); }
     static uint32_t Key(uint64_t tally) { return static_cast<uint32_t>(tally); }
 
-    // The tables' addresses, for a hot loop to keep in registers.
+    // The tables' addresses: a hot loop keeps the quick table's in a register, and reaches
+    // the finer tables, which few chains have, through memory.
     struct Pointers {
         const int64_t* quick;
-        const uint64_t* precise;
+        const uint64_t* finer;
     };
-    Pointers Tables() const { return {quick_.data(), precise_.data()}; }
+    Pointers Tables() const { return {quick_.data(), finer_.data()}; }
 
     // The tally after the draw that made `seed`. A draw that enters the last state counts an
     // absorption and moves to state 0, where the next experiment starts.
-    static uint64_t Next(Pointers tables, uint64_t tally, uint32_t seed) {
-        const uint32_t bucket = Key(tally) | (seed >> OffsetBits);
-        int64_t step = tables.quick[bucket];
-        if (step == Ambiguous) [[unlikely]]
-            step = Precise(tables.precise, bucket, Key(tally), seed);
+    static uint64_t Next(const Pointers& tables, uint64_t tally, uint32_t seed) {
+        int64_t step = tables.quick[Key(tally) | (seed >> OffsetBits)];
+        if (step <= Ambiguous) [[unlikely]]
+            step = Precise(tables, static_cast<uint64_t>(step), Key(tally), seed);
         return tally + static_cast<uint64_t>(step);
     }
 
 private:
     static constexpr int OffsetBits = 32 - BucketBits;
     static constexpr uint32_t OffsetMask = (1u << OffsetBits) - 1;
-    // No step is this far below zero (keys differ by less than 2^24), and it fits an
-    // instruction's immediate operand, so testing for it takes no register in the hot loop.
+    // A quick entry at or below this is not a step but a precise entry, tagged: no step is
+    // this far below zero (keys differ by less than 2^24), and it fits an instruction's
+    // immediate operand, so the test takes no register in the hot loop.
     static constexpr int64_t Ambiguous = INT32_MIN;
     static_assert((int64_t{MaxStates} << BucketBits) < -int64_t{Ambiguous});
-    static constexpr uint64_t Crowded = uint64_t{1} << 63;
+    static constexpr uint64_t Tagged = uint64_t{1} << 63;
+    static constexpr uint64_t Crowded = uint64_t{1} << 62;
     static constexpr int FinerBits = 4;
     static constexpr uint32_t FinerCount = 1u << FinerBits;
     static constexpr uint16_t AbsorbedOutcome = 0x8000;
@@ -73,11 +75,10 @@ private:
     // threshold on in bits 16-31 (a state, or AbsorbedOutcome), and the threshold's offset in
     // its bucket from bit 32; a crowded one, the index of its finer table in bits 0-31 and the
     // bits a seed is shifted by to find its part from bit 32.
-    static int64_t Precise(const uint64_t* precise, uint32_t bucket, uint32_t from, uint32_t seed) {
-        uint64_t entry = precise[bucket];
+    static int64_t Precise(const Pointers& tables, uint64_t entry, uint32_t from, uint32_t seed) {
         while (entry & Crowded)
-            entry = precise[static_cast<uint32_t>(entry) +
-                            ((seed >> ((entry >> 32) & 31)) & (FinerCount - 1))];
+            entry = tables.finer[static_cast<uint32_t>(entry) +
+                                 ((seed >> ((entry >> 32) & 31)) & (FinerCount - 1))];
         const bool above = (seed & OffsetMask) >= ((entry >> 32) & OffsetMask);
         return Step(from, static_cast<uint16_t>(above ? entry >> 16 : entry));
     }
@@ -89,5 +90,5 @@ private:
 
     int absorbing_;
     std::vector<int64_t> quick_;
-    std::vector<uint64_t> precise_;
+    std::vector<uint64_t> finer_;
 };
