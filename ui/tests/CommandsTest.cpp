@@ -433,6 +433,25 @@ private slots:
         QCOMPARE(form->DistributionChart->SeriesCount(), 0);
     }
 
+    // State 1 (row 2) can be reached and never left for the last state; only the draw of 0,
+    // once a generator period, would lead it back to state 0. Refused before any draw.
+    void aTrapIsRefusedByItsRow() {
+        WindowFixture window;
+        window.Enter(window.form->Edit1, "3");
+        const char* const rows[3][3] = {{"0,5", "0,25", "0,25"}, {"0", "1", "0"}, {"1", "0", "0"}};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                window.TypeInCell(column, row,
+                                  QString::fromStdString(WindowFixture::Local(rows[row][column])));
+        // Typing into a cell replaces what it held.
+        QCOMPARE(window.form->StringGrid1->Cell(1, 1), std::string("1"));
+        window.PressSimulate();
+        QCOMPARE(window.LastError(), std::string("Из состояния строки 2 нельзя попасть в последнее "
+                                                 "состояние: эксперимент не закончится."));
+        QCOMPARE(window.Result(), std::string("Edit5"));
+        QCOMPARE(GeneratorSeed, 0u);
+    }
+
     void aCellIsReadWhileItsEditorIsStillOpen() {
         WindowFixture window;
         TStringGrid* grid = window.form->StringGrid1;
