@@ -2,6 +2,7 @@
 
 #include "Chain.h"
 #include "Exceptions.h"
+#include "MatrixFile.h"
 #include "RunStatistics.h"
 #include "TButton.h"
 #include "TChart.h"
@@ -55,10 +56,6 @@ private:
 };
 
 extern TForm1* Form1;
-
-// The largest matrix size the window takes. A larger grid or matrix would take seconds to
-// read and check, or exhaust memory, and the window would stop responding.
-constexpr int32_t MaxMatrixSize = 200;
 
 // A matrix size the window refuses to apply.
 class EMatrixSizeError : public Exception {

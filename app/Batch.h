@@ -1,0 +1,11 @@
+#pragma once
+
+// The program without its window, for scripts and for teachers preparing exercises:
+//   MarkovSim --matrix FILE --experiments N [--runs K] [--exact] [--json]
+// prints what K presses of «Смоделировать» would show after a fresh start. Needs no display.
+// Returns the exit code: 0, 1 for input the program refuses, 2 for wrong arguments.
+int RunBatch(int argc, char** argv);
+
+// True when the command line asks for the batch mode rather than the window: its first
+// argument is a long option ("--…"); Qt's own options have one dash.
+bool WantsBatch(int argc, char** argv);
