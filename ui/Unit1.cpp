@@ -8,9 +8,11 @@
 #include "StrToFloat.h"
 #include "StrToInt.h"
 #include "TApplication.h"
+#include "TFileDialog.h"
 #include "TProgressWatch.h"
 #include "Utf8.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -27,6 +29,13 @@ const char* const DefaultMatrix[4][4] = {
     {"1", "0", "0", "0"},
     {"1", "0", "0", "0"},
 };
+
+const char* const MatrixFileFilter = "Матрицы (*.csv);;Все файлы (*)";
+
+std::string MatrixSizeRefusal(int64_t size) {
+    return "Размерность матрицы " + std::to_string(size) + " слишком велика: можно не больше " +
+           std::to_string(MaxMatrixSize);
+}
 
 } // namespace
 
@@ -47,8 +56,7 @@ void TForm1::FormCreate(TObject*) {
 void TForm1::Edit1Exit(TObject*) {
     const int32_t size = StrToInt(Edit1->Text());
     if (size > MaxMatrixSize)
-        throw EMatrixSizeError("Размерность матрицы " + std::to_string(size) +
-                               " слишком велика: можно не больше " + std::to_string(MaxMatrixSize));
+        throw EMatrixSizeError(MatrixSizeRefusal(size));
     MatrixSize = size;
     StringGrid1->SetColCount(size);
     StringGrid1->SetRowCount(size);
@@ -125,6 +133,64 @@ void TForm1::ShowValue(const TLabel* caption, TLabel* value, const std::string& 
     value->SetCaption(text);
     value->setAccessibleName(QString::fromStdString(
         text.empty() ? caption->Caption() : caption->Caption() + " " + text));
+}
+
+void TForm1::PlaceTexts(const MatrixTexts& texts, int left, int top) {
+    int64_t needed = std::max<int64_t>(MatrixSize, 1);
+    for (size_t row = 0; row < texts.size(); ++row)
+        needed = std::max({needed, static_cast<int64_t>(top + row + 1),
+                           static_cast<int64_t>(left + texts[row].size())});
+    if (needed > MaxMatrixSize)
+        throw EMatrixSizeError(MatrixSizeRefusal(needed));
+    if (needed != MatrixSize) {
+        Edit1->SetText(std::to_string(needed));
+        Edit1Exit(this);
+    }
+    for (size_t row = 0; row < texts.size(); ++row)
+        for (size_t column = 0; column < texts[row].size(); ++column)
+            StringGrid1->SetCell(left + static_cast<int>(column), top + static_cast<int>(row),
+                                 texts[row][column]);
+}
+
+void TForm1::PasteBlock(const std::string& text) {
+    MatrixTexts block;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        block.push_back(SplitPastedLine(std::string_view(text).substr(start, end - start)));
+        start = end + 1;
+    }
+    while (!block.empty() && block.back().size() == 1 && block.back().front().empty())
+        block.pop_back(); // the line end after the last row
+    if (!block.empty())
+        PlaceTexts(block, StringGrid1->Col(), StringGrid1->Row());
+}
+
+void TForm1::OpenMatrixClick(TObject*) {
+    const std::optional<std::string> path =
+        ChooseFile(this, TFileDialogKind::Open, "Открыть матрицу", MatrixFileFilter);
+    if (!path)
+        return;
+    const MatrixTexts texts = ReadMatrixFile(*path, MaxMatrixSize);
+    const auto size = static_cast<int32_t>(texts.size());
+    if (size != MatrixSize) {
+        Edit1->SetText(std::to_string(size));
+        Edit1Exit(this);
+    }
+    PlaceTexts(texts, 0, 0);
+}
+
+void TForm1::SaveMatrixClick(TObject*) {
+    MatrixTexts texts(StringGrid1->RowCount(), std::vector<std::string>(StringGrid1->ColCount()));
+    for (int row = 0; row < StringGrid1->RowCount(); ++row)
+        for (int column = 0; column < StringGrid1->ColCount(); ++column)
+            texts[row][column] = StringGrid1->Cell(column, row);
+    const std::optional<std::string> path = ChooseFile(
+        this, TFileDialogKind::Save, "Сохранить матрицу", MatrixFileFilter, "матрица.csv");
+    if (path)
+        WriteMatrixFile(*path, texts);
 }
 
 void TForm1::Button2Click(TObject*) {

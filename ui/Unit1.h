@@ -45,9 +45,16 @@ public:
     void Button2Click(TObject* Sender);
     void FormCreate(TObject* Sender);
     void Edit1Exit(TObject* Sender);
+    // Beyond the window's first design: matrices in and out of the grid.
+    void OpenMatrixClick(TObject* Sender);
+    void SaveMatrixClick(TObject* Sender);
+    void PasteBlock(const std::string& text);
 
 private:
     void DescribeForScreenReaders();
+    // Puts a block of texts into the grid with its top-left corner at (left, top), growing
+    // the size as if it had been typed into Edit1; all or nothing.
+    void PlaceTexts(const MatrixTexts& texts, int left, int top);
     void ShowAnalysis(const RunStatistics& lengths);
     void ClearAnalysis();
     // Shows a value of the panel beside its caption. A screen reader reads a label by its

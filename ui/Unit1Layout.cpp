@@ -89,6 +89,11 @@ TForm1::TForm1() {
     Edit2->OnExit = [this](TObject* sender) { Edit1Exit(sender); };
     Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
     Button2->OnClick = [this](TObject* sender) { Button2Click(sender); };
+    StringGrid1->OnPaste = [this](const std::string& text) { PasteBlock(text); };
+    StringGrid1->AddCommand("Открыть матрицу…", "Ctrl+O",
+                            [this](TObject* sender) { OpenMatrixClick(sender); });
+    StringGrid1->AddCommand("Сохранить матрицу…", "Ctrl+S",
+                            [this](TObject* sender) { SaveMatrixClick(sender); });
 }
 
 // What a screen reader says of each control: a field by the label beside it, a grid cell by

@@ -1,6 +1,11 @@
 #include "TStringGrid.h"
 
+#include "TApplication.h"
 #include "TForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -87,8 +92,16 @@ private:
 
 namespace {
 
-// An in-place editor that writes every keystroke straight into the cell, and lets Tab leave
-// the grid for the next control instead of walking its cells.
+// A clipboard text of more than one cell: what a spreadsheet or this grid copies.
+bool HoldsABlock(const QString& text) {
+    return text.trimmed().contains('\n') || text.contains('\t') || text.contains(';');
+}
+
+} // namespace
+
+// An in-place editor that writes every keystroke straight into the cell, lets Tab leave
+// the grid for the next control instead of walking its cells, and hands a pasted block to
+// the grid instead of putting it all in one cell.
 class CellEditorDelegate : public QStyledItemDelegate {
 public:
     explicit CellEditorDelegate(TStringGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
@@ -116,6 +129,15 @@ public:
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
+            HoldsABlock(QGuiApplication::clipboard()->text())) {
+            auto* editor = static_cast<QWidget*>(object);
+            emit commitData(editor);
+            emit closeEditor(editor, NoHint);
+            grid_->Paste();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
@@ -146,8 +168,6 @@ private:
 
     TStringGrid* grid_;
 };
-
-} // namespace
 
 TStringGrid::TStringGrid(TForm* owner) : QTableView(owner), cells_(new GridCells(this)) {
     setModel(cells_);
@@ -208,4 +228,70 @@ void TStringGrid::SetDefaultRowHeight(int height) {
 
 void TStringGrid::SetCellAccessibleName(CellNamer namer) {
     cells_->SetNamer(std::move(namer));
+}
+
+int TStringGrid::Col() const {
+    return std::max(currentIndex().column(), 0);
+}
+int TStringGrid::Row() const {
+    return std::max(currentIndex().row(), 0);
+}
+
+// The selection is one block (goRangeSelect), or the current cell.
+std::string TStringGrid::SelectedText() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    int left = Col(), right = Col(), top = Row(), bottom = Row();
+    if (!selected.isEmpty()) {
+        left = top = INT32_MAX;
+        right = bottom = -1;
+        for (const QModelIndex& index : selected) {
+            left = std::min(left, index.column());
+            right = std::max(right, index.column());
+            top = std::min(top, index.row());
+            bottom = std::max(bottom, index.row());
+        }
+    }
+    QString text;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column)
+            text += (column > left ? "\t" : "") + cells_->Text(column, row);
+        text += '\n';
+    }
+    return text.toStdString();
+}
+
+void TStringGrid::ClearSelected() {
+    for (const QModelIndex& index : selectionModel()->selectedIndexes())
+        cells_->SetText(index.column(), index.row(), QString());
+}
+
+void TStringGrid::Paste() {
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    if (OnPaste)
+        Application->Guard([this, &text] { OnPaste(text); });
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(SelectedText()));
+    } else if (event->matches(QKeySequence::Paste)) {
+        Paste();
+    } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        ClearSelected();
+    } else {
+        QTableView::keyPressEvent(event);
+    }
+}
+
+void TStringGrid::AddCommand(const std::string& caption, const std::string& shortcut,
+                             TNotifyEvent handler) {
+    auto* action = new QAction(QString::fromStdString(caption), this);
+    action->setShortcut(QKeySequence(QString::fromStdString(shortcut)));
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [this, handler] {
+        if (handler)
+            Application->Guard([this, &handler] { handler(this); });
+    });
+    addAction(action);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
 }

@@ -47,10 +47,31 @@ public:
     void SetDefaultColWidth(int width);
     void SetDefaultRowHeight(int height);
 
+    // The current cell, where a paste puts its top-left corner.
+    int Col() const;
+    int Row() const;
+    // The selected block's texts as a spreadsheet copies them: a row a line, cells separated
+    // by tabs. Ctrl+C puts it on the clipboard.
+    std::string SelectedText() const;
+    // Empties every selected cell, as Delete does.
+    void ClearSelected();
+
+    // Ctrl+V, in the grid or in a cell's editor when the clipboard holds more than one cell:
+    // handed the clipboard's text; the grid itself pastes nothing.
+    std::function<void(const std::string& text)> OnPaste;
+    // A command in the grid's context menu, with a shortcut that works anywhere in the window.
+    void AddCommand(const std::string& caption, const std::string& shortcut, TNotifyEvent handler);
+
     // What a screen reader says of a cell, from its column, row and text.
     using CellNamer = std::function<std::string(int column, int row, const std::string& text)>;
     void SetCellAccessibleName(CellNamer namer);
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    friend class CellEditorDelegate;
+    void Paste();
+
     GridCells* cells_;
 };

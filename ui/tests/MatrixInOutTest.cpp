@@ -1,0 +1,255 @@
+// Matrices in and out of the grid: the clipboard as spreadsheets use it, and matrix files.
+#include "WindowFixture.h"
+
+#include "TFileDialog.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+// The grid's texts, row by row, over its visible size.
+MatrixTexts GridTexts(TStringGrid* grid) {
+    MatrixTexts texts(grid->RowCount(), std::vector<std::string>(grid->ColCount()));
+    for (int row = 0; row < grid->RowCount(); ++row)
+        for (int column = 0; column < grid->ColCount(); ++column)
+            texts[row][column] = grid->Cell(column, row);
+    return texts;
+}
+
+void SelectBlock(TStringGrid* grid, int left, int top, int right, int bottom) {
+    grid->setFocus(Qt::MouseFocusReason);
+    grid->setCurrentIndex(grid->model()->index(top, left));
+    grid->selectionModel()->select(
+        QItemSelection(grid->model()->index(top, left), grid->model()->index(bottom, right)),
+        QItemSelectionModel::ClearAndSelect);
+}
+
+void PasteAt(TStringGrid* grid, int column, int row, const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    grid->setFocus(Qt::MouseFocusReason);
+    grid->setCurrentIndex(grid->model()->index(row, column));
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// What must hold after an input the window refused: the size and every text as they were.
+struct Unchanged {
+    explicit Unchanged(WindowFixture& window)
+        : window(window), size(MatrixSize), edit1(window.form->Edit1->Text()),
+          texts(GridTexts(window.form->StringGrid1)) {}
+    void Check() const {
+        QCOMPARE(MatrixSize, size);
+        QCOMPARE(window.form->Edit1->Text(), edit1);
+        QVERIFY(GridTexts(window.form->StringGrid1) == texts);
+    }
+    WindowFixture& window;
+    int32_t size;
+    std::string edit1;
+    MatrixTexts texts;
+};
+
+} // namespace
+
+class MatrixInOutTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { SetFileChooser(nullptr); }
+
+    void aCopiedBlockPastesElsewhereAsTheSameTexts() {
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        SelectBlock(grid, 0, 0, 1, 1);
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        const std::string copied = QGuiApplication::clipboard()->text().toStdString();
+        QCOMPARE(copied, WindowFixture::Local("0,5\t0,2\n0,5\t0\n"));
+        PasteAt(grid, 2, 2, copied);
+        QVERIFY(window.errors.empty());
+        QCOMPARE(MatrixSize, 4);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                QCOMPARE(grid->Cell(2 + column, 2 + row), grid->Cell(column, row));
+    }
+
+    void aBlockReachingPastTheGridGrowsTheSize_data() {
+        QTest::addColumn<QString>("separator");
+        QTest::newRow("tabs, as from a spreadsheet") << "\t";
+        QTest::newRow("semicolons, as from a file") << ";";
+        QTest::newRow("spaces, as from a text editor") << "   ";
+    }
+
+    void aBlockReachingPastTheGridGrowsTheSize() {
+        QFETCH(QString, separator);
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        std::string block;
+        for (int row = 0; row < 5; ++row) {
+            for (int column = 0; column < 5; ++column)
+                block +=
+                    (column > 0 ? separator.toStdString() : "") + std::to_string(10 * row + column);
+            block += "\r\n";
+        }
+        PasteAt(grid, 0, 0, block);
+        QVERIFY(window.errors.empty());
+        QCOMPARE(MatrixSize, 5);
+        QCOMPARE(window.form->Edit1->Text(), std::string("5"));
+        QCOMPARE(grid->ColCount(), 5);
+        QCOMPARE(grid->Cell(4, 4), std::string("44"));
+        QCOMPARE(grid->Cell(3, 1), std::string("13"));
+    }
+
+    void aPastePastTheLimitChangesNothing() {
+        WindowFixture window;
+        window.Enter(window.form->Edit1, "199");
+        const Unchanged before(window);
+        PasteAt(window.form->StringGrid1, 0, 198, "1\t2\n3\t4\n5\t6\n");
+        QCOMPARE(window.LastError(),
+                 std::string("Размерность матрицы 201 слишком велика: можно не больше 200."));
+        before.Check();
+    }
+
+    void aBlockPastedInsideACellsEditorGoesToTheGrid() {
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        window.TypeInCell(1, 1, "7");
+        QVERIFY(grid->isAncestorOf(QApplication::focusWidget())); // the editor is open
+        QGuiApplication::clipboard()->setText("1;2\n3;4\n");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(grid->Cell(1, 1), std::string("1"));
+        QCOMPARE(grid->Cell(2, 2), std::string("4"));
+    }
+
+    void deleteClearsTheSelectionAndCtrlASelectsAll() {
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        grid->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 16);
+        SelectBlock(grid, 1, 0, 2, 1);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(grid->Cell(1, 0), std::string());
+        QCOMPARE(grid->Cell(2, 1), std::string());
+        QCOMPARE(grid->Cell(0, 0), WindowFixture::Local("0,5"));
+        QCOMPARE(grid->Cell(3, 1), WindowFixture::Local("0,2"));
+    }
+
+    void theGridOffersOpenAndSave() {
+        WindowFixture window;
+        QStringList captions;
+        for (QAction* action : window.form->StringGrid1->actions())
+            captions << action->text() + " " + action->shortcut().toString();
+        QCOMPARE(captions, QStringList({"Открыть матрицу… Ctrl+O", "Сохранить матрицу… Ctrl+S"}));
+    }
+
+    void aSavedMatrixOpensAgainToTheSameTexts() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("матрица.csv").toStdString();
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        const MatrixTexts saved = GridTexts(grid);
+        QTest::keyClick(window.form.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(window.errors.empty());
+        std::ifstream file(path);
+        std::string firstLine;
+        std::getline(file, firstLine);
+        QCOMPARE(firstLine, WindowFixture::Local("0,5;0,2;0,3;0"));
+
+        window.Enter(window.form->Edit1, "2");
+        grid->SetCell(0, 0, "1");
+        QTest::keyClick(window.form.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(window.errors.empty());
+        QCOMPARE(MatrixSize, 4);
+        QCOMPARE(window.form->Edit1->Text(), std::string("4"));
+        QVERIFY(GridTexts(grid) == saved);
+        window.PressSimulate();
+        QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
+    }
+
+    void aFileWithTheOtherSeparatorOpensWithTheOneInUse() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("english.csv").toStdString();
+        // A period file with comma cells, and a tab file with comma decimals.
+        WriteFile(path, "0.5,0.5\n1,0\n");
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        WindowFixture window;
+        QTest::keyClick(window.form.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(window.errors.empty());
+        QCOMPARE(MatrixSize, 2);
+        QCOMPARE(window.form->StringGrid1->Cell(1, 0), WindowFixture::Local("0,5"));
+        WriteFile(path, "0,25\t0,75\n1\t0\n");
+        QTest::keyClick(window.form.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(window.form->StringGrid1->Cell(1, 0), WindowFixture::Local("0,75"));
+    }
+
+    void aBadFileChangesNothingAndNamesTheLine_data() {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("message"); // after the file's name
+        QTest::newRow("ragged rows") << QByteArray("0,5;0,5\n1\n")
+                                     << "», строка 2: в строке 1 чисел, а у квадратной "
+                                        "матрицы из 2 строк должно быть 2.";
+        QTest::newRow("a text cell") << QByteArray("0,5;0,5\n1;один\n")
+                                     << "», строка 2: в столбце 2 стоит «один», а не число.";
+        QByteArray tooMany;
+        for (int row = 0; row < 201; ++row)
+            tooMany += "1\n";
+        QTest::newRow("201 rows") << tooMany
+                                  << "»: в нём 201 строк, а в матрице может быть не больше 200.";
+        QTest::newRow("not UTF-8")
+            << QByteArray("0,5;0,5\n1;\xff\n") << "», строка 2: текст не в кодировке UTF-8.";
+        QTest::newRow("empty") << QByteArray("\n\n") << "» пуст: в нём нет матрицы.";
+    }
+
+    void aBadFileChangesNothingAndNamesTheLine() {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, message);
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("bad.csv").toStdString();
+        WriteFile(path, contents.toStdString());
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        WindowFixture window;
+        const Unchanged before(window);
+        QTest::keyClick(window.form.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdString(window.LastError()),
+                 "Файл «" + QString::fromStdString(path) + message);
+        before.Check();
+    }
+
+    void aMissingFileIsNamed() {
+        SetFileChooser([](TFileDialogKind) { return std::string("/nonexistent/matrix.csv"); });
+        WindowFixture window;
+        const Unchanged before(window);
+        QTest::keyClick(window.form.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(window.LastError(),
+                 std::string("Не удалось прочитать файл «/nonexistent/matrix.csv»."));
+        before.Check();
+    }
+
+    void aCellThatIsNoNumberIsNotSaved() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("never.csv").toStdString();
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        WindowFixture window;
+        window.form->StringGrid1->SetCell(2, 2, "x");
+        QTest::keyClick(window.form.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(window.LastError(), std::string("'x' is not a valid floating point value."));
+        QVERIFY(!std::ifstream(path).good());
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    Application->Initialize();
+    MatrixInOutTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "MatrixInOutTest.moc"
