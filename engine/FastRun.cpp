@@ -410,8 +410,6 @@ private:
                 PeriodStart& start = periodStarts_[firstEndsUnknown_];
                 start.firstEnd = drawsDone_ - start.drawsDone + lengths.first;
             }
-        }
-        if (lengths.first != 0) {
             if (total_.experiments == 0)
                 firstLength_ = open_ + lengths.first;
             total_.Add(open_ + lengths.first);
