@@ -1,5 +1,6 @@
 #include "ExactLaw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -50,19 +51,42 @@ std::optional<std::vector<long double>> Solve(Square a, std::vector<long double>
 
 } // namespace
 
-std::optional<long double> ExactMeanSteps(const TMatrix& matrix, int32_t matrixSize) {
+std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize) {
     const std::vector<int> states = TransientStates(matrix, matrixSize);
     if (states.empty())
-        return 1; // state 0 is the last state: one transition, into itself
+        return ExactSteps{1, 0, {}}; // state 0 is the last state: one transition, into itself
     const size_t n = states.size();
     Square identityLessQ(n, std::vector<long double>(n));
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = 0; j < n; ++j)
+    Square transposed(n, std::vector<long double>(n));
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = 0; j < n; ++j) {
             identityLessQ[i][j] = (i == j ? 1.0L : 0.0L) - matrix[states[i]][states[j]];
-    const auto steps = Solve(std::move(identityLessQ), std::vector<long double>(n, 1.0L));
+            transposed[j][i] = identityLessQ[i][j];
+        }
+    }
+    // t = N·1, the mean steps from each state; N·t for the second moment; the first row of N,
+    // the visits, solves Nᵀ·x = e₀.
+    const auto steps = Solve(identityLessQ, std::vector<long double>(n, 1.0L));
     if (!steps || !std::isfinite((*steps)[0]) || (*steps)[0] < 1)
         return std::nullopt;
-    return (*steps)[0];
+    const auto stepsOfSteps = Solve(identityLessQ, *steps);
+    std::vector<long double> start(n, 0.0L);
+    start[0] = 1;
+    const auto visits = Solve(std::move(transposed), std::move(start));
+    if (!stepsOfSteps || !visits)
+        return std::nullopt;
+    const long double mean = (*steps)[0];
+    // Var T = ((2N − I)·t − t∘t)[0]; rounding may leave a tiny negative for a certain T.
+    const long double variance = std::max(2 * (*stepsOfSteps)[0] - mean - mean * mean, 0.0L);
+    ExactSteps law{mean, std::sqrt(variance), {}};
+    for (size_t i = 0; i < n; ++i)
+        law.visits.push_back({states[i], (*visits)[i]});
+    return law;
+}
+
+std::optional<long double> ExactMeanSteps(const TMatrix& matrix, int32_t matrixSize) {
+    const std::optional<ExactSteps> law = ExactStepLaw(matrix, matrixSize);
+    return law ? std::optional<long double>(law->mean) : std::nullopt;
 }
 
 std::vector<long double> StepProbabilities(const TMatrix& matrix, int32_t matrixSize,
@@ -93,6 +117,68 @@ std::vector<long double> StepProbabilities(const TMatrix& matrix, int32_t matrix
     return probabilities;
 }
 
+namespace {
+
+// The regularised incomplete beta function I_x(a, b), by its continued fraction (modified
+// Lentz), used where it converges fast: x < (a + 1) / (a + b + 2).
+long double IncompleteBetaFraction(long double x, long double a, long double b) {
+    constexpr long double Tiny = 1e-4000L;
+    constexpr long double Tolerance = 1e-18L;
+    constexpr int MostTerms = 100000; // a few thousand at most for a, b up to 10^6
+    long double c = 1, d = 1 - (a + b) * x / (a + 1);
+    d = 1 / (std::fabs(d) < Tiny ? Tiny : d);
+    long double fraction = d;
+    // One term of the fraction; returns the factor it changed the fraction by.
+    const auto term = [&](long double numerator) {
+        d = 1 + numerator * d;
+        d = 1 / (std::fabs(d) < Tiny ? Tiny : d);
+        c = 1 + numerator / c;
+        if (std::fabs(c) < Tiny)
+            c = Tiny;
+        fraction *= c * d;
+        return c * d;
+    };
+    for (int m = 1; m <= MostTerms; ++m) {
+        term(m * (b - m) * x / ((a + 2 * m - 1) * (a + 2 * m)));
+        if (std::fabs(term(-(a + m) * (a + b + m) * x / ((a + 2 * m) * (a + 2 * m + 1))) - 1) <
+            Tolerance)
+            break;
+    }
+    const long double front = std::exp(std::lgamma(a + b) - std::lgamma(a) - std::lgamma(b) +
+                                       a * std::log(x) + b * std::log1p(-x));
+    return front * fraction / a;
+}
+
+long double IncompleteBeta(long double x, long double a, long double b) {
+    if (x <= 0)
+        return 0;
+    if (x >= 1)
+        return 1;
+    if (x < (a + 1) / (a + b + 2))
+        return IncompleteBetaFraction(x, a, b);
+    return 1 - IncompleteBetaFraction(1 - x, b, a);
+}
+
+// P(T ≤ t) for Student's t with ν degrees of freedom, t ≥ 0.
+long double StudentDistribution(long double t, long double degrees) {
+    return 1 - IncompleteBeta(degrees / (degrees + t * t), degrees / 2, 0.5L) / 2;
+}
+
+} // namespace
+
+long double StudentQuantile(long double probability, uint64_t degreesOfFreedom) {
+    const auto degrees = static_cast<long double>(degreesOfFreedom);
+    // Bisection on the distribution: slow but certain, and a quantile is needed once a run.
+    long double low = 0, high = 1;
+    while (StudentDistribution(high, degrees) < probability)
+        high *= 2;
+    for (int step = 0; step < 200 && high - low > 1e-15L * high; ++step) {
+        const long double middle = (low + high) / 2;
+        (StudentDistribution(middle, degrees) < probability ? low : high) = middle;
+    }
+    return (low + high) / 2;
+}
+
 std::optional<Interval> ConfidenceInterval(const RunStatistics& statistics) {
     const uint64_t n = statistics.experiments;
     if (n < 2)
@@ -104,6 +190,8 @@ std::optional<Interval> ConfidenceInterval(const RunStatistics& statistics) {
                                  (static_cast<long double>(n) * static_cast<long double>(n - 1));
     const long double mean =
         static_cast<long double>(statistics.stepTotal) / static_cast<long double>(n);
-    const long double halfWidth = 1.96L * std::sqrt(variance / static_cast<long double>(n));
-    return Interval{mean - halfWidth, mean + halfWidth};
+    const long double deviation = std::sqrt(variance);
+    const long double halfWidth =
+        StudentQuantile(0.975L, n - 1) * deviation / std::sqrt(static_cast<long double>(n));
+    return Interval{mean - halfWidth, mean + halfWidth, deviation};
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // What the chain itself says of the number of transitions T from state 0 until it first
@@ -18,16 +19,31 @@
 // refused the matrix).
 std::optional<long double> ExactMeanSteps(const TMatrix& matrix, int32_t matrixSize);
 
+// The law of T beyond its mean: its standard deviation, from Var T = ((2N − I)·t − t∘t) on
+// the first row, and the expected visits to each of those transient states before the last
+// state, the first row of N (they add up to E[T]). None where ExactMeanSteps has none.
+struct ExactSteps {
+    long double mean;
+    long double standardDeviation;
+    std::vector<std::pair<int, long double>> visits; // (state, expected visits), state 0 first
+};
+std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize);
+
 // P(T = k) = α·Q^(k−1)·r for k = 1, 2, …, with α the start in state 0 and r the chances of
 // entering the last state: entry k−1 of the result, up to the first k at which the chances
 // so far reach `coverage`, and never past maxSteps.
 std::vector<long double> StepProbabilities(const TMatrix& matrix, int32_t matrixSize,
                                            long double coverage, size_t maxSteps);
 
-// The 95% confidence interval of a run's mean, mean ± 1.96·s/√n with s the sample standard
-// deviation of the experiments' lengths; none for fewer than two experiments.
+// The quantile of Student's t distribution with the given degrees of freedom: the t with
+// P(T ≤ t) = probability, for probability from 0.5 up.
+long double StudentQuantile(long double probability, uint64_t degreesOfFreedom);
+
+// The 95% confidence interval of a run's mean, mean ± t(0.975; n − 1)·s/√n with s the sample
+// standard deviation of the experiments' lengths; none for fewer than two experiments.
 struct Interval {
     long double low;
     long double high;
+    long double standardDeviation; // s
 };
 std::optional<Interval> ConfidenceInterval(const RunStatistics& statistics);

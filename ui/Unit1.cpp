@@ -30,6 +30,15 @@ const char* const DefaultMatrix[4][4] = {
     {"1", "0", "0", "0"},
 };
 
+// Keeps a state and its visits on one line when the list wraps.
+const char* const NoBreak = "\u00a0";
+
+// A value rounded to so many decimals, in the result format.
+std::string Rounded(long double value, int decimals) {
+    const long double scale = std::pow(10.0L, decimals);
+    return FloatToStr(std::round(value * scale) / scale);
+}
+
 const char* const MatrixFileFilter = "Матрицы (*.csv);;Все файлы (*)";
 
 std::string MatrixSizeRefusal(int64_t size) {
@@ -98,15 +107,34 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
     ClearAnalysis();
     if (lengths.experiments == 0)
         return; // no experiment ran, so the matrix was not even checked
-    const std::optional<long double> exact = ExactMeanSteps(TransitionMatrix, MatrixSize);
-    ShowValue(ExactCaption, ExactValue, exact ? FloatToStr(*exact) : "бесконечно");
-    const auto rounded = [](long double value) {
-        return FloatToStr(std::round(value * 100) / 100);
-    };
+    const std::optional<ExactSteps> exact = ExactStepLaw(TransitionMatrix, MatrixSize);
+    ShowValue(ExactCaption, ExactValue, exact ? FloatToStr(exact->mean) : "бесконечно");
     const std::optional<Interval> interval = ConfidenceInterval(lengths);
-    ShowValue(IntervalCaption, IntervalValue,
-              interval ? "от " + rounded(interval->low) + " до " + rounded(interval->high)
-                       : "нужно два эксперимента");
+    if (interval) {
+        // Two significant digits of the half-width: enough to see how wide the interval is,
+        // however many experiments narrowed it.
+        const long double halfWidth = (interval->high - interval->low) / 2;
+        const int decimals =
+            halfWidth > 0 ? std::max(0, 1 - static_cast<int>(std::floor(std::log10(halfWidth))))
+                          : 0;
+        ShowValue(IntervalCaption, IntervalValue,
+                  "от " + Rounded(interval->low, decimals) + " до " +
+                      Rounded(interval->high, decimals));
+        ShowValue(SpreadCaption, SampleSpreadValue,
+                  "в " + std::to_string(lengths.experiments) +
+                      " опытах: " + Rounded(interval->standardDeviation, 2));
+    } else {
+        ShowValue(IntervalCaption, IntervalValue, "нужно два эксперимента");
+    }
+    if (exact) {
+        ShowValue(SpreadCaption, ExactSpreadValue,
+                  "точно: " + Rounded(exact->standardDeviation, 2));
+        std::string visits;
+        for (const auto& [state, count] : exact->visits)
+            visits += (visits.empty() ? "" : "; ") + std::string("строка") + NoBreak +
+                      std::to_string(state + 1) + ":" + NoBreak + Rounded(count, 2);
+        ShowValue(VisitsCaption, VisitsValue, visits);
+    }
 
     const std::vector<long double> probabilities =
         StepProbabilities(TransitionMatrix, MatrixSize, 0.99L, RunStatistics::LengthCap);
@@ -126,6 +154,9 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
 void TForm1::ClearAnalysis() {
     ShowValue(ExactCaption, ExactValue, "");
     ShowValue(IntervalCaption, IntervalValue, "");
+    ShowValue(SpreadCaption, SampleSpreadValue, "");
+    ShowValue(SpreadCaption, ExactSpreadValue, "");
+    ShowValue(VisitsCaption, VisitsValue, "");
     DistributionChart->Clear();
 }
 

@@ -39,6 +39,11 @@ public:
     TLabel* ExactValue;
     TLabel* IntervalCaption;
     TLabel* IntervalValue;
+    TLabel* SpreadCaption;
+    TLabel* SampleSpreadValue;
+    TLabel* ExactSpreadValue;
+    TLabel* VisitsCaption;
+    TLabel* VisitsValue;
     TChart* DistributionChart;
 
     void Button1Click(TObject* Sender);

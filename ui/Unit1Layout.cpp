@@ -77,6 +77,12 @@ TForm1::TForm1() {
     ExactValue = PlaceLabel(this, 505, 105, 164, 14, "");
     IntervalCaption = PlaceLabel(this, 505, 131, 164, 14, "95% доверительный интервал:");
     IntervalValue = PlaceLabel(this, 505, 149, 164, 14, "");
+    SpreadCaption = PlaceLabel(this, 505, 175, 164, 14, "Стандартное отклонение:");
+    SampleSpreadValue = PlaceLabel(this, 505, 193, 164, 14, "");
+    ExactSpreadValue = PlaceLabel(this, 505, 211, 164, 14, "");
+    VisitsCaption = PlaceLabel(this, 505, 237, 164, 14, "Посещений до поглощения:");
+    VisitsValue = PlaceLabel(this, 505, 255, 164, 58, "");
+    VisitsValue->SetWordWrap(true);
     DistributionChart = Place<TChart>(this, 346, 319, 323, 206);
     DistributionChart->SetTitle("Распределение числа шагов");
     DistributionChart->SetAxisTitles("шагов", "доля");
@@ -115,10 +121,14 @@ void TForm1::DescribeForScreenReaders() {
     });
 
     ExactValue->setAccessibleDescription("Вычислено по матрице, без моделирования");
-    IntervalValue->setAccessibleDescription("Среднее опытов ± 1,96 стандартной ошибки");
+    IntervalValue->setAccessibleDescription(
+        "Среднее опытов ± квантиль Стьюдента, умноженный на стандартную ошибку");
+    SampleSpreadValue->setAccessibleDescription("Выборочное стандартное отклонение числа шагов");
+    ExactSpreadValue->setAccessibleDescription("Стандартное отклонение, вычисленное по матрице");
+    VisitsValue->setAccessibleDescription(
+        "Среднее число посещений каждого состояния до поглощения, по строкам матрицы");
     DistributionChart->setAccessibleName("Распределение числа шагов");
     DistributionChart->setAccessibleDescription(
         "Доля опытов с каждым числом шагов (точки) и её точная вероятность (линия)");
-    ShowValue(ExactCaption, ExactValue, "");
-    ShowValue(IntervalCaption, IntervalValue, "");
+    ClearAnalysis(); // names the empty values
 }

@@ -28,6 +28,16 @@ void TLabel::SetFocusControl(QWidget* control) {
     control->setAccessibleName(name);
 }
 
+void TLabel::SetWordWrap(bool wrap) {
+    wrap_ = wrap;
+    setWordWrap(wrap);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (wrap)
+        resize(designedWidth_, height());
+    else
+        AutoSize();
+}
+
 void TLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
@@ -35,6 +45,9 @@ void TLabel::changeEvent(QEvent* event) {
 }
 
 void TLabel::AutoSize() {
+    if (wrap_)
+        return; // the designed box holds the lines
+
     QFont condensed = parentWidget() ? parentWidget()->font() : font();
     const int natural = QFontMetrics(condensed).horizontalAdvance(text());
     if (designedWidth_ > 0 && natural > designedWidth_) {

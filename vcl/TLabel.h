@@ -17,6 +17,8 @@ public:
 
     void SetBounds(int left, int top, int width, int height);
     void SetCaption(const std::string& caption);
+    // Breaks a long caption into lines within the designed box instead of condensing it.
+    void SetWordWrap(bool wrap);
     std::string Caption() const { return text().toStdString(); }
     // The field this label names: a screen reader announces the field by the label's words,
     // without the trailing spaces and "=" that only frame it on the screen.
@@ -29,4 +31,5 @@ private:
     void AutoSize();
 
     int designedWidth_ = 0;
+    bool wrap_ = false;
 };

@@ -74,16 +74,85 @@ TEST(ExactMeanSteps, AgreesWithSolvingTheSystemByIteration) {
     EXPECT_NEAR(static_cast<double>(exact / t[0]), 1.0, 1e-12);
 }
 
-TEST(ConfidenceInterval, IsTheMeanPlusOrMinus196StandardErrors) {
+TEST(StudentQuantile, MatchesTheTablesAndTendsToTheNormal) {
+    // The last two: z + (z³ + z)/(4ν) with z = 1.95996398, whose next term is below 1e-11.
+    const struct {
+        uint64_t degrees;
+        double quantile;
+    } cases[] = {
+        {1, 12.7062047},  {2, 4.30265273},       {9, 2.26215716},
+        {29, 2.04522964}, {1000000, 1.95996636}, {INT32_MAX - 1u, 1.95996398},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(static_cast<double>(StudentQuantile(0.975L, c.degrees)), c.quantile, 1e-7)
+            << c.degrees;
+}
+
+TEST(ConfidenceInterval, IsTheMeanPlusOrMinusTStandardErrors) {
     RunStatistics lengths;
     EXPECT_FALSE(ConfidenceInterval(lengths).has_value());
     lengths.Add(1);
     EXPECT_FALSE(ConfidenceInterval(lengths).has_value());
-    lengths.Add(3); // mean 2, s² = 2, so 1.96·√2/√2 = 1.96 either side
+    lengths.Add(3); // mean 2, s² = 2, so t(0.975; 1)·√2/√2 either side
     const auto interval = ConfidenceInterval(lengths);
     ASSERT_TRUE(interval.has_value());
-    EXPECT_NEAR(static_cast<double>(interval->low), 0.04, 1e-15);
-    EXPECT_NEAR(static_cast<double>(interval->high), 3.96, 1e-15);
+    EXPECT_NEAR(static_cast<double>(interval->low), 2 - 12.7062047, 1e-7);
+    EXPECT_NEAR(static_cast<double>(interval->high), 2 + 12.7062047, 1e-7);
+    EXPECT_NEAR(static_cast<double>(interval->standardDeviation), std::sqrt(2.0), 1e-15);
+}
+
+TEST(ExactStepLaw, OfTheDefaultChainVisits25_5_9WithDeviationRoot1435) {
+    const auto law = ExactStepLaw(DefaultChain(), 4);
+    ASSERT_TRUE(law.has_value());
+    ASSERT_EQ(law->visits.size(), 3u);
+    const long double visits[] = {25, 5, 9};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(law->visits[i].first, static_cast<int>(i));
+        EXPECT_NEAR(static_cast<double>(law->visits[i].second), static_cast<double>(visits[i]),
+                    1e-13);
+    }
+    EXPECT_NEAR(static_cast<double>(law->standardDeviation), std::sqrt(1435.0), 1e-12);
+}
+
+TEST(ExactStepLaw, OfAGeometricChainHasDeviationRootPOverOneLessP) {
+    for (const double stay : {0.0, 0.5, 0.9, 0.99}) {
+        const TMatrix chain = {{stay, 1 - stay}, {0, 1}};
+        const auto law = ExactStepLaw(chain, 2);
+        ASSERT_TRUE(law.has_value()) << stay;
+        EXPECT_NEAR(static_cast<double>(law->standardDeviation), std::sqrt(stay) / (1 - stay),
+                    1e-10 / (1 - stay))
+            << stay;
+    }
+}
+
+TEST(ExactStepLaw, VisitsOfARandomChainAgreeWithSummingTheWalk) {
+    std::mt19937_64 random(13);
+    std::uniform_real_distribution<double> uniform(0, 1);
+    TMatrix chain(10, std::vector<double>(10));
+    for (auto& row : chain) {
+        double sum = 0;
+        for (double& entry : row)
+            sum += entry = uniform(random);
+        for (double& entry : row)
+            entry /= sum;
+    }
+    // Σ_k e₀·Q^k, summed until what is left of the walk is negligible.
+    std::vector<double> where(9, 0.0), visits(9, 0.0);
+    where[0] = 1;
+    for (int step = 0; step < 10000; ++step) {
+        std::vector<double> next(9, 0.0);
+        for (int i = 0; i < 9; ++i) {
+            visits[i] += where[i];
+            for (int j = 0; j < 9; ++j)
+                next[j] += where[i] * chain[i][j];
+        }
+        where = next;
+    }
+    const auto law = ExactStepLaw(chain, 10);
+    ASSERT_TRUE(law.has_value());
+    ASSERT_EQ(law->visits.size(), 9u);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(static_cast<double>(law->visits[i].second), visits[i], 1e-10 * visits[i]) << i;
 }
 
 TEST(ConfidenceInterval, CoversTheExactMeanAboutNineteenTimesInTwenty) {

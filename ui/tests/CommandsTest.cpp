@@ -376,8 +376,15 @@ private slots:
         window.PressSimulate();
         QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
         QCOMPARE(form->ExactValue->Caption(), std::string("39"));
-        // 33.71 ± 1.96 · s/√100 over the first hundred experiments, rounded to hundredths.
-        QCOMPARE(form->IntervalValue->Caption(), WindowFixture::Local("от 28,02 до 39,4"));
+        // 33.71 ± t(0.975; 99) · s/√100 = 33.71 ± 5.77 over the first hundred experiments
+        // (s = 29.056): the half-width's two significant digits fix the decimals.
+        QCOMPARE(form->IntervalValue->Caption(), WindowFixture::Local("от 27,9 до 39,5"));
+        QCOMPARE(form->SampleSpreadValue->Caption(), WindowFixture::Local("в 100 опытах: 29,06"));
+        QCOMPARE(form->ExactSpreadValue->Caption(), WindowFixture::Local("точно: 37,88"));
+        // No-break spaces keep each state with its visits when the list wraps.
+        QCOMPARE(form->VisitsValue->Caption(),
+                 std::string("строка\u00a01:\u00a025; строка\u00a02:\u00a05; "
+                             "строка\u00a03:\u00a09"));
         QCOMPARE(form->DistributionChart->SeriesCount(), 2);
         for (QWidget* panel : std::initializer_list<QWidget*>{
                  form->ExactCaption, form->ExactValue, form->IntervalCaption, form->IntervalValue,
@@ -428,8 +435,9 @@ private slots:
         window.Enter(form->Edit2, "0");
         window.PressSimulate();
         QCOMPARE(window.LastError(), std::string("Invalid floating point operation."));
-        QCOMPARE(form->ExactValue->Caption(), std::string());
-        QCOMPARE(form->IntervalValue->Caption(), std::string());
+        for (TLabel* value : {form->ExactValue, form->IntervalValue, form->SampleSpreadValue,
+                              form->ExactSpreadValue, form->VisitsValue})
+            QCOMPARE(value->Caption(), std::string());
         QCOMPARE(form->DistributionChart->SeriesCount(), 0);
     }
 

@@ -88,7 +88,9 @@ private slots:
         };
         for (TLabel* label :
              {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5, form->Label6,
-              form->ExactCaption, form->ExactValue, form->IntervalCaption, form->IntervalValue})
+              form->ExactCaption, form->ExactValue, form->IntervalCaption, form->IntervalValue,
+              form->SpreadCaption, form->SampleSpreadValue, form->ExactSpreadValue,
+              form->VisitsCaption, form->VisitsValue})
             expectReadable(label->Caption().c_str(), label->palette().color(QPalette::WindowText),
                            face);
         for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5})
@@ -172,11 +174,14 @@ private slots:
         QCOMPARE(AccessibleText(form->ExactValue, QAccessible::Name),
                  QString("Точное среднее число шагов: 39"));
         QCOMPARE(AccessibleText(form->IntervalValue, QAccessible::Name).toStdString(),
-                 WindowFixture::Local("95% доверительный интервал: от 28,02 до 39,4"));
+                 WindowFixture::Local("95% доверительный интервал: от 27,9 до 39,5"));
+        QCOMPARE(AccessibleText(form->ExactSpreadValue, QAccessible::Name).toStdString(),
+                 WindowFixture::Local("Стандартное отклонение: точно: 37,88"));
         QCOMPARE(AccessibleText(form->DistributionChart, QAccessible::Name),
                  QString("Распределение числа шагов"));
-        for (QWidget* panel : std::initializer_list<QWidget*>{form->ExactValue, form->IntervalValue,
-                                                              form->DistributionChart})
+        for (QWidget* panel : std::initializer_list<QWidget*>{
+                 form->ExactValue, form->IntervalValue, form->SampleSpreadValue,
+                 form->ExactSpreadValue, form->VisitsValue, form->DistributionChart})
             QVERIFY(!AccessibleText(panel, QAccessible::Description).isEmpty());
     }
 };
