@@ -39,6 +39,8 @@ std::string Rounded(long double value, int decimals) {
     return FloatToStr(std::round(value * scale) / scale);
 }
 
+const char* const ExactSeries = "точно";
+
 const char* const MatrixFileFilter = "Матрицы (*.csv);;Все файлы (*)";
 
 std::string MatrixSizeRefusal(int64_t size) {
@@ -148,7 +150,16 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
                               static_cast<double>(probabilities[steps - 1]));
     }
     DistributionChart->AddPoints("в опытах", observed);
-    DistributionChart->AddLine("точно", expected);
+    DistributionChart->AddLine(ExactSeries, expected);
+    ShowExactCheckClick(this); // a new line follows the box
+}
+
+// The exact values stay computed; the box only shows or hides them.
+void TForm1::ShowExactCheckClick(TObject*) {
+    const bool shown = ShowExactCheck->Checked();
+    for (TLabel* exact : {ExactCaption, ExactValue, ExactSpreadValue, VisitsCaption, VisitsValue})
+        exact->setVisible(shown);
+    DistributionChart->SetSeriesVisible(ExactSeries, shown);
 }
 
 void TForm1::ClearAnalysis() {

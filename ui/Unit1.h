@@ -6,6 +6,7 @@
 #include "RunStatistics.h"
 #include "TButton.h"
 #include "TChart.h"
+#include "TCheckBox.h"
 #include "TEdit.h"
 #include "TForm.h"
 #include "TLabel.h"
@@ -45,6 +46,8 @@ public:
     TLabel* VisitsCaption;
     TLabel* VisitsValue;
     TChart* DistributionChart;
+    // Hides every exact value, so that a teacher can set the simulation as an exercise.
+    TCheckBox* ShowExactCheck;
 
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
@@ -54,6 +57,7 @@ public:
     void OpenMatrixClick(TObject* Sender);
     void SaveMatrixClick(TObject* Sender);
     void PasteBlock(const std::string& text);
+    void ShowExactCheckClick(TObject* Sender);
 
 private:
     void DescribeForScreenReaders();

@@ -86,6 +86,10 @@ TForm1::TForm1() {
     DistributionChart = Place<TChart>(this, 346, 319, 323, 206);
     DistributionChart->SetTitle("Распределение числа шагов");
     DistributionChart->SetAxisTitles("шагов", "доля");
+    // After Edit5 in the tab order, so the first design's stops keep their order.
+    ShowExactCheck = PlaceTabStop<TCheckBox>(this, 100, 475, 230, 20, "Показывать точное решение",
+                                             8, &TCheckBox::SetCaption);
+    ShowExactCheck->SetChecked(true);
 
     DescribeForScreenReaders();
 
@@ -96,6 +100,7 @@ TForm1::TForm1() {
     Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
     Button2->OnClick = [this](TObject* sender) { Button2Click(sender); };
     StringGrid1->OnPaste = [this](const std::string& text) { PasteBlock(text); };
+    ShowExactCheck->OnClick = [this](TObject* sender) { ShowExactCheckClick(sender); };
     StringGrid1->AddCommand("Открыть матрицу…", "Ctrl+O",
                             [this](TObject* sender) { OpenMatrixClick(sender); });
     StringGrid1->AddCommand("Сохранить матрицу…", "Ctrl+S",

@@ -122,6 +122,19 @@ void TChart::RemoveAxes() {
     }
 }
 
+void TChart::SetSeriesVisible(const std::string& name, bool visible) {
+    for (QAbstractSeries* series : chart()->series())
+        if (series->name() == QString::fromStdString(name))
+            series->setVisible(visible);
+}
+
+bool TChart::SeriesVisible(const std::string& name) const {
+    for (QAbstractSeries* series : chart()->series())
+        if (series->name() == QString::fromStdString(name))
+            return series->isVisible();
+    return false;
+}
+
 int TChart::SeriesCount() const {
     return static_cast<int>(chart()->series().size());
 }

@@ -29,6 +29,9 @@ public:
     // Removes every series and leaves the axes empty.
     void Clear();
     int SeriesCount() const;
+    // Shows or hides the series of that name, keeping it and the axes as they are.
+    void SetSeriesVisible(const std::string& name, bool visible);
+    bool SeriesVisible(const std::string& name) const;
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -406,6 +406,33 @@ private slots:
             QVERIFY2(!label.contains(other), qPrintable(label));
     }
 
+    // A teacher sets the simulation as an exercise: the exact values are hidden, the run's
+    // own are not, and a new run keeps them hidden.
+    void theBoxHidesEveryExactValue() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        QVERIFY(form->ShowExactCheck->Checked());
+        QCOMPARE(form->ShowExactCheck->text(), QString("Показывать точное решение"));
+        window.PressSimulate();
+        const std::vector<QWidget*> exact = {form->ExactValue, form->ExactSpreadValue,
+                                             form->VisitsValue};
+        for (QWidget* value : exact)
+            QVERIFY(value->isVisible());
+        QTest::mouseClick(form->ShowExactCheck, Qt::LeftButton, {}, QPoint(8, 10));
+        QVERIFY(!form->ShowExactCheck->Checked());
+        for (QWidget* value : exact)
+            QVERIFY(!value->isVisible());
+        QVERIFY(!form->DistributionChart->SeriesVisible("точно"));
+        QVERIFY(form->DistributionChart->SeriesVisible("в опытах"));
+        QVERIFY(form->IntervalValue->isVisible());
+        window.PressSimulate();
+        QVERIFY(!form->ExactValue->isVisible());
+        QVERIFY(!form->DistributionChart->SeriesVisible("точно"));
+        QTest::keyClick(form->ShowExactCheck, Qt::Key_Space);
+        QVERIFY(form->ExactValue->isVisible());
+        QVERIFY(form->DistributionChart->SeriesVisible("точно"));
+    }
+
     void aLongResultIsShownFromItsFirstCharacter() {
         WindowFixture window;
         window.Enter(window.form->Edit2, "3");

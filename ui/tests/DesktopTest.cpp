@@ -93,6 +93,8 @@ private slots:
               form->VisitsCaption, form->VisitsValue})
             expectReadable(label->Caption().c_str(), label->palette().color(QPalette::WindowText),
                            face);
+        expectReadable("check box", form->ShowExactCheck->palette().color(QPalette::WindowText),
+                       face);
         for (TEdit* edit : {form->Edit1, form->Edit2, form->Edit3, form->Edit4, form->Edit5})
             expectReadable(edit->Text().c_str(), edit->palette().color(QPalette::Text),
                            edit->palette().color(QPalette::Base));
