@@ -5,6 +5,7 @@
 #include "ExactLaw.h"
 #include "Experiments.h"
 #include "FloatToStr.h"
+#include "LengthBins.h"
 #include "StrToFloat.h"
 #include "StrToInt.h"
 #include "TApplication.h"
@@ -138,18 +139,19 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
         ShowValue(VisitsCaption, VisitsValue, visits);
     }
 
+    // The exact law up to its 99.9th percentile, and the run's every length, in round bins.
     const std::vector<long double> probabilities =
-        StepProbabilities(TransitionMatrix, MatrixSize, 0.99L, RunStatistics::LengthCap);
-    TChart::Points observed, expected;
+        StepProbabilities(TransitionMatrix, MatrixSize, 0.999L, RunStatistics::LengthCap);
+    TChart::Bars observed;
+    TChart::Points expected;
     const auto experiments = static_cast<double>(lengths.experiments);
-    for (size_t steps = 1; steps <= probabilities.size(); ++steps) {
-        const uint64_t count =
-            steps < lengths.lengthCounts.size() ? lengths.lengthCounts[steps] : 0;
-        observed.emplace_back(static_cast<double>(steps), static_cast<double>(count) / experiments);
-        expected.emplace_back(static_cast<double>(steps),
-                              static_cast<double>(probabilities[steps - 1]));
+    for (const LengthBin& bin : LengthBins(lengths, probabilities)) {
+        const double left = static_cast<double>(bin.first) - 0.5;
+        const double right = static_cast<double>(bin.last) + 0.5;
+        observed.push_back({left, right, static_cast<double>(bin.experiments) / experiments});
+        expected.emplace_back((left + right) / 2, static_cast<double>(bin.exactShare));
     }
-    DistributionChart->AddPoints("в опытах", observed);
+    DistributionChart->AddBars("в опытах", observed);
     DistributionChart->AddLine(ExactSeries, expected);
     ShowExactCheckClick(this); // a new line follows the box
 }

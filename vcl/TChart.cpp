@@ -3,45 +3,42 @@
 #include "TForm.h"
 
 #include "FloatToStr.h"
+#include "RoundStep.h"
 
 #include <QEvent>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
-#include <QtCharts/QScatterSeries>
-#include <QtCharts/QValueAxis>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr int MostFractionLabels = 6;
+constexpr int MostLabels = 6;
 
-// The step between labels of an axis from 0 to top: 1, 2 or 5 times a power of ten, so that
-// at most a handful of labels fit.
-double LabelStep(double top) {
-    const double rough = top / MostFractionLabels;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double factor : {1.0, 2.0, 5.0})
-        if (factor * power >= rough)
-            return factor * power;
-    return 10 * power;
-}
-
-// An axis of fractions from 0 to top. Qt's value axis writes its labels with a period
-// whatever the user's settings; this one writes each with the separator in use.
-QAbstractAxis* FractionAxis(double top) {
+// An axis from 0 to top with labels at round steps (1, 2 or 5 × 10^k). Qt's value axis
+// writes its labels with a period whatever the user's settings, at ticks it spaces evenly
+// (44, 88, 132); this one writes each with the separator in use.
+QAbstractAxis* RoundAxis(double top) {
     auto* axis = new QCategoryAxis();
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis->setRange(0, top);
     axis->setStartValue(0);
-    const double step = LabelStep(top);
+    const long double step = RoundStep(top, MostLabels);
     for (int i = 0; i * step <= top; ++i) {
         // Rounded to the step's last digit, so 3 × 0.1 is written 0,3.
-        const long double value = std::round(i * step * 1e6) / 1e6L;
+        const long double value = std::round(i * step * 1e6L) / 1e6L;
         axis->append(QString::fromStdString(FloatToStr(value)), static_cast<double>(value));
     }
     return axis;
+}
+
+// The points a series is drawn through, whatever its kind.
+QList<QPointF> PointsOf(QAbstractSeries* series) {
+    if (auto* area = qobject_cast<QAreaSeries*>(series))
+        return area->upperSeries()->points();
+    return static_cast<QXYSeries*>(series)->points();
 }
 
 } // namespace
@@ -85,17 +82,26 @@ void TChart::SetAxisTitles(const std::string& horizontal, const std::string& ver
     verticalTitle_ = vertical;
 }
 
-void TChart::AddPoints(const std::string& name, const Points& points) {
-    auto* series = new QScatterSeries();
-    series->setName(QString::fromStdString(name));
-    series->setMarkerSize(6);
-    Attach(series, points);
-}
-
 void TChart::AddLine(const std::string& name, const Points& points) {
     auto* series = new QLineSeries();
     series->setName(QString::fromStdString(name));
     Attach(series, points);
+}
+
+// Each bar stands on the axis; a bar of height 0 draws nothing.
+void TChart::AddBars(const std::string& name, const Bars& bars) {
+    auto* outline = new QLineSeries();
+    for (const Bar& bar : bars) {
+        outline->append(bar.left, 0);
+        outline->append(bar.left, bar.height);
+        outline->append(bar.right, bar.height);
+        outline->append(bar.right, 0);
+    }
+    auto* series = new QAreaSeries(outline);
+    outline->setParent(series);
+    series->setName(QString::fromStdString(name));
+    chart()->addSeries(series);
+    FitAxes();
 }
 
 void TChart::Attach(QAbstractSeries* series, const Points& points) {
@@ -139,20 +145,18 @@ int TChart::SeriesCount() const {
     return static_cast<int>(chart()->series().size());
 }
 
-// One pair of axes spanning every series' points, from 0.
+// One pair of axes spanning every series' points, from 0, with round ticks.
 void TChart::FitAxes() {
     RemoveAxes();
     double maxX = 1, maxY = 0;
     for (QAbstractSeries* series : chart()->series())
-        for (const QPointF& point : static_cast<QXYSeries*>(series)->points()) {
+        for (const QPointF& point : PointsOf(series)) {
             maxX = std::max(maxX, point.x());
             maxY = std::max(maxY, point.y());
         }
-    auto* horizontal = new QValueAxis();
-    horizontal->setRange(0, maxX);
-    horizontal->setLabelFormat("%d");
+    QAbstractAxis* horizontal = RoundAxis(maxX);
     horizontal->setTitleText(QString::fromStdString(horizontalTitle_));
-    QAbstractAxis* vertical = FractionAxis(maxY > 0 ? maxY * 1.1 : 1);
+    QAbstractAxis* vertical = RoundAxis(maxY > 0 ? maxY * 1.1 : 1);
     vertical->setTitleText(QString::fromStdString(verticalTitle_));
     chart()->addAxis(horizontal, Qt::AlignBottom);
     chart()->addAxis(vertical, Qt::AlignLeft);

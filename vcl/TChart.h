@@ -24,8 +24,12 @@ public:
     void SetAxisTitles(const std::string& horizontal, const std::string& vertical);
 
     using Points = std::vector<std::pair<double, double>>;
-    void AddPoints(const std::string& name, const Points& points);
     void AddLine(const std::string& name, const Points& points);
+    struct Bar {
+        double left, right, height;
+    };
+    using Bars = std::vector<Bar>;
+    void AddBars(const std::string& name, const Bars& bars);
     // Removes every series and leaves the axes empty.
     void Clear();
     int SeriesCount() const;

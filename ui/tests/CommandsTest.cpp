@@ -9,10 +9,13 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QChart>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -404,6 +407,30 @@ private slots:
         QVERIFY2(labels[1].startsWith("0" + separator), qPrintable(labels.join(" ")));
         for (const QString& label : labels)
             QVERIFY2(!label.contains(other), qPrintable(label));
+
+        // The run's histogram: bars standing on the axis, one per bin, holding every
+        // experiment; the lengths axis ticks at round steps.
+        QAreaSeries* bars = nullptr;
+        for (QAbstractSeries* series : form->DistributionChart->chart()->series())
+            if (series->name() == "в опытах")
+                bars = qobject_cast<QAreaSeries*>(series);
+        QVERIFY(bars != nullptr);
+        const QList<QPointF> outline = bars->upperSeries()->points();
+        QCOMPARE(outline.size() % 4, 0);
+        double shares = 0;
+        for (qsizetype at = 0; at < outline.size(); at += 4)
+            shares += outline[at + 1].y();
+        QVERIFY(std::fabs(shares - 1) < 1e-12);
+        auto* lengthsAxis = qobject_cast<QCategoryAxis*>(
+            form->DistributionChart->chart()->axes(Qt::Horizontal).front());
+        QVERIFY(lengthsAxis != nullptr);
+        const QStringList ticks = lengthsAxis->categoriesLabels();
+        QVERIFY(ticks.size() >= 3);
+        const int step = ticks[1].toInt();
+        QVERIFY2(QList<int>({1, 2, 5, 10, 20, 50, 100}).contains(step),
+                 qPrintable(ticks.join(" ")));
+        for (qsizetype i = 0; i < ticks.size(); ++i)
+            QCOMPARE(ticks[i].toInt(), step * i);
     }
 
     // A teacher sets the simulation as an exercise: the exact values are hidden, the run's
