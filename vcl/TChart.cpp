@@ -1,17 +1,25 @@
 #include "TChart.h"
 
+#include "Exceptions.h"
+#include "TApplication.h"
+#include "TFileDialog.h"
 #include "TForm.h"
 
 #include "FloatToStr.h"
 #include "RoundStep.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QPainter>
+#include <QSvgGenerator>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -45,11 +53,90 @@ QList<QPointF> PointsOf(QAbstractSeries* series) {
 
 TChart::TChart(TForm* owner) : QChartView(owner) {
     setFocusPolicy(Qt::NoFocus);
+    AddCommands();
     setRenderHint(QPainter::Antialiasing);
     chart()->legend()->setAlignment(Qt::AlignBottom);
     chart()->setMargins(QMargins(2, 2, 2, 2));
     chart()->setBackgroundRoundness(0);
     ApplyPalette();
+}
+
+TChart::TChart() : QChartView(static_cast<QWidget*>(nullptr)) {
+    setRenderHint(QPainter::Antialiasing);
+    chart()->legend()->setAlignment(Qt::AlignBottom);
+    chart()->setBackgroundRoundness(0);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(800, 500);
+    AddCommands();
+    ApplyPalette();
+}
+
+TChart::~TChart() = default;
+
+void TChart::AddCommands() {
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Открыть в отдельном окне", [this] { ShowEnlarged(); }},
+        {"Сохранить как PNG…", [this] { SaveWithDialog("png"); }},
+        {"Сохранить как SVG…", [this] { SaveWithDialog("svg"); }},
+    };
+    for (const auto& [caption, command] : commands) {
+        auto* action = new QAction(QString::fromUtf8(caption), this);
+        connect(action, &QAction::triggered, this,
+                [command] { Application->Guard([&command] { command(); }); });
+        addAction(action);
+    }
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
+    QChartView::mouseDoubleClickEvent(event);
+    Application->Guard([this] { ShowEnlarged(); });
+}
+
+TChart* TChart::ShowEnlarged() {
+    if (!isWindow()) {
+        enlarged_.reset(new TChart());
+        enlarged_->setWindowTitle(chart()->title());
+        enlarged_->SetTitle(chart()->title().toStdString());
+        enlarged_->SetAxisTitles(horizontalTitle_, verticalTitle_);
+        for (const Series& series : shown_) {
+            if (series.points.empty())
+                enlarged_->AddBars(series.name, series.bars);
+            else
+                enlarged_->AddLine(series.name, series.points);
+            enlarged_->SetSeriesVisible(series.name, SeriesVisible(series.name));
+        }
+        enlarged_->show();
+        enlarged_->activateWindow();
+        return enlarged_.get();
+    }
+    return this; // already a window of its own
+}
+
+void TChart::SaveWithDialog(const char* ending) {
+    const std::string filter =
+        std::string(ending) == "png" ? "Рисунок PNG (*.png)" : "Рисунок SVG (*.svg)";
+    const std::optional<std::string> path = ChooseFile(
+        this, TFileDialogKind::Save, "Сохранить график", filter, std::string("график.") + ending);
+    if (path && !SaveAs(*path))
+        throw Exception("Не удалось записать файл «" + *path + "»");
+}
+
+bool TChart::SaveAs(const std::string& path) {
+    const QString file = QString::fromStdString(path);
+    if (file.endsWith(".svg", Qt::CaseInsensitive)) {
+        QSvgGenerator picture;
+        picture.setFileName(file);
+        picture.setSize(size());
+        picture.setViewBox(rect());
+        picture.setTitle(chart()->title());
+        QPainter painter;
+        if (!painter.begin(&picture))
+            return false;
+        render(&painter);
+        return painter.end();
+    }
+    return grab().save(file, "PNG");
 }
 
 void TChart::changeEvent(QEvent* event) {
@@ -83,6 +170,7 @@ void TChart::SetAxisTitles(const std::string& horizontal, const std::string& ver
 }
 
 void TChart::AddLine(const std::string& name, const Points& points) {
+    shown_.push_back({name, {}, points});
     auto* series = new QLineSeries();
     series->setName(QString::fromStdString(name));
     Attach(series, points);
@@ -90,6 +178,7 @@ void TChart::AddLine(const std::string& name, const Points& points) {
 
 // Each bar stands on the axis; a bar of height 0 draws nothing.
 void TChart::AddBars(const std::string& name, const Bars& bars) {
+    shown_.push_back({name, bars, {}});
     auto* outline = new QLineSeries();
     for (const Bar& bar : bars) {
         outline->append(bar.left, 0);
@@ -116,6 +205,7 @@ void TChart::Attach(QAbstractSeries* series, const Points& points) {
 }
 
 void TChart::Clear() {
+    shown_.clear();
     chart()->removeAllSeries();
     RemoveAxes();
 }

@@ -2,14 +2,21 @@
 // light and a dark theme, the keyboard, and what a screen reader says.
 #include "WindowFixture.h"
 
+#include "TFileDialog.h"
+
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 
 #include <cmath>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -114,6 +121,48 @@ private slots:
             expectReadable("axis title", axis->titleBrush().color(), plot);
         }
         QApplication::setPalette(before);
+    }
+
+    void aChartOpensInAWindowOfItsOwnAndSavesAsPngOrSvg() {
+        QTemporaryDir folder;
+        WindowFixture window;
+        window.PressSimulate();
+        TChart* chart = window.form->DistributionChart;
+        QStringList commands;
+        for (QAction* action : chart->actions())
+            commands << action->text();
+        QCOMPARE(commands, QStringList({"Открыть в отдельном окне", "Сохранить как PNG…",
+                                        "Сохранить как SVG…"}));
+
+        QTest::mouseDClick(chart->viewport(), Qt::LeftButton);
+        QWidget* enlarged = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != window.form.get() && top->isVisible() && dynamic_cast<TChart*>(top))
+                enlarged = top;
+        QVERIFY(enlarged != nullptr);
+        auto* copy = static_cast<TChart*>(enlarged);
+        QCOMPARE(copy->SeriesCount(), chart->SeriesCount());
+        QVERIFY(copy->width() > chart->width());
+        copy->resize(1000, 700); // resizable
+        QCOMPARE(copy->size(), QSize(1000, 700));
+        QVERIFY(!copy->testAttribute(Qt::WA_QuitOnClose)); // never keeps the program running
+        copy->close();
+
+        const std::string png = folder.filePath("график.png").toStdString();
+        const std::string svg = folder.filePath("график.svg").toStdString();
+        for (const std::string& path : {png, svg}) {
+            SetFileChooser([&](TFileDialogKind) { return path; });
+            chart->actions()[path == png ? 1 : 2]->trigger();
+        }
+        SetFileChooser(nullptr);
+        QVERIFY(window.errors.empty());
+        const QImage picture(QString::fromStdString(png));
+        QCOMPARE(picture.size(), chart->size());
+        std::ifstream vector(svg);
+        const std::string text((std::istreambuf_iterator<char>(vector)),
+                               std::istreambuf_iterator<char>());
+        QVERIFY(text.find("<svg") != std::string::npos);
+        QVERIFY(text.find("Распределение числа шагов") != std::string::npos);
     }
 
     void enterPressesAFocusedButtonAsSpaceDoes() {
