@@ -43,9 +43,9 @@ TEST(ExactLaw, OfAStateThatStaysWithProbabilityPIsGeometric) {
     }
 }
 
-TEST(ExactMeanSteps, AgreesWithSolvingTheSystemByIteration) {
-    // Ten states, random rows that all lead to the last state with some chance, so that
-    // t = 1 + Q·t converges quickly from t = 0.
+// Ten states, random rows that all lead to the last state with some chance, so that sums
+// over the walk converge quickly.
+TMatrix RandomTenStateChain() {
     std::mt19937_64 random(42);
     std::uniform_real_distribution<double> uniform(0, 1);
     TMatrix chain(10, std::vector<double>(10));
@@ -62,6 +62,12 @@ TEST(ExactMeanSteps, AgreesWithSolvingTheSystemByIteration) {
         for (double& entry : row)
             entry /= sum;
     }
+    return chain;
+}
+
+TEST(ExactMeanSteps, AgreesWithSolvingTheSystemByIteration) {
+    // t = 1 + Q·t, iterated from t = 0.
+    const TMatrix chain = RandomTenStateChain();
     std::vector<long double> t(9, 0.0L);
     for (int iteration = 0; iteration < 20000; ++iteration) {
         std::vector<long double> next(9, 1.0L);
@@ -126,16 +132,7 @@ TEST(ExactStepLaw, OfAGeometricChainHasDeviationRootPOverOneLessP) {
 }
 
 TEST(ExactStepLaw, VisitsOfARandomChainAgreeWithSummingTheWalk) {
-    std::mt19937_64 random(13);
-    std::uniform_real_distribution<double> uniform(0, 1);
-    TMatrix chain(10, std::vector<double>(10));
-    for (auto& row : chain) {
-        double sum = 0;
-        for (double& entry : row)
-            sum += entry = uniform(random);
-        for (double& entry : row)
-            entry /= sum;
-    }
+    const TMatrix chain = RandomTenStateChain();
     // Σ_k e₀·Q^k, summed until what is left of the walk is negligible.
     std::vector<double> where(9, 0.0), visits(9, 0.0);
     where[0] = 1;
