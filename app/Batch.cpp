@@ -1,6 +1,5 @@
 #include "Batch.h"
 
-#include "ChainError.h"
 #include "ChainRefusals.h"
 #include "DecimalSeparator.h"
 #include "ErrorBox.h"
@@ -117,12 +116,8 @@ Results Simulate(const Request& request) {
     Results results;
     GeneratorSeed = 0;
     for (int32_t run = 0; run < request.runs; ++run) {
-        try {
-            results.means.push_back(RunExperiments(matrix, size, experiments));
-        } catch (EChainError& refusal) {
-            refusal.Message = ChainRefusalText(refusal);
-            throw;
-        }
+        results.means.push_back(
+            WordingChainRefusals([&] { return RunExperiments(matrix, size, experiments); }));
     }
     results.exact = ExactMeanSteps(matrix, size);
     return results;

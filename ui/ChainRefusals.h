@@ -7,3 +7,14 @@
 // What the error box says when the experiments cannot run on a chain: grid rows and
 // columns counted from 1, a sum with the separator in use.
 std::string ChainRefusalText(const EChainError& refusal);
+
+// Runs `run`, giving an EChainError it raises its message in the user's terms: the engine
+// states the facts only.
+template <typename Run> auto WordingChainRefusals(Run run) {
+    try {
+        return run();
+    } catch (EChainError& refusal) {
+        refusal.Message = ChainRefusalText(refusal);
+        throw;
+    }
+}

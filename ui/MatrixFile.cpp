@@ -71,6 +71,8 @@ std::string AsLocalNumber(const std::string& text) {
 
 } // namespace
 
+namespace {
+
 std::vector<std::string> SplitPastedLine(std::string_view line) {
     if (line.find(';') != std::string_view::npos)
         return SplitBy(line, ';');
@@ -83,6 +85,15 @@ std::vector<std::string> SplitPastedLine(std::string_view line) {
     if (cells.empty())
         cells.emplace_back();
     return cells;
+}
+
+} // namespace
+
+MatrixTexts ParsePastedBlock(std::string_view text) {
+    MatrixTexts block;
+    for (const std::string_view line : Lines(text))
+        block.push_back(SplitPastedLine(line));
+    return block;
 }
 
 MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int maxSize) {

@@ -22,10 +22,10 @@ public:
     using Exception::Exception;
 };
 
-// Splits one line of a pasted block into cells: by ";" where the line has one, else by tabs,
-// else by runs of spaces; each cell without the spaces around it. As LibreOffice Calc, a text
-// editor and this program's grid copy blocks.
-std::vector<std::string> SplitPastedLine(std::string_view line);
+// The cells of a pasted block, a row a line: each line split by ";" where it has one, else
+// by tabs, else by runs of spaces, each cell without the spaces around it; blank lines at the
+// end are no rows. As LibreOffice Calc, a text editor and this program's grid copy blocks.
+MatrixTexts ParsePastedBlock(std::string_view text);
 
 // Reads a matrix file: one row a line, cells separated by ";", by tabs or by "," (whichever
 // the file uses, in that order of preference), numbers written with a comma or a period. The

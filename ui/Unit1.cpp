@@ -86,15 +86,11 @@ void TForm1::Button1Click(TObject*) {
                 TransitionMatrix[row][column] = StrToFloat(StringGrid1->Cell(column, row));
         TProgressWatch watch(this, Application->Title(), "Идёт моделирование…", "Отмена");
         RunStatistics lengths;
-        long double mean = 0;
-        try {
-            mean = RunExperiments(
+        const long double mean = WordingChainRefusals([&] {
+            return RunExperiments(
                 TransitionMatrix, MatrixSize, ExperimentCount,
                 [&watch](double shareDone) { return watch.Report(shareDone); }, &lengths);
-        } catch (EChainError& refusal) {
-            refusal.Message = ChainRefusalText(refusal); // the engine gives the facts only
-            throw;
-        }
+        });
         Edit5->SetText(FloatToStr(mean));
         ShowAnalysis(lengths);
         TMatrix().swap(TransitionMatrix);
@@ -179,6 +175,14 @@ void TForm1::ShowValue(const TLabel* caption, TLabel* value, const std::string& 
         text.empty() ? caption->Caption() : caption->Caption() + " " + text));
 }
 
+// As if the size had been typed into Edit1 and the field left.
+void TForm1::ApplySize(int32_t size) {
+    if (size == MatrixSize)
+        return;
+    Edit1->SetText(std::to_string(size));
+    Edit1Exit(this);
+}
+
 void TForm1::PlaceTexts(const MatrixTexts& texts, int left, int top) {
     int64_t needed = std::max<int64_t>(MatrixSize, 1);
     for (size_t row = 0; row < texts.size(); ++row)
@@ -186,10 +190,7 @@ void TForm1::PlaceTexts(const MatrixTexts& texts, int left, int top) {
                            static_cast<int64_t>(left + texts[row].size())});
     if (needed > MaxMatrixSize)
         throw EMatrixSizeError(MatrixSizeRefusal(needed));
-    if (needed != MatrixSize) {
-        Edit1->SetText(std::to_string(needed));
-        Edit1Exit(this);
-    }
+    ApplySize(static_cast<int32_t>(needed));
     for (size_t row = 0; row < texts.size(); ++row)
         for (size_t column = 0; column < texts[row].size(); ++column)
             StringGrid1->SetCell(left + static_cast<int>(column), top + static_cast<int>(row),
@@ -197,17 +198,7 @@ void TForm1::PlaceTexts(const MatrixTexts& texts, int left, int top) {
 }
 
 void TForm1::PasteBlock(const std::string& text) {
-    MatrixTexts block;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        block.push_back(SplitPastedLine(std::string_view(text).substr(start, end - start)));
-        start = end + 1;
-    }
-    while (!block.empty() && block.back().size() == 1 && block.back().front().empty())
-        block.pop_back(); // the line end after the last row
+    const MatrixTexts block = ParsePastedBlock(text);
     if (!block.empty())
         PlaceTexts(block, StringGrid1->Col(), StringGrid1->Row());
 }
@@ -218,11 +209,7 @@ void TForm1::OpenMatrixClick(TObject*) {
     if (!path)
         return;
     const MatrixTexts texts = ReadMatrixFile(*path, MaxMatrixSize);
-    const auto size = static_cast<int32_t>(texts.size());
-    if (size != MatrixSize) {
-        Edit1->SetText(std::to_string(size));
-        Edit1Exit(this);
-    }
+    ApplySize(static_cast<int32_t>(texts.size())); // the file's size, smaller or larger
     PlaceTexts(texts, 0, 0);
 }
 

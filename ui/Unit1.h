@@ -64,6 +64,7 @@ private:
     // Puts a block of texts into the grid with its top-left corner at (left, top), growing
     // the size as if it had been typed into Edit1; all or nothing.
     void PlaceTexts(const MatrixTexts& texts, int left, int top);
+    void ApplySize(int32_t size);
     void ShowAnalysis(const RunStatistics& lengths);
     void ClearAnalysis();
     // Shows a value of the panel beside its caption. A screen reader reads a label by its

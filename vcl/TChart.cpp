@@ -51,22 +51,15 @@ QList<QPointF> PointsOf(QAbstractSeries* series) {
 
 } // namespace
 
-TChart::TChart(TForm* owner) : QChartView(owner) {
+TChart::TChart(TForm* owner) : TChart(static_cast<QWidget*>(owner)) {
     setFocusPolicy(Qt::NoFocus);
-    AddCommands();
-    setRenderHint(QPainter::Antialiasing);
-    chart()->legend()->setAlignment(Qt::AlignBottom);
-    chart()->setMargins(QMargins(2, 2, 2, 2));
-    chart()->setBackgroundRoundness(0);
-    ApplyPalette();
+    chart()->setMargins(QMargins(2, 2, 2, 2)); // every pixel of the small chart counts
 }
 
-TChart::TChart() : QChartView(static_cast<QWidget*>(nullptr)) {
+TChart::TChart(QWidget* parent) : QChartView(parent) {
     setRenderHint(QPainter::Antialiasing);
     chart()->legend()->setAlignment(Qt::AlignBottom);
     chart()->setBackgroundRoundness(0);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    resize(800, 500);
     AddCommands();
     ApplyPalette();
 }
@@ -95,7 +88,9 @@ void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
 
 TChart* TChart::ShowEnlarged() {
     if (!isWindow()) {
-        enlarged_.reset(new TChart());
+        enlarged_.reset(new TChart(static_cast<QWidget*>(nullptr)));
+        enlarged_->setAttribute(Qt::WA_QuitOnClose, false);
+        enlarged_->resize(800, 500);
         enlarged_->setWindowTitle(chart()->title());
         enlarged_->SetTitle(chart()->title().toStdString());
         enlarged_->SetAxisTitles(horizontalTitle_, verticalTitle_);

@@ -58,7 +58,7 @@ private:
         Bars bars;     // for bars
         Points points; // for a line
     };
-    TChart(); // an enlarged copy, a window of its own
+    explicit TChart(QWidget* parent); // with no parent, an enlarged copy in its own window
     void AddCommands();
     void SaveWithDialog(const char* ending);
     void Attach(QAbstractSeries* series, const Points& points);
