@@ -10,7 +10,6 @@
 #include "Random.h"
 #include "StrToFloat.h"
 #include "StrToInt.h"
-#include "Utf8.h"
 
 #include <cstring>
 #include <iostream>
@@ -92,11 +91,7 @@ Request ParseArguments(int argc, char** argv) {
 
 // A number as JSON writes it: the result format with a period.
 std::string JsonNumber(long double value) {
-    const char32_t separator = DecimalSeparator();
-    SetDecimalSeparator(".");
-    const std::string text = FloatToStr(value);
-    SetDecimalSeparator(EncodeUtf8(separator));
-    return text;
+    return FloatToStr(value, U'.');
 }
 
 struct Results {

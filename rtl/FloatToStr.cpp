@@ -39,6 +39,10 @@ Decimal RoundToSignificantDigits(long double magnitude) {
 } // namespace
 
 std::string FloatToStr(long double value) {
+    return FloatToStr(value, DecimalSeparator());
+}
+
+std::string FloatToStr(long double value, char32_t decimalSeparator) {
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
@@ -46,7 +50,7 @@ std::string FloatToStr(long double value) {
     if (value == 0)
         return "0";
 
-    const std::string separator = EncodeUtf8(DecimalSeparator());
+    const std::string separator = EncodeUtf8(decimalSeparator);
     const Decimal decimal = RoundToSignificantDigits(std::fabs(value));
     const std::string& digits = decimal.digits;
     const int exponent = decimal.exponent;

@@ -8,3 +8,5 @@
 // both zeros. Magnitudes that fixed notation cannot show in 15 digits (from 1E15 up, and
 // below 0.0001) take the exponent form: "1,5E20", "1E-7".
 std::string FloatToStr(long double value);
+// The same with another separator, for formats fixed whatever the user's settings (JSON).
+std::string FloatToStr(long double value, char32_t decimalSeparator);
