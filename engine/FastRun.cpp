@@ -44,6 +44,7 @@
 #include "FastRun.h"
 
 #include "ChainError.h"
+#include "Checkpoints.h"
 #include "Exceptions.h"
 #include "Jump.h"
 #include "Random.h"
@@ -83,9 +84,26 @@ constexpr int64_t NoTarget = std::numeric_limits<int64_t>::max();
 // start: where it first and last entered the last state (0: not yet), and the experiments
 // that began and ended inside the segment.
 struct SegmentLengths {
+    // Where a walk stood at some draw of the segment: enough to walk on from there to any
+    // later experiment's end, and to know the run's totals at it. Taken every Chunk draws or
+    // so; the segment's start is one too.
+    struct Sample {
+        uint64_t position;
+        uint32_t key;
+        uint64_t absorptions; // since the segment's start
+        uint64_t last;        // as below
+        unsigned __int128 squares;
+    };
+
     uint64_t first = 0;
     uint64_t last = 0;
     RunStatistics complete;
+    std::vector<Sample> samples;
+
+    uint64_t Absorptions() const { return complete.experiments + (first != 0 ? 1 : 0); }
+    void TakeSample(uint64_t position, uint32_t key) {
+        samples.push_back({position, key, Absorptions(), last, complete.squareTotal});
+    }
 
     void Absorb(uint64_t position) {
         if (first == 0)
@@ -125,6 +143,8 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
     const uint64_t end = position + draws;
     const uint64_t stop = target > INT32_MAX ? UINT64_MAX : TransitionTable::Tally(0, target);
     const TransitionTable::Pointers tables = table.Tables();
+    std::vector<SegmentLengths::Sample>& samples = walk.lengths.samples;
+    uint64_t sampled = samples.empty() ? 0 : samples.back().position;
     while (position < end) {
         seed = NextSeed(seed);
         ++position;
@@ -133,6 +153,10 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
         tally = next;
         if (absorbed) {
             walk.lengths.Absorb(position);
+            if (position - sampled >= Chunk) {
+                walk.lengths.TakeSample(position, TransitionTable::Key(tally));
+                sampled = position;
+            }
             if (tally >= stop)
                 break;
         }
@@ -168,6 +192,8 @@ template <Lengths Noting>
         // is the index of the slot its next absorption is noted in.
         uint64_t absorbedBefore[Lanes];
         for (int lane = 0; lane < Lanes; ++lane) {
+            if constexpr (Noting == Lengths::Noted)
+                walks[lane].lengths.TakeSample(start, TransitionTable::Key(tally[lane]));
             absorbedBefore[lane] =
                 TransitionTable::Tally(0, TransitionTable::Absorptions(tally[lane]));
             tally[lane] -= absorbedBefore[lane];
@@ -274,6 +300,20 @@ Outcome Corrected(const TransitionTable& table, const Outcome& guessed, const Me
     }
     lengths.first = trueBefore.first != 0 ? trueBefore.first : next;
     lengths.last = next != 0 ? whole.last : trueBefore.last;
+    // From the first experiment the two walks end together on, the guessed walk's samples
+    // are the true walk's, once their counts and squares are corrected like the totals.
+    if (next != 0) {
+        const int64_t moreAbsorbed = meeting.truth.Absorptions() - meeting.guessed.Absorptions();
+        const unsigned __int128 moreSquares =
+            lengths.complete.squareTotal - whole.complete.squareTotal; // modulo 2^128
+        for (SegmentLengths::Sample sample : whole.samples) {
+            if (sample.position < next)
+                continue;
+            sample.absorptions += static_cast<uint64_t>(moreAbsorbed);
+            sample.squares += moreSquares;
+            lengths.samples.push_back(sample);
+        }
+    }
     return truth;
 }
 
@@ -294,7 +334,8 @@ public:
                const RunProgress& progress, Lengths lengthsWanted)
         : table_(table), target_(experimentCount), firstSeed_(seed), progress_(progress),
           lengthsWanted_(lengthsWanted),
-          workers_(std::max(1u, std::thread::hardware_concurrency())), seed_(seed) {}
+          workers_(std::max(1u, std::thread::hardware_concurrency())), seed_(seed),
+          checkpoints_(experimentCount) {}
 
     RunTotals Run() {
         periodStarts_.push_back({key_, 0, 0, 0, {}});
@@ -304,9 +345,17 @@ public:
         while (absorbed_ < target_) {
             if (progress_ && !progress_(static_cast<double>(absorbed_) / target_))
                 throw EAbort("Operation aborted");
-            if (drawsDone_ % Period == 0 && !cyclesCounted_ && AtPeriodStart())
-                continue;
+            if (drawsDone_ % Period == 0) {
+                if (Noting() && checkpoints_.Wants(total_.experiments))
+                    NoteRunSoFar();
+                if (!cyclesCounted_ && AtPeriodStart())
+                    continue;
+            }
             RunRound();
+        }
+        if (Noting()) {
+            NoteRunSoFar();
+            total_.checkpoints = checkpoints_.Take();
         }
         return {drawsDone_, seed_, total_};
     }
@@ -402,8 +451,43 @@ private:
         return false;
     }
 
+    bool Noting() const { return lengthsWanted_ == Lengths::Noted; }
+
+    void NoteRunSoFar() {
+        checkpoints_.Note({total_.experiments, total_.stepTotal, total_.squareTotal});
+    }
+
+    // In the first period every target is noted at its very experiment: walked to from the
+    // last sample before it, which knows the run's totals up to there.
+    void NoteCheckpointsWithin(const Outcome& outcome, uint64_t draws) {
+        using Sample = SegmentLengths::Sample;
+        const std::vector<Sample>& samples = outcome.lengths.samples;
+        auto squared = [](uint64_t length) { return static_cast<unsigned __int128>(length) * length; };
+        while (checkpoints_.Wants(static_cast<uint64_t>(absorbed_ + outcome.absorptions))) {
+            const uint64_t wanted = checkpoints_.NextTarget() - static_cast<uint64_t>(absorbed_);
+            const auto after = std::partition_point(
+                samples.begin(), samples.end(),
+                [wanted](const Sample& sample) { return sample.absorptions < wanted; });
+            const Sample from = after != samples.begin() ? *(after - 1) : Sample{0, key_, 0, 0, 0};
+            Walk walk{SeedAfter(seed_, from.position), from.key};
+            Advance(table_, walk, draws - from.position,
+                    static_cast<int64_t>(wanted - from.absorptions));
+            unsigned __int128 squares = total_.squareTotal;
+            uint64_t open = open_ + from.position; // draws of the experiment running at `from`
+            if (from.absorptions > 0) {
+                squares += squared(open_ + outcome.lengths.first) + from.squares;
+                open = from.position - from.last;
+            }
+            squares += squared(open + walk.lengths.first) + walk.lengths.complete.squareTotal;
+            checkpoints_.Note({static_cast<uint64_t>(absorbed_) + wanted,
+                               drawsDone_ + from.position + walk.position, squares});
+        }
+    }
+
     // Adds what the true walk did over `draws` draws to the run's totals.
     void Carry(const Outcome& outcome, uint64_t draws) {
+        if (Noting() && drawsDone_ + draws <= Period)
+            NoteCheckpointsWithin(outcome, draws);
         const SegmentLengths& lengths = outcome.lengths;
         if (lengths.first != 0) {
             for (; firstEndsUnknown_ < periodStarts_.size(); ++firstEndsUnknown_) {
@@ -446,7 +530,7 @@ private:
     Outcome FirstPeriod() const {
         Outcome first{firstSeed_, key_, absorbed_, {}};
         if (absorbed_ > 0 && lengthsWanted_ == Lengths::Noted) {
-            first.lengths = {firstLength_, Period - open_, total_};
+            first.lengths = {firstLength_, Period - open_, total_, {}};
             first.lengths.complete.Remove(firstLength_);
         }
         return first;
@@ -487,10 +571,55 @@ private:
             round.Remove(start.total);
             round.Remove(start.open + start.firstEnd);
             round.Add(open_ + start.firstEnd);
+            NoteCountedPeriodStarts(static_cast<size_t>(&start - periodStarts_.data()), perCycle,
+                                    cycleDraws, cycles, round.squareTotal);
             total_.Add(round, cycles);
         }
         absorbed_ += static_cast<int64_t>(cycles) * perCycle;
         drawsDone_ = draws;
+    }
+
+    // The period starts of the rounds about to be counted, where targets wait: the j-th
+    // start of round r repeats the first round's j-th (from `cycleStart` on) r rounds later.
+    // The first round's experiment running at a start may have begun before the cycle did,
+    // so a start with no experiment ended since the cycle's is reckoned from the run's
+    // current one (round 1's first) instead.
+    void NoteCountedPeriodStarts(size_t cycleStart, int64_t perCycle, uint64_t cycleDraws,
+                                 uint64_t cycles, unsigned __int128 roundSquares) {
+        const size_t length = periodStarts_.size() - cycleStart;
+        const auto perRound = static_cast<uint64_t>(perCycle);
+        const auto cycleAbsorbed = static_cast<uint64_t>(periodStarts_[cycleStart].absorbed);
+        while (checkpoints_.Wants(UINT64_MAX)) {
+            const uint64_t target = checkpoints_.NextTarget();
+            // The earliest start, in rounds 1 to `cycles`, with the target's experiments done;
+            // round 1's first start is the run's current one, noted already.
+            uint64_t bestOrder = UINT64_MAX, bestRound = 0;
+            size_t best = 0;
+            for (size_t j = 0; j < length; ++j) {
+                const auto done = static_cast<uint64_t>(periodStarts_[cycleStart + j].absorbed);
+                const uint64_t lowest = j == 0 ? 2 : 1;
+                const uint64_t round =
+                    std::max(lowest, target <= done ? 0 : (target - done + perRound - 1) / perRound);
+                if (round <= cycles && round * length + j < bestOrder) {
+                    bestOrder = round * length + j;
+                    bestRound = round;
+                    best = j;
+                }
+            }
+            if (bestOrder == UINT64_MAX)
+                return;
+            const PeriodStart& at = periodStarts_[cycleStart + best];
+            const auto atAbsorbed = static_cast<uint64_t>(at.absorbed);
+            Checkpoint checkpoint{atAbsorbed + bestRound * perRound, 0, 0};
+            if (atAbsorbed > cycleAbsorbed) {
+                checkpoint.stepTotal = at.drawsDone - at.open + bestRound * cycleDraws;
+                checkpoint.squareTotal = at.total.squareTotal + bestRound * roundSquares;
+            } else {
+                checkpoint.stepTotal = total_.stepTotal + (bestRound - 1) * cycleDraws;
+                checkpoint.squareTotal = total_.squareTotal + (bestRound - 1) * roundSquares;
+            }
+            checkpoints_.Note(checkpoint);
+        }
     }
 
     const TransitionTable& table_;
@@ -512,6 +641,7 @@ private:
     size_t firstEndsUnknown_ = 0; // the first of them with no lengths noted since
     Outcome firstPeriod_{};
     bool cyclesCounted_ = false;
+    CheckpointRecorder checkpoints_; // kept only where lengths are noted
 };
 
 } // namespace

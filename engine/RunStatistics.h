@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Checkpoints.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +17,9 @@ struct RunStatistics {
     unsigned __int128 squareTotal = 0;
     std::vector<uint64_t> lengthCounts; // [length], for lengths up to LengthCap
     uint64_t longerCount = 0;
+    // The running totals of a whole run, noted by the run itself; adding and removing
+    // statistics leaves them alone.
+    std::vector<Checkpoint> checkpoints;
 
     // One experiment: called for every experiment of a run, so its usual case is inline.
     void Add(uint64_t length) {

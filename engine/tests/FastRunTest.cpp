@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -27,6 +29,7 @@ void ExpectSameStatistics(const RunStatistics& fast, const RunStatistics& refere
         return counts;
     };
     EXPECT_EQ(padded(fast.lengthCounts), padded(reference.lengthCounts)) << what;
+    EXPECT_TRUE(fast.checkpoints == reference.checkpoints) << what;
 }
 
 // Runs both engines from the same seed and compares the means bit for bit, the seeds they
@@ -118,20 +121,95 @@ TEST(FastRun, MatchesThePlainLoopWherePathsNeverMeetAndPastTheLengthCap) {
     ExpectSameAsPlain(slow, 2, 300, 11, "slow");
 }
 
-// Runs `count` experiments from `seed` as runs of at most `piece` experiments, each short of
-// a generator period: what one long run must add up to, found without any period counted.
-RunStatistics InPieces(const TMatrix& chain, int32_t count, int32_t piece, uint32_t seed,
-                       uint32_t& seedAfter) {
-    GeneratorSeed = seed;
+// A long run's totals, found again without any period counted: its experiments run from
+// the same seed as runs of at most `piece` experiments, each short of a generator period.
+// The running totals are kept after each count in `stops` (ascending).
+struct InPieces {
     RunStatistics total;
-    for (int32_t done = 0; done < count; done += std::min(piece, count - done)) {
-        RunStatistics lengths;
-        RunExperiments(chain, static_cast<int32_t>(chain.size()), std::min(piece, count - done), {},
-                       &lengths);
-        total.Add(lengths);
+    uint32_t seedAfter;
+    std::map<uint64_t, Checkpoint> atStops;
+
+    InPieces(const TMatrix& chain, int32_t count, int32_t piece, uint32_t seed,
+             const std::set<uint64_t>& stops = {}) {
+        GeneratorSeed = seed;
+        auto stop = stops.begin();
+        for (int32_t done = 0; done < count;) {
+            while (stop != stops.end() && *stop <= static_cast<uint64_t>(done))
+                ++stop;
+            int32_t next = std::min(piece, count - done);
+            if (stop != stops.end())
+                next = static_cast<int32_t>(std::min<uint64_t>(next, *stop - done));
+            RunStatistics lengths;
+            RunExperiments(chain, static_cast<int32_t>(chain.size()), next, {}, &lengths);
+            total.Add(lengths);
+            done += next;
+            atStops[static_cast<uint64_t>(done)] = {total.experiments, total.stepTotal,
+                                                    total.squareTotal};
+        }
+        seedAfter = GeneratorSeed;
     }
-    seedAfter = GeneratorSeed;
-    return total;
+};
+
+// Runs `count` experiments from `seed` both at once and in pieces, and checks that they
+// agree on every figure, checkpoints included, and that the checkpoints sit where they
+// must: a target the run reached within its first period of draws at that very experiment,
+// a later one at the first period start after the draw that reached it, with the
+// experiments done there; the run's last experiment at its end.
+void ExpectLongRunAsInPieces(const TMatrix& chain, int32_t count, int32_t piece, uint32_t seed,
+                             const std::string& what) {
+    constexpr uint64_t Period = uint64_t{1} << 32;
+    const auto size = static_cast<int32_t>(chain.size());
+    GeneratorSeed = seed;
+    const long double counted = RunExperiments(chain, size, count);
+    const uint32_t countedSeed = GeneratorSeed;
+    GeneratorSeed = seed;
+    RunStatistics fast;
+    const long double noted = RunExperiments(chain, size, count, {}, &fast);
+    const uint32_t notedSeed = GeneratorSeed;
+
+    const std::vector<uint64_t> targets = CheckpointTargets(count);
+    std::set<uint64_t> stops(targets.begin(), targets.end());
+    for (const Checkpoint& checkpoint : fast.checkpoints) {
+        stops.insert(checkpoint.experiments);
+        stops.insert(checkpoint.experiments + 1);
+    }
+    const InPieces expected(chain, count, piece, seed, stops);
+    EXPECT_EQ(counted, static_cast<long double>(expected.total.stepTotal) / count) << what;
+    EXPECT_EQ(noted, counted) << what;
+    EXPECT_EQ(countedSeed, expected.seedAfter) << what;
+    EXPECT_EQ(notedSeed, expected.seedAfter) << what;
+    RunStatistics reference = expected.total;
+    reference.checkpoints = fast.checkpoints; // checked apart, below
+    ExpectSameStatistics(fast, reference, what);
+
+    auto totalsAt = [&](uint64_t experiments) { return expected.atStops.at(experiments); };
+    auto checkpoint = fast.checkpoints.begin();
+    for (const uint64_t target : targets) {
+        while (checkpoint != fast.checkpoints.end() && checkpoint->experiments < target)
+            ++checkpoint;
+        ASSERT_NE(checkpoint, fast.checkpoints.end()) << what << ": target " << target;
+        const uint64_t reachedAt = totalsAt(target).stepTotal;
+        const uint64_t periodStart = (reachedAt + Period - 1) / Period * Period;
+        const uint64_t k = checkpoint->experiments;
+        if (reachedAt <= Period)
+            EXPECT_EQ(k, target) << what;
+        else if (periodStart < totalsAt(count).stepTotal)
+            EXPECT_TRUE(totalsAt(k).stepTotal <= periodStart &&
+                        totalsAt(k + 1).stepTotal > periodStart)
+                << what << ": target " << target << " noted at " << k;
+        else
+            EXPECT_EQ(k, static_cast<uint64_t>(count)) << what << ": target " << target;
+        EXPECT_TRUE(*checkpoint == totalsAt(k)) << what << ": at " << k;
+    }
+    // Nothing noted but where a target led.
+    std::set<uint64_t> led;
+    for (const uint64_t target : targets)
+        led.insert(std::lower_bound(fast.checkpoints.begin(), fast.checkpoints.end(), target,
+                                    [](const Checkpoint& c, uint64_t t) {
+                                        return c.experiments < t;
+                                    })
+                       ->experiments);
+    EXPECT_EQ(led.size(), fast.checkpoints.size()) << what;
 }
 
 TEST(FastRun, CountsWholePeriodsOfTheGeneratorWithoutRunningThem) {
@@ -146,20 +224,16 @@ TEST(FastRun, CountsWholePeriodsOfTheGeneratorWithoutRunningThem) {
         seed = NextSeed(seed);
         ++draws;
     } while (seed <= 3u << 30);
-    const uint64_t stepTotal = 2 * (uint64_t{1} << 32) + draws;
-    uint32_t seedAfter = 0;
-    const RunStatistics expected = InPieces(sameRows, INT32_MAX, 1 << 29, 0, seedAfter);
-    ASSERT_EQ(expected.stepTotal, stepTotal);
-    ASSERT_EQ(seedAfter, seed);
-    for (const bool noted : {false, true}) {
-        GeneratorSeed = 0;
-        RunStatistics lengths;
-        EXPECT_EQ(RunExperiments(sameRows, 3, INT32_MAX, {}, noted ? &lengths : nullptr),
-                  static_cast<long double>(stepTotal) / INT32_MAX);
-        EXPECT_EQ(GeneratorSeed, seed);
-        if (noted)
-            ExpectSameStatistics(lengths, expected, "two periods");
-    }
+    GeneratorSeed = 0;
+    RunStatistics lengths;
+    EXPECT_EQ(RunExperiments(sameRows, 3, INT32_MAX, {}, &lengths),
+              static_cast<long double>(2 * (uint64_t{1} << 32) + draws) / INT32_MAX);
+    EXPECT_EQ(GeneratorSeed, seed);
+    // Past the first period the totals are noted at the second period's end, after
+    // 2·(2^30 - 1) experiments, and at the run's.
+    ASSERT_GE(lengths.checkpoints.size(), 3u);
+    EXPECT_EQ(lengths.checkpoints.rbegin()[1].experiments, uint64_t{2} * ((1u << 30) - 1));
+    ExpectLongRunAsInPieces(sameRows, INT32_MAX, 1 << 29, 0, "two periods");
 }
 
 TEST(FastRun, CountsCyclesOfPeriodsWherePathsNeverMeet) {
@@ -171,18 +245,31 @@ TEST(FastRun, CountsCyclesOfPeriodsWherePathsNeverMeet) {
     // draws in, far beyond where the run looks. The period-start states then go round the
     // cycle {1}, which the run counts once before it runs the last stretch.
     const TMatrix alternating = {{0, 1, 0}, {0.75, 0, 0.25}, {0, 0, 1}};
-    const uint32_t seed = SeedAfter(0, (uint64_t{1} << 31) + 1);
-    uint32_t seedAfter = 0;
-    const RunStatistics expected = InPieces(alternating, INT32_MAX, 1 << 28, seed, seedAfter);
-    for (const bool noted : {false, true}) {
-        GeneratorSeed = seed;
-        RunStatistics lengths;
-        EXPECT_EQ(RunExperiments(alternating, 3, INT32_MAX, {}, noted ? &lengths : nullptr),
-                  static_cast<long double>(expected.stepTotal) / INT32_MAX);
-        EXPECT_EQ(GeneratorSeed, seedAfter);
-        if (noted)
-            ExpectSameStatistics(lengths, expected, "alternating");
-    }
+    ExpectLongRunAsInPieces(alternating, INT32_MAX, 1 << 28, SeedAfter(0, (uint64_t{1} << 31) + 1),
+                            "alternating");
+}
+
+TEST(FastRun, NotesCheckpointsInsideCountedRounds) {
+    // Only the seed 2^32 - 1 ends an experiment, and from this seed it comes `first` draws
+    // in: the first experiment takes `first` draws, every later one a whole period. The
+    // largest count takes 2^31 periods, nearly all of them counted as rounds of a cycle of
+    // one period, and each target is noted at the period start right after it was reached.
+    const TMatrix oncePerPeriod = {{1 - 0x1p-31, 0x1p-31}, {0, 1}};
+    constexpr uint64_t first = 12345;
+    constexpr uint64_t Period = uint64_t{1} << 32;
+    GeneratorSeed = SeedAfter(UINT32_MAX, Period - first);
+    RunStatistics lengths;
+    const long double mean = RunExperiments(oncePerPeriod, 2, INT32_MAX, {}, &lengths);
+    EXPECT_EQ(mean, static_cast<long double>(first + (INT32_MAX - 1) * Period) / INT32_MAX);
+    std::vector<Checkpoint> expected;
+    for (const uint64_t k : CheckpointTargets(INT32_MAX))
+        expected.push_back({k, first + (k - 1) * Period,
+                            first * first + (k - 1) * static_cast<unsigned __int128>(Period) *
+                                                Period});
+    ASSERT_EQ(lengths.checkpoints.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(lengths.checkpoints[i] == expected[i])
+            << "checkpoint " << i << " of " << expected[i].experiments << " experiments";
 }
 
 TEST(FastRun, RefusesAChainThatNeverEndsAlongTheDrawSequence) {
