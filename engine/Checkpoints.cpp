@@ -11,9 +11,9 @@ std::vector<uint64_t> CheckpointTargets(int32_t experimentCount) {
     const int steps = CheckpointRecorder::MaxCheckpoints - 1;
     // The last is the count itself, whatever the rounding would make of it.
     for (int i = 0; i <= steps; ++i) {
-        const auto target = i == steps ? static_cast<uint64_t>(experimentCount)
-                                       : static_cast<uint64_t>(
-                                             std::llround(std::exp(logCount * i / steps)));
+        const auto target =
+            i == steps ? static_cast<uint64_t>(experimentCount)
+                       : static_cast<uint64_t>(std::llround(std::exp(logCount * i / steps)));
         if (targets.empty() || target > targets.back())
             targets.push_back(std::min<uint64_t>(target, experimentCount));
     }

@@ -462,7 +462,9 @@ private:
     void NoteCheckpointsWithin(const Outcome& outcome, uint64_t draws) {
         using Sample = SegmentLengths::Sample;
         const std::vector<Sample>& samples = outcome.lengths.samples;
-        auto squared = [](uint64_t length) { return static_cast<unsigned __int128>(length) * length; };
+        auto squared = [](uint64_t length) {
+            return static_cast<unsigned __int128>(length) * length;
+        };
         while (checkpoints_.Wants(static_cast<uint64_t>(absorbed_ + outcome.absorptions))) {
             const uint64_t wanted = checkpoints_.NextTarget() - static_cast<uint64_t>(absorbed_);
             const auto after = std::partition_point(
@@ -598,8 +600,8 @@ private:
             for (size_t j = 0; j < length; ++j) {
                 const auto done = static_cast<uint64_t>(periodStarts_[cycleStart + j].absorbed);
                 const uint64_t lowest = j == 0 ? 2 : 1;
-                const uint64_t round =
-                    std::max(lowest, target <= done ? 0 : (target - done + perRound - 1) / perRound);
+                const uint64_t round = std::max(
+                    lowest, target <= done ? 0 : (target - done + perRound - 1) / perRound);
                 if (round <= cycles && round * length + j < bestOrder) {
                     bestOrder = round * length + j;
                     bestRound = round;

@@ -204,11 +204,10 @@ void ExpectLongRunAsInPieces(const TMatrix& chain, int32_t count, int32_t piece,
     // Nothing noted but where a target led.
     std::set<uint64_t> led;
     for (const uint64_t target : targets)
-        led.insert(std::lower_bound(fast.checkpoints.begin(), fast.checkpoints.end(), target,
-                                    [](const Checkpoint& c, uint64_t t) {
-                                        return c.experiments < t;
-                                    })
-                       ->experiments);
+        led.insert(
+            std::lower_bound(fast.checkpoints.begin(), fast.checkpoints.end(), target,
+                             [](const Checkpoint& c, uint64_t t) { return c.experiments < t; })
+                ->experiments);
     EXPECT_EQ(led.size(), fast.checkpoints.size()) << what;
 }
 
@@ -263,9 +262,9 @@ TEST(FastRun, NotesCheckpointsInsideCountedRounds) {
     EXPECT_EQ(mean, static_cast<long double>(first + (INT32_MAX - 1) * Period) / INT32_MAX);
     std::vector<Checkpoint> expected;
     for (const uint64_t k : CheckpointTargets(INT32_MAX))
-        expected.push_back({k, first + (k - 1) * Period,
-                            first * first + (k - 1) * static_cast<unsigned __int128>(Period) *
-                                                Period});
+        expected.push_back(
+            {k, first + (k - 1) * Period,
+             first * first + (k - 1) * static_cast<unsigned __int128>(Period) * Period});
     ASSERT_EQ(lengths.checkpoints.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(lengths.checkpoints[i] == expected[i])
