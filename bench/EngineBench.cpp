@@ -55,6 +55,7 @@ BENCHMARK(Measure<Fast>)
     ->UseRealTime();
 BENCHMARK(Measure<FastWithLengths>)
     ->Name("FastWithLengths")
+    ->Arg(100000)
     ->Arg(10000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

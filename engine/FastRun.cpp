@@ -185,6 +185,10 @@ template <Lengths Noting>
         tally[lane] = walks[lane].tally;
     }
     const TransitionTable::Pointers tables = table.Tables();
+    if constexpr (Noting == Lengths::Noted)
+        for (int lane = 0; lane < Lanes; ++lane)
+            walks[lane].lengths.samples.reserve(walks[lane].lengths.samples.size() + draws / Chunk +
+                                                1);
     for (uint64_t done = 0; done < draws;) {
         const uint64_t start = walks[0].position + done;
         const auto chunk = static_cast<uint32_t>(std::min<uint64_t>(Chunk, draws - done));
@@ -317,8 +321,8 @@ Outcome Corrected(const TransitionTable& table, const Outcome& guessed, const Me
     return truth;
 }
 
-Outcome OutcomeOf(const Walk& walk) {
-    return {walk.seed, walk.Key(), walk.Absorptions(), walk.lengths};
+Outcome OutcomeOf(Walk walk) {
+    return {walk.seed, walk.Key(), walk.Absorptions(), std::move(walk.lengths)};
 }
 
 struct Segment {
@@ -341,7 +345,8 @@ public:
         periodStarts_.push_back({key_, 0, 0, 0, {}});
         Walk alone{seed_, 0};
         Advance(table_, alone, FirstStretch, target_);
-        Carry(OutcomeOf(alone), alone.position);
+        const uint64_t aloneDraws = alone.position;
+        Carry(OutcomeOf(std::move(alone)), aloneDraws);
         while (absorbed_ < target_) {
             if (progress_ && !progress_(static_cast<double>(absorbed_) / target_))
                 throw EAbort("Operation aborted");
@@ -398,7 +403,7 @@ private:
             seed = SeedAfter(seed, draws);
         }
         RunGuesses(segments);
-        for (const Segment& segment : segments)
+        for (Segment& segment : segments)
             if (Stitch(segment))
                 return;
     }
@@ -411,7 +416,7 @@ private:
             Walk walks[Lanes];
             uint64_t common = lanes[0].draws;
             for (int lane = 0; lane < Lanes; ++lane) {
-                walks[lane] = lanes[lane].guessed;
+                walks[lane] = std::move(lanes[lane].guessed);
                 common = std::min(common, lanes[lane].draws);
             }
             if (lengthsWanted_ == Lengths::Noted)
@@ -420,7 +425,7 @@ private:
                 AdvanceLanes(table_, walks, common);
             for (int lane = 0; lane < Lanes; ++lane) {
                 Advance(table_, walks[lane], lanes[lane].draws - common, NoTarget);
-                lanes[lane].guessed = walks[lane];
+                lanes[lane].guessed = std::move(walks[lane]);
             }
         };
         std::vector<std::thread> threads;
@@ -432,19 +437,20 @@ private:
     }
 
     // Carries the true walk across one segment; true when the run ends inside it.
-    bool Stitch(const Segment& segment) {
-        Outcome truth = OutcomeOf(segment.guessed);
+    bool Stitch(Segment& segment) {
+        Outcome truth = OutcomeOf(std::move(segment.guessed));
         if (key_ != segment.guessedKey) {
-            const Meeting meeting = Meet(table_, {segment.startSeed, segment.guessedKey},
-                                         {segment.startSeed, key_}, segment.draws);
+            Meeting meeting = Meet(table_, {segment.startSeed, segment.guessedKey},
+                                   {segment.startSeed, key_}, segment.draws);
             truth = meeting.met ? Corrected(table_, truth, meeting, segment.draws, lengthsWanted_)
-                                : OutcomeOf(meeting.truth);
+                                : OutcomeOf(std::move(meeting.truth));
         }
         if (absorbed_ + truth.absorptions >= target_) {
             // The last experiment ends in this segment: find its very draw.
             Walk exact{segment.startSeed, key_};
             Advance(table_, exact, segment.draws, target_ - absorbed_);
-            Carry(OutcomeOf(exact), exact.position);
+            const uint64_t exactDraws = exact.position;
+            Carry(OutcomeOf(std::move(exact)), exactDraws);
             return true;
         }
         Carry(truth, segment.draws);
