@@ -465,37 +465,49 @@ private:
 
     // In the first period every target is noted at its very experiment: walked to from the
     // last sample before it, which knows the run's totals up to there.
-    void NoteCheckpointsWithin(const Outcome& outcome, uint64_t draws) {
+    void NoteCheckpointsWithin(const Outcome& outcome) {
         using Sample = SegmentLengths::Sample;
         const std::vector<Sample>& samples = outcome.lengths.samples;
         auto squared = [](uint64_t length) {
             return static_cast<unsigned __int128>(length) * length;
         };
+        const TransitionTable::Pointers tables = table_.Tables();
         while (checkpoints_.Wants(static_cast<uint64_t>(absorbed_ + outcome.absorptions))) {
             const uint64_t wanted = checkpoints_.NextTarget() - static_cast<uint64_t>(absorbed_);
             const auto after = std::partition_point(
                 samples.begin(), samples.end(),
                 [wanted](const Sample& sample) { return sample.absorptions < wanted; });
             const Sample from = after != samples.begin() ? *(after - 1) : Sample{0, key_, 0, 0, 0};
-            Walk walk{SeedAfter(seed_, from.position), from.key};
-            Advance(table_, walk, draws - from.position,
-                    static_cast<int64_t>(wanted - from.absorptions));
             unsigned __int128 squares = total_.squareTotal;
             uint64_t open = open_ + from.position; // draws of the experiment running at `from`
             if (from.absorptions > 0) {
                 squares += squared(open_ + outcome.lengths.first) + from.squares;
                 open = from.position - from.last;
             }
-            squares += squared(open + walk.lengths.first) + walk.lengths.complete.squareTotal;
-            checkpoints_.Note({static_cast<uint64_t>(absorbed_) + wanted,
-                               drawsDone_ + from.position + walk.position, squares});
+            uint32_t seed = SeedAfter(seed_, from.position);
+            uint64_t tally = from.key;
+            uint64_t position = from.position;
+            for (uint64_t left = wanted - from.absorptions; left > 0;) {
+                seed = NextSeed(seed);
+                ++position;
+                ++open;
+                const uint64_t next = TransitionTable::Next(tables, tally, seed);
+                if (Absorbed(tally, next)) {
+                    squares += squared(open);
+                    open = 0;
+                    --left;
+                }
+                tally = next;
+            }
+            checkpoints_.Note(
+                {static_cast<uint64_t>(absorbed_) + wanted, drawsDone_ + position, squares});
         }
     }
 
     // Adds what the true walk did over `draws` draws to the run's totals.
     void Carry(const Outcome& outcome, uint64_t draws) {
         if (Noting() && drawsDone_ + draws <= Period)
-            NoteCheckpointsWithin(outcome, draws);
+            NoteCheckpointsWithin(outcome);
         const SegmentLengths& lengths = outcome.lengths;
         if (lengths.first != 0) {
             for (; firstEndsUnknown_ < periodStarts_.size(); ++firstEndsUnknown_) {
