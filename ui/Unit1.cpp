@@ -135,7 +135,13 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
         ShowValue(VisitsCaption, VisitsValue, visits);
     }
 
-    // The exact law up to its 99.9th percentile, and the run's every length, in round bins.
+    ShowDistribution(lengths);
+    ShowConvergence(lengths, exact ? std::optional(exact->mean) : std::nullopt);
+    ShowExactCheckClick(this); // new lines follow the box
+}
+
+// The exact law up to its 99.9th percentile, and the run's every length, in round bins.
+void TForm1::ShowDistribution(const RunStatistics& lengths) {
     const std::vector<long double> probabilities =
         StepProbabilities(TransitionMatrix, MatrixSize, 0.999L, RunStatistics::LengthCap);
     TChart::Bars observed;
@@ -149,7 +155,51 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
     }
     DistributionChart->AddBars("в опытах", observed);
     DistributionChart->AddLine(ExactSeries, expected);
-    ShowExactCheckClick(this); // a new line follows the box
+}
+
+// The running mean at the run's checkpoints, over k on a logarithmic axis, with the 95%
+// interval each would have given as the run's result.
+void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean) {
+    TChart::Points means, lower, upper;
+    // The interval of the first few experiments is as wide as t(0.975; 1) = 12.7 makes it:
+    // the axis spans it only from ten experiments on, or it would flatten the rest.
+    const uint64_t spannedFrom = std::min<uint64_t>(10, lengths.experiments);
+    double low = exactMean ? static_cast<double>(*exactMean) : HUGE_VAL;
+    double high = exactMean ? static_cast<double>(*exactMean) : -HUGE_VAL;
+    auto span = [&](double value) {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    };
+    for (const Checkpoint& checkpoint : lengths.checkpoints) {
+        RunStatistics soFar;
+        soFar.experiments = checkpoint.experiments;
+        soFar.stepTotal = checkpoint.stepTotal;
+        soFar.squareTotal = checkpoint.squareTotal;
+        const auto k = static_cast<double>(checkpoint.experiments);
+        const auto mean = static_cast<double>(static_cast<long double>(checkpoint.stepTotal) /
+                                              checkpoint.experiments);
+        means.emplace_back(k, mean);
+        span(mean);
+        if (const std::optional<Interval> interval = ConfidenceInterval(soFar)) {
+            lower.emplace_back(k, static_cast<double>(interval->low));
+            upper.emplace_back(k, static_cast<double>(interval->high));
+            if (checkpoint.experiments >= spannedFrom) {
+                span(lower.back().second);
+                span(upper.back().second);
+            }
+        }
+    }
+    if (means.empty())
+        return;
+    const double margin = high > low ? (high - low) * 0.05 : 1;
+    ConvergenceChart->SetVerticalRange(low - margin, high + margin);
+    if (!lower.empty())
+        ConvergenceChart->AddBand("95% интервал", lower, upper);
+    ConvergenceChart->AddLine("среднее", means);
+    if (exactMean) {
+        const auto exact = static_cast<double>(*exactMean);
+        ConvergenceChart->AddLine(ExactSeries, {{1, exact}, {means.back().first, exact}});
+    }
 }
 
 // The exact values stay computed; the box only shows or hides them.
@@ -158,6 +208,7 @@ void TForm1::ShowExactCheckClick(TObject*) {
     for (TLabel* exact : {ExactCaption, ExactValue, ExactSpreadValue, VisitsCaption, VisitsValue})
         exact->setVisible(shown);
     DistributionChart->SetSeriesVisible(ExactSeries, shown);
+    ConvergenceChart->SetSeriesVisible(ExactSeries, shown);
 }
 
 void TForm1::ClearAnalysis() {
@@ -167,6 +218,7 @@ void TForm1::ClearAnalysis() {
     ShowValue(SpreadCaption, ExactSpreadValue, "");
     ShowValue(VisitsCaption, VisitsValue, "");
     DistributionChart->Clear();
+    ConvergenceChart->Clear();
 }
 
 void TForm1::ShowValue(const TLabel* caption, TLabel* value, const std::string& text) {

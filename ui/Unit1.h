@@ -10,9 +10,11 @@
 #include "TEdit.h"
 #include "TForm.h"
 #include "TLabel.h"
+#include "TPageControl.h"
 #include "TStringGrid.h"
 
 #include <cstdint>
+#include <optional>
 
 // The program's one window: the matrix size, the transition matrix in a grid, the number of
 // experiments, and the mean the simulation returns.
@@ -45,7 +47,11 @@ public:
     TLabel* ExactSpreadValue;
     TLabel* VisitsCaption;
     TLabel* VisitsValue;
+    // Two charts on pages of their own: how the experiments' lengths are distributed, and
+    // how the running mean settled as the experiments accumulated.
+    TPageControl* ChartPages;
     TChart* DistributionChart;
+    TChart* ConvergenceChart;
     // Hides every exact value, so that a teacher can set the simulation as an exercise.
     TCheckBox* ShowExactCheck;
 
@@ -66,6 +72,8 @@ private:
     void PlaceTexts(const MatrixTexts& texts, int left, int top);
     void ApplySize(int32_t size);
     void ShowAnalysis(const RunStatistics& lengths);
+    void ShowDistribution(const RunStatistics& lengths);
+    void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean);
     void ClearAnalysis();
     // Shows a value of the panel beside its caption. A screen reader reads a label by its
     // accessible name alone, so the value's name says what it is a value of.

@@ -83,13 +83,21 @@ TForm1::TForm1() {
     VisitsCaption = PlaceLabel(this, 505, 237, 164, 14, "Посещений до поглощения:");
     VisitsValue = PlaceLabel(this, 505, 255, 164, 58, "");
     VisitsValue->SetWordWrap(true);
-    DistributionChart = Place<TChart>(this, 346, 319, 323, 206);
+    ChartPages = Place<TPageControl>(this, 346, 319, 323, 206);
+    DistributionChart = new TChart(this);
     DistributionChart->SetTitle("Распределение числа шагов");
     DistributionChart->SetAxisTitles("шагов", "доля");
+    ChartPages->AddPage("Распределение", DistributionChart);
+    ConvergenceChart = new TChart(this);
+    ConvergenceChart->SetTitle("Среднее после k опытов");
+    ConvergenceChart->SetAxisTitles("опытов, k", "шагов");
+    ConvergenceChart->SetLogarithmicHorizontal();
+    ChartPages->AddPage("Сходимость", ConvergenceChart);
     // After Edit5 in the tab order, so the first design's stops keep their order.
     ShowExactCheck = PlaceTabStop<TCheckBox>(this, 100, 475, 230, 20, "Показывать точное решение",
                                              8, &TCheckBox::SetCaption);
     ShowExactCheck->SetChecked(true);
+    ChartPages->TabOrder = 9; // last, for the same reason
 
     DescribeForScreenReaders();
 
@@ -132,8 +140,11 @@ void TForm1::DescribeForScreenReaders() {
     ExactSpreadValue->setAccessibleDescription("Стандартное отклонение, вычисленное по матрице");
     VisitsValue->setAccessibleDescription(
         "Среднее число посещений каждого состояния до поглощения, по строкам матрицы");
-    DistributionChart->setAccessibleName("Распределение числа шагов");
     DistributionChart->setAccessibleDescription(
-        "Доля опытов с каждым числом шагов (точки) и её точная вероятность (линия)");
+        "Доля опытов с каждым числом шагов (столбцы) и её точная вероятность (линия)");
+    ConvergenceChart->setAccessibleDescription(
+        "Среднее число шагов первых k опытов (линия), его 95% доверительный интервал (полоса) "
+        "и точное среднее, по логарифмической шкале k");
+    ChartPages->setAccessibleName("Графики");
     ClearAnalysis(); // names the empty values
 }

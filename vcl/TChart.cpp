@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QGraphicsLayout>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QtCharts/QAreaSeries>
@@ -25,19 +26,55 @@ namespace {
 
 constexpr int MostLabels = 6;
 
-// An axis from 0 to top with labels at round steps (1, 2 or 5 × 10^k). Qt's value axis
-// writes its labels with a period whatever the user's settings, at ticks it spaces evenly
-// (44, 88, 132); this one writes each with the separator in use.
-QAbstractAxis* RoundAxis(double top) {
+QCategoryAxis* LabelledAxis(double low, double high) {
     auto* axis = new QCategoryAxis();
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    axis->setRange(0, top);
-    axis->setStartValue(0);
-    const long double step = RoundStep(top, MostLabels);
-    for (int i = 0; i * step <= top; ++i) {
+    axis->setRange(low, high);
+    axis->setStartValue(low);
+    return axis;
+}
+
+// An axis from low to high with labels at round steps (1, 2 or 5 × 10^k). Qt's value axis
+// writes its labels with a period whatever the user's settings, at ticks it spaces evenly
+// (44, 88, 132); this one writes each with the separator in use.
+QAbstractAxis* RoundAxis(double low, double high, int most = MostLabels) {
+    QCategoryAxis* axis = LabelledAxis(low, high);
+    const long double step = RoundStep(high - low, most);
+    for (long double i = std::ceil(low / step); i * step <= high; ++i) {
         // Rounded to the step's last digit, so 3 × 0.1 is written 0,3.
         const long double value = std::round(i * step * 1e6L) / 1e6L;
         axis->append(QString::fromStdString(FloatToStr(value)), static_cast<double>(value));
+    }
+    return axis;
+}
+
+// 10 to the power, written as a power once it would take five digits or more.
+std::string PowerOfTen(int power) {
+    if (power < 4)
+        return std::to_string(static_cast<long>(std::lround(std::pow(10.0, power))));
+    static const char* const superscripts[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
+    std::string text = "10";
+    for (const char digit : std::to_string(power))
+        text += superscripts[digit - '0'];
+    return text;
+}
+
+// An axis of log10 values from 0 (that is 1) to log10(top), labelled with the values
+// themselves: 1, 2 and 5 × 10^k over a couple of decades, whole powers of ten over more.
+QAbstractAxis* LogarithmicAxis(double top) {
+    const double decades = std::max(1.0, std::log10(top));
+    QCategoryAxis* axis = LabelledAxis(0, decades);
+    const int powerStep = static_cast<int>(std::ceil(decades / MostLabels));
+    for (int power = 0; power <= decades + 1e-9; power += powerStep) {
+        if (decades > 2) {
+            axis->append(QString::fromStdString(PowerOfTen(power)), power);
+            continue;
+        }
+        for (const int factor : {1, 2, 5}) {
+            const double at = power + std::log10(factor);
+            if (at <= decades + 1e-9)
+                axis->append(QString::number(factor * std::lround(std::pow(10.0, power))), at);
+        }
     }
     return axis;
 }
@@ -53,7 +90,9 @@ QList<QPointF> PointsOf(QAbstractSeries* series) {
 
 TChart::TChart(TForm* owner) : TChart(static_cast<QWidget*>(owner)) {
     setFocusPolicy(Qt::NoFocus);
-    chart()->setMargins(QMargins(2, 2, 2, 2)); // every pixel of the small chart counts
+    // Every pixel of the small chart counts.
+    chart()->setMargins(QMargins(2, 2, 10, 2)); // the last label is centred on the edge
+    chart()->layout()->setContentsMargins(0, 0, 0, 0);
 }
 
 TChart::TChart(QWidget* parent) : QChartView(parent) {
@@ -81,6 +120,13 @@ void TChart::AddCommands() {
     setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
+// As many labels as the new height has room for.
+void TChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    if (!shown_.empty())
+        FitAxes();
+}
+
 void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
     QChartView::mouseDoubleClickEvent(event);
     Application->Guard([this] { ShowEnlarged(); });
@@ -91,14 +137,18 @@ TChart* TChart::ShowEnlarged() {
         enlarged_.reset(new TChart(static_cast<QWidget*>(nullptr)));
         enlarged_->setAttribute(Qt::WA_QuitOnClose, false);
         enlarged_->resize(800, 500);
-        enlarged_->setWindowTitle(chart()->title());
-        enlarged_->SetTitle(chart()->title().toStdString());
+        enlarged_->setWindowTitle(QString::fromStdString(title_));
+        enlarged_->SetTitle(title_);
         enlarged_->SetAxisTitles(horizontalTitle_, verticalTitle_);
+        enlarged_->logarithmic_ = logarithmic_;
+        enlarged_->verticalRange_ = verticalRange_;
         for (const Series& series : shown_) {
             if (series.points.empty())
                 enlarged_->AddBars(series.name, series.bars);
-            else
+            else if (series.lower.empty())
                 enlarged_->AddLine(series.name, series.points);
+            else
+                enlarged_->AddBand(series.name, series.lower, series.points);
             enlarged_->SetSeriesVisible(series.name, SeriesVisible(series.name));
         }
         enlarged_->show();
@@ -124,14 +174,16 @@ bool TChart::SaveAs(const std::string& path) {
         picture.setFileName(file);
         picture.setSize(size());
         picture.setViewBox(rect());
-        picture.setTitle(chart()->title());
+        picture.setTitle(QString::fromStdString(title_));
         QPainter painter;
         if (!painter.begin(&picture))
             return false;
-        render(&painter);
+        WithTitle([&] { render(&painter); });
         return painter.end();
     }
-    return grab().save(file, "PNG");
+    QPixmap pixels;
+    WithTitle([&] { pixels = grab(); });
+    return pixels.save(file, "PNG");
 }
 
 void TChart::changeEvent(QEvent* event) {
@@ -156,7 +208,18 @@ void TChart::ApplyPalette() {
 }
 
 void TChart::SetTitle(const std::string& title) {
-    chart()->setTitle(QString::fromStdString(title));
+    title_ = title;
+    if (isWindow())
+        chart()->setTitle(QString::fromStdString(title));
+    setAccessibleName(QString::fromStdString(title));
+}
+
+// A picture of the small chart is seen away from the window, so it says what it shows.
+void TChart::WithTitle(const std::function<void()>& draw) {
+    const QString shown = chart()->title();
+    chart()->setTitle(QString::fromStdString(title_));
+    draw();
+    chart()->setTitle(shown);
 }
 
 void TChart::SetAxisTitles(const std::string& horizontal, const std::string& vertical) {
@@ -164,16 +227,46 @@ void TChart::SetAxisTitles(const std::string& horizontal, const std::string& ver
     verticalTitle_ = vertical;
 }
 
-void TChart::AddLine(const std::string& name, const Points& points) {
-    shown_.push_back({name, {}, points});
+void TChart::SetLogarithmicHorizontal() {
+    logarithmic_ = true;
+}
+
+void TChart::SetVerticalRange(double low, double high) {
+    verticalRange_ = {low, high};
+}
+
+QLineSeries* TChart::LineThrough(const Points& points) const {
     auto* series = new QLineSeries();
+    QList<QPointF> list;
+    list.reserve(static_cast<qsizetype>(points.size()));
+    for (const auto& [x, y] : points)
+        list.append(QPointF(logarithmic_ ? std::log10(x) : x, y));
+    series->replace(list);
+    return series;
+}
+
+void TChart::AddLine(const std::string& name, const Points& points) {
+    shown_.push_back({name, {}, points, {}});
+    QLineSeries* series = LineThrough(points);
     series->setName(QString::fromStdString(name));
-    Attach(series, points);
+    Attach(series);
+}
+
+void TChart::AddBand(const std::string& name, const Points& lower, const Points& upper) {
+    shown_.push_back({name, {}, upper, lower});
+    QLineSeries* top = LineThrough(upper);
+    QLineSeries* bottom = LineThrough(lower);
+    auto* series = new QAreaSeries(top, bottom);
+    top->setParent(series);
+    bottom->setParent(series);
+    series->setName(QString::fromStdString(name));
+    series->setOpacity(0.35); // the lines inside it stay visible
+    Attach(series);
 }
 
 // Each bar stands on the axis; a bar of height 0 draws nothing.
 void TChart::AddBars(const std::string& name, const Bars& bars) {
-    shown_.push_back({name, bars, {}});
+    shown_.push_back({name, bars, {}, {}});
     auto* outline = new QLineSeries();
     for (const Bar& bar : bars) {
         outline->append(bar.left, 0);
@@ -184,23 +277,17 @@ void TChart::AddBars(const std::string& name, const Bars& bars) {
     auto* series = new QAreaSeries(outline);
     outline->setParent(series);
     series->setName(QString::fromStdString(name));
-    chart()->addSeries(series);
-    FitAxes();
+    Attach(series);
 }
 
-void TChart::Attach(QAbstractSeries* series, const Points& points) {
-    auto* xy = static_cast<QXYSeries*>(series);
-    QList<QPointF> list;
-    list.reserve(static_cast<qsizetype>(points.size()));
-    for (const auto& [x, y] : points)
-        list.append(QPointF(x, y));
-    xy->replace(list);
+void TChart::Attach(QAbstractSeries* series) {
     chart()->addSeries(series);
     FitAxes();
 }
 
 void TChart::Clear() {
     shown_.clear();
+    verticalRange_.reset();
     chart()->removeAllSeries();
     RemoveAxes();
 }
@@ -230,18 +317,24 @@ int TChart::SeriesCount() const {
     return static_cast<int>(chart()->series().size());
 }
 
-// One pair of axes spanning every series' points, from 0, with round ticks.
+// One pair of axes spanning every series' points, with round ticks.
 void TChart::FitAxes() {
     RemoveAxes();
-    double maxX = 1, maxY = 0;
+    double maxX = logarithmic_ ? 0 : 1, maxY = 0;
     for (QAbstractSeries* series : chart()->series())
         for (const QPointF& point : PointsOf(series)) {
             maxX = std::max(maxX, point.x());
             maxY = std::max(maxY, point.y());
         }
-    QAbstractAxis* horizontal = RoundAxis(maxX);
+    QAbstractAxis* horizontal =
+        logarithmic_ ? LogarithmicAxis(std::pow(10.0, maxX)) : RoundAxis(0, maxX);
     horizontal->setTitleText(QString::fromStdString(horizontalTitle_));
-    QAbstractAxis* vertical = RoundAxis(maxY > 0 ? maxY * 1.1 : 1);
+    // Labels some 20 pixels apart at least, beside a plot that the title, legend, labels
+    // and axis titles leave about 100 pixels shorter than the chart.
+    const int most = std::clamp((height() - 100) / 20, 2, MostLabels);
+    QAbstractAxis* vertical = verticalRange_
+                                  ? RoundAxis(verticalRange_->first, verticalRange_->second, most)
+                                  : RoundAxis(0, maxY > 0 ? maxY * 1.1 : 1, most);
     vertical->setTitleText(QString::fromStdString(verticalTitle_));
     chart()->addAxis(horizontal, Qt::AlignBottom);
     chart()->addAxis(vertical, Qt::AlignLeft);

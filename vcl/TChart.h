@@ -3,15 +3,18 @@
 #include "TObject.h"
 
 #include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class TForm;
 
-// A small chart of numbered values: bars and lines over shared axes. It takes no focus,
+// A small chart of numbered values: bars, lines and bands over shared axes. It takes no focus,
 // draws in the colours of the desktop theme, and writes its axes' numbers with the decimal
 // separator in use. A double click, or its context menu, opens it in a window of its own
 // that can be resized; the menu also saves it as a PNG or SVG picture.
@@ -23,8 +26,14 @@ public:
     void SetBounds(int left, int top, int width, int height) {
         setGeometry(left, top, width, height);
     }
+    // The chart's title: over the enlarged copy and saved pictures, and the small chart's
+    // name for screen readers; the small chart leaves it out, for room.
     void SetTitle(const std::string& title);
     void SetAxisTitles(const std::string& horizontal, const std::string& vertical);
+    // A horizontal axis of positive values, spaced by their logarithms.
+    void SetLogarithmicHorizontal();
+    // The vertical axis's range; without one it runs from 0 to above the highest point.
+    void SetVerticalRange(double low, double high);
 
     using Points = std::vector<std::pair<double, double>>;
     void AddLine(const std::string& name, const Points& points);
@@ -33,6 +42,8 @@ public:
     };
     using Bars = std::vector<Bar>;
     void AddBars(const std::string& name, const Bars& bars);
+    // The area between two lines over the same horizontal values.
+    void AddBand(const std::string& name, const Points& lower, const Points& upper);
     // Removes every series and leaves the axes empty.
     void Clear();
     int SeriesCount() const;
@@ -50,23 +61,29 @@ public:
 protected:
     void changeEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // What the chart shows, kept so that a copy of it can be drawn in another window.
     struct Series {
         std::string name;
         Bars bars;     // for bars
-        Points points; // for a line
+        Points points; // for a line, or a band's upper line
+        Points lower;  // for a band
     };
     explicit TChart(QWidget* parent); // with no parent, an enlarged copy in its own window
     void AddCommands();
     void SaveWithDialog(const char* ending);
-    void Attach(QAbstractSeries* series, const Points& points);
+    void WithTitle(const std::function<void()>& draw);
+    void Attach(QAbstractSeries* series);
+    QLineSeries* LineThrough(const Points& points) const;
     void ApplyPalette();
     void FitAxes();
     void RemoveAxes();
 
-    std::string horizontalTitle_, verticalTitle_;
+    std::string title_, horizontalTitle_, verticalTitle_;
+    bool logarithmic_ = false;
+    std::optional<std::pair<double, double>> verticalRange_;
     std::vector<Series> shown_;
     std::unique_ptr<TChart> enlarged_;
 };

@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
-#include <QtCharts/QLineSeries>
 #include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <cmath>
@@ -433,6 +433,56 @@ private slots:
             QCOMPARE(ticks[i].toInt(), step * i);
     }
 
+    // The running mean over k on a logarithmic axis: from the first experiment's 22 to the
+    // run's 33.71, inside the band that ends at the panel's interval, with the exact 39.
+    void aRunShowsHowTheMeanSettled() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        QCOMPARE(form->ConvergenceChart->SeriesCount(), 3);
+        QLineSeries* means = nullptr;
+        QAreaSeries* band = nullptr;
+        QLineSeries* exact = nullptr;
+        for (QAbstractSeries* series : form->ConvergenceChart->chart()->series()) {
+            if (series->name() == "среднее")
+                means = qobject_cast<QLineSeries*>(series);
+            else if (series->name() == "95% интервал")
+                band = qobject_cast<QAreaSeries*>(series);
+            else if (series->name() == "точно")
+                exact = qobject_cast<QLineSeries*>(series);
+        }
+        QVERIFY(means != nullptr && band != nullptr && exact != nullptr);
+        const QList<QPointF> points = means->points();
+        QVERIFY2(points.size() >= 50 && points.size() <= 100,
+                 qPrintable(QString::number(points.size())));
+        QCOMPARE(points.front(), QPointF(0, 22)); // log10(1): the first experiment took 22
+        QCOMPARE(points[1].y(), (22 + 35) / 2.0);
+        QCOMPARE(points.back(), QPointF(2, 33.71)); // log10(100)
+        for (qsizetype i = 1; i < points.size(); ++i)
+            QVERIFY(points[i].x() > points[i - 1].x());
+        // The band starts at two experiments and ends where the panel's interval does.
+        const QList<QPointF> upper = band->upperSeries()->points();
+        const QList<QPointF> lower = band->lowerSeries()->points();
+        QCOMPARE(upper.size(), points.size() - 1);
+        QCOMPARE(lower.front().x(), points[1].x());
+        QCOMPARE(std::round(lower.back().y() * 10) / 10, 27.9);
+        QCOMPARE(std::round(upper.back().y() * 10) / 10, 39.5);
+        for (qsizetype i = 0; i < upper.size(); ++i)
+            QVERIFY(lower[i].y() <= points[i + 1].y() && points[i + 1].y() <= upper[i].y());
+        QCOMPARE(exact->points(), (QList<QPointF>{{0, 39}, {2, 39}}));
+        // The axis of k at 1, 2, 5 × 10^k.
+        auto* kAxis = qobject_cast<QCategoryAxis*>(
+            form->ConvergenceChart->chart()->axes(Qt::Horizontal).front());
+        QVERIFY(kAxis != nullptr);
+        QCOMPARE(kAxis->categoriesLabels(), QStringList({"1", "2", "5", "10", "20", "50", "100"}));
+
+        // Its own page, reached by the tabs.
+        QCOMPARE(form->ChartPages->count(), 2);
+        QCOMPARE(form->ChartPages->tabText(1), QString("Сходимость"));
+        QCOMPARE(form->ChartPages->widget(1), static_cast<QWidget*>(form->ConvergenceChart));
+        QCOMPARE(form->ConvergenceChart->focusPolicy(), Qt::NoFocus);
+    }
+
     // A teacher sets the simulation as an exercise: the exact values are hidden, the run's
     // own are not, and a new run keeps them hidden.
     void theBoxHidesEveryExactValue() {
@@ -451,13 +501,17 @@ private slots:
             QVERIFY(!value->isVisible());
         QVERIFY(!form->DistributionChart->SeriesVisible("точно"));
         QVERIFY(form->DistributionChart->SeriesVisible("в опытах"));
+        QVERIFY(!form->ConvergenceChart->SeriesVisible("точно"));
+        QVERIFY(form->ConvergenceChart->SeriesVisible("среднее"));
         QVERIFY(form->IntervalValue->isVisible());
         window.PressSimulate();
         QVERIFY(!form->ExactValue->isVisible());
         QVERIFY(!form->DistributionChart->SeriesVisible("точно"));
+        QVERIFY(!form->ConvergenceChart->SeriesVisible("точно"));
         QTest::keyClick(form->ShowExactCheck, Qt::Key_Space);
         QVERIFY(form->ExactValue->isVisible());
         QVERIFY(form->DistributionChart->SeriesVisible("точно"));
+        QVERIFY(form->ConvergenceChart->SeriesVisible("точно"));
     }
 
     void aLongResultIsShownFromItsFirstCharacter() {
@@ -485,6 +539,7 @@ private slots:
         QCOMPARE(form->ExactValue->Caption(), std::string("39"));
         QCOMPARE(form->IntervalValue->Caption(), interval);
         QCOMPARE(form->DistributionChart->SeriesCount(), 2);
+        QCOMPARE(form->ConvergenceChart->SeriesCount(), 3);
 
         window.Enter(form->Edit2, "0");
         window.PressSimulate();
@@ -493,6 +548,7 @@ private slots:
                               form->ExactSpreadValue, form->VisitsValue})
             QCOMPARE(value->Caption(), std::string());
         QCOMPARE(form->DistributionChart->SeriesCount(), 0);
+        QCOMPARE(form->ConvergenceChart->SeriesCount(), 0);
     }
 
     // State 1 (row 2) can be reached and never left for the last state; only the draw of 0,

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QChart>
@@ -111,14 +112,18 @@ private slots:
         const QPalette grid = form->StringGrid1->palette();
         expectReadable("grid", grid.color(QPalette::Text), grid.color(QPalette::Base));
 
-        QChart* chart = form->DistributionChart->chart();
-        const QColor plot = chart->backgroundBrush().color();
-        expectReadable("chart title", chart->titleBrush().color(), plot);
-        expectReadable("legend", chart->legend()->labelColor(), plot);
-        QCOMPARE(chart->axes().size(), 2);
-        for (QAbstractAxis* axis : chart->axes()) {
-            expectReadable("axis labels", axis->labelsBrush().color(), plot);
-            expectReadable("axis title", axis->titleBrush().color(), plot);
+        expectReadable("chart tabs",
+                       form->ChartPages->tabBar()->palette().color(QPalette::WindowText), face);
+        for (TChart* shown : {form->DistributionChart, form->ConvergenceChart}) {
+            QChart* chart = shown->chart();
+            const QColor plot = chart->backgroundBrush().color();
+            expectReadable("chart title", chart->titleBrush().color(), plot);
+            expectReadable("legend", chart->legend()->labelColor(), plot);
+            QCOMPARE(chart->axes().size(), 2);
+            for (QAbstractAxis* axis : chart->axes()) {
+                expectReadable("axis labels", axis->labelsBrush().color(), plot);
+                expectReadable("axis title", axis->titleBrush().color(), plot);
+            }
         }
         QApplication::setPalette(before);
     }

@@ -1,0 +1,12 @@
+#include "TPageControl.h"
+
+#include "TForm.h"
+
+TPageControl::TPageControl(TForm* owner) : QTabWidget(owner) {
+    setFocusPolicy(Qt::TabFocus);
+    setDocumentMode(true); // no frame around the pages: the charts keep their pixels
+}
+
+void TPageControl::AddPage(const std::string& caption, QWidget* content) {
+    addTab(content, QString::fromStdString(caption));
+}
