@@ -11,6 +11,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtCharts/QAbstractAxis>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 
@@ -128,11 +129,22 @@ private slots:
         QApplication::setPalette(before);
     }
 
+    void aChartOpensInAWindowOfItsOwnAndSavesAsPngOrSvg_data() {
+        QTest::addColumn<bool>("convergence");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("distribution") << false << "Распределение числа шагов";
+        QTest::newRow("convergence") << true << "Среднее после k опытов";
+    }
+
     void aChartOpensInAWindowOfItsOwnAndSavesAsPngOrSvg() {
+        QFETCH(bool, convergence);
+        QFETCH(QString, title);
         QTemporaryDir folder;
         WindowFixture window;
         window.PressSimulate();
-        TChart* chart = window.form->DistributionChart;
+        TChart* chart =
+            convergence ? window.form->ConvergenceChart : window.form->DistributionChart;
+        window.form->ChartPages->setCurrentWidget(chart);
         QStringList commands;
         for (QAction* action : chart->actions())
             commands << action->text();
@@ -147,6 +159,16 @@ private slots:
         QVERIFY(enlarged != nullptr);
         auto* copy = static_cast<TChart*>(enlarged);
         QCOMPARE(copy->SeriesCount(), chart->SeriesCount());
+        QCOMPARE(copy->windowTitle(), title);
+        QCOMPARE(copy->chart()->title(), title);
+        // The same series, axes and scale.
+        for (qsizetype i = 0; i < chart->chart()->series().size(); ++i)
+            QCOMPARE(copy->chart()->series()[i]->type(), chart->chart()->series()[i]->type());
+        const auto labels = [](TChart* shown) {
+            return static_cast<QCategoryAxis*>(shown->chart()->axes(Qt::Horizontal).front())
+                ->categoriesLabels();
+        };
+        QCOMPARE(labels(copy), labels(chart));
         QVERIFY(copy->width() > chart->width());
         copy->resize(1000, 700); // resizable
         QCOMPARE(copy->size(), QSize(1000, 700));
@@ -167,7 +189,8 @@ private slots:
         const std::string text((std::istreambuf_iterator<char>(vector)),
                                std::istreambuf_iterator<char>());
         QVERIFY(text.find("<svg") != std::string::npos);
-        QVERIFY(text.find("Распределение числа шагов") != std::string::npos);
+        QVERIFY(text.find(title.toStdString()) != std::string::npos);
+        QCOMPARE(chart->chart()->title(), QString()); // the small chart leaves it out, for room
     }
 
     void enterPressesAFocusedButtonAsSpaceDoes() {
