@@ -591,54 +591,29 @@ private:
             round.Remove(start.total);
             round.Remove(start.open + start.firstEnd);
             round.Add(open_ + start.firstEnd);
-            NoteCountedPeriodStarts(static_cast<size_t>(&start - periodStarts_.data()), perCycle,
-                                    cycleDraws, cycles, round.squareTotal);
+            NoteCountedPeriodStarts(perCycle, cycleDraws, cycles, round.squareTotal);
             total_.Add(round, cycles);
         }
         absorbed_ += static_cast<int64_t>(cycles) * perCycle;
         drawsDone_ = draws;
     }
 
-    // The period starts of the rounds about to be counted, where targets wait: the j-th
-    // start of round r repeats the first round's j-th (from `cycleStart` on) r rounds later.
-    // The first round's experiment running at a start may have begun before the cycle did,
-    // so a start with no experiment ended since the cycle's is reckoned from the run's
-    // current one (round 1's first) instead.
-    void NoteCountedPeriodStarts(size_t cycleStart, int64_t perCycle, uint64_t cycleDraws,
-                                 uint64_t cycles, unsigned __int128 roundSquares) {
-        const size_t length = periodStarts_.size() - cycleStart;
+    // The period starts inside the rounds about to be counted, where targets wait: round r's
+    // start repeats the run's current one (round 1's) r - 1 rounds later. A round is always a
+    // single period: every walk enters state 0 at the draw of 0, which comes once a period,
+    // so the state at a period's end does not depend on the state at its start.
+    void NoteCountedPeriodStarts(int64_t perCycle, uint64_t cycleDraws, uint64_t cycles,
+                                 unsigned __int128 roundSquares) {
         const auto perRound = static_cast<uint64_t>(perCycle);
-        const auto cycleAbsorbed = static_cast<uint64_t>(periodStarts_[cycleStart].absorbed);
         while (checkpoints_.Wants(UINT64_MAX)) {
-            const uint64_t target = checkpoints_.NextTarget();
-            // The earliest start, in rounds 1 to `cycles`, with the target's experiments done;
-            // round 1's first start is the run's current one, noted already.
-            uint64_t bestOrder = UINT64_MAX, bestRound = 0;
-            size_t best = 0;
-            for (size_t j = 0; j < length; ++j) {
-                const auto done = static_cast<uint64_t>(periodStarts_[cycleStart + j].absorbed);
-                const uint64_t lowest = j == 0 ? 2 : 1;
-                const uint64_t round = std::max(
-                    lowest, target <= done ? 0 : (target - done + perRound - 1) / perRound);
-                if (round <= cycles && round * length + j < bestOrder) {
-                    bestOrder = round * length + j;
-                    bestRound = round;
-                    best = j;
-                }
-            }
-            if (bestOrder == UINT64_MAX)
-                return;
-            const PeriodStart& at = periodStarts_[cycleStart + best];
-            const auto atAbsorbed = static_cast<uint64_t>(at.absorbed);
-            Checkpoint checkpoint{atAbsorbed + bestRound * perRound, 0, 0};
-            if (atAbsorbed > cycleAbsorbed) {
-                checkpoint.stepTotal = at.drawsDone - at.open + bestRound * cycleDraws;
-                checkpoint.squareTotal = at.total.squareTotal + bestRound * roundSquares;
-            } else {
-                checkpoint.stepTotal = total_.stepTotal + (bestRound - 1) * cycleDraws;
-                checkpoint.squareTotal = total_.squareTotal + (bestRound - 1) * roundSquares;
-            }
-            checkpoints_.Note(checkpoint);
+            // Whole rounds past the current start, which has been noted if it was wanted.
+            const uint64_t rounds =
+                (checkpoints_.NextTarget() - total_.experiments + perRound - 1) / perRound;
+            if (rounds >= cycles)
+                return; // past the counted rounds: the run goes on from there
+            checkpoints_.Note({total_.experiments + rounds * perRound,
+                               total_.stepTotal + rounds * cycleDraws,
+                               total_.squareTotal + rounds * roundSquares});
         }
     }
 
