@@ -35,7 +35,15 @@
 // start state differs from the first period's is often settled without running it, when the
 // walk from its start state meets the first period's walk from state 0 (the same
 // correction as a segment's). So every run ends, or is refused, within MatrixSize + 2 periods
-// of draws beyond what it needs.
+// of draws beyond what it needs. (In fact the cycle is a single period: the draw of 0, once a
+// period, sends every walk to state 0, so every period but the first starts in the same state.)
+//
+// Checkpoints. The run's totals after its k-th experiment, for about 200 k: within the first
+// period at each k itself, past it at the first period start after it. A segment's walks take
+// a sample of where they stand every Chunk draws, and a k inside the first period is walked to
+// from the true walk's last sample before it; after a meeting the guessed walk's samples are
+// the true walk's, corrected like its totals. At a period start the run's totals are known,
+// also inside counted rounds, each the round's totals on top of the one before.
 //
 // Counters. A walk's tally counts at most a segment's or a meeting's absorptions (below 2^27)
 // and a lane's notes a chunk's (below 2^16). The run's experiments stay below 2^31 and its

@@ -246,7 +246,7 @@ private slots:
                  QString("Строка 5, столбец 1: пусто"));
     }
 
-    void aScreenReaderReadsThePanelsValuesAndTheChart() {
+    void aScreenReaderReadsThePanelsValuesAndTheCharts() {
         WindowFixture window;
         TForm1* form = window.form.get();
         window.PressSimulate();
@@ -258,9 +258,13 @@ private slots:
                  WindowFixture::Local("Стандартное отклонение: точно: 37,88"));
         QCOMPARE(AccessibleText(form->DistributionChart, QAccessible::Name),
                  QString("Распределение числа шагов"));
+        QCOMPARE(AccessibleText(form->ConvergenceChart, QAccessible::Name),
+                 QString("Среднее после k опытов"));
+        QCOMPARE(AccessibleText(form->ChartPages, QAccessible::Name), QString("Графики"));
         for (QWidget* panel : std::initializer_list<QWidget*>{
                  form->ExactValue, form->IntervalValue, form->SampleSpreadValue,
-                 form->ExactSpreadValue, form->VisitsValue, form->DistributionChart})
+                 form->ExactSpreadValue, form->VisitsValue, form->DistributionChart,
+                 form->ConvergenceChart})
             QVERIFY(!AccessibleText(panel, QAccessible::Description).isEmpty());
     }
 };
