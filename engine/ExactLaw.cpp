@@ -179,17 +179,17 @@ long double StudentQuantile(long double probability, uint64_t degreesOfFreedom) 
     return (low + high) / 2;
 }
 
-std::optional<Interval> ConfidenceInterval(const RunStatistics& statistics) {
-    const uint64_t n = statistics.experiments;
+std::optional<Interval> ConfidenceInterval(const Checkpoint& totals) {
+    const uint64_t n = totals.experiments;
     if (n < 2)
         return std::nullopt;
     // n·Σx² − (Σx)² is exact in 128 bits, so the variance loses nothing to cancellation.
-    const unsigned __int128 sum = statistics.stepTotal;
-    const unsigned __int128 spread = statistics.squareTotal * n - sum * sum;
+    const unsigned __int128 sum = totals.stepTotal;
+    const unsigned __int128 spread = totals.squareTotal * n - sum * sum;
     const long double variance = static_cast<long double>(spread) /
                                  (static_cast<long double>(n) * static_cast<long double>(n - 1));
     const long double mean =
-        static_cast<long double>(statistics.stepTotal) / static_cast<long double>(n);
+        static_cast<long double>(totals.stepTotal) / static_cast<long double>(n);
     const long double deviation = std::sqrt(variance);
     const long double halfWidth =
         StudentQuantile(0.975L, n - 1) * deviation / std::sqrt(static_cast<long double>(n));

@@ -39,11 +39,12 @@ std::vector<long double> StepProbabilities(const TMatrix& matrix, int32_t matrix
 // P(T ≤ t) = probability, for probability from 0.5 up.
 long double StudentQuantile(long double probability, uint64_t degreesOfFreedom);
 
-// The 95% confidence interval of a run's mean, mean ± t(0.975; n − 1)·s/√n with s the sample
-// standard deviation of the experiments' lengths; none for fewer than two experiments.
+// The 95% confidence interval of the mean of a run's first n experiments, from their totals:
+// mean ± t(0.975; n − 1)·s/√n with s the sample standard deviation of their lengths; none for
+// fewer than two experiments.
 struct Interval {
     long double low;
     long double high;
     long double standardDeviation; // s
 };
-std::optional<Interval> ConfidenceInterval(const RunStatistics& statistics);
+std::optional<Interval> ConfidenceInterval(const Checkpoint& totals);

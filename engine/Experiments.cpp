@@ -18,13 +18,9 @@ bool CountLeavesExperiments(int32_t experimentCount, long double& mean) {
 
 RunStatistics PlainLoop(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
                         const ChainPlan& plan) {
-    constexpr uint64_t Period = uint64_t{1} << 32;
     const int absorbing = matrixSize - 1;
     RunStatistics statistics; // 64-bit and 128-bit sums: 2^31 experiments cannot overflow them
     CheckpointRecorder checkpoints(experimentCount);
-    auto noteRunSoFar = [&] {
-        checkpoints.Note({statistics.experiments, statistics.stepTotal, statistics.squareTotal});
-    };
     uint32_t seed = GeneratorSeed;
     for (int32_t experiment = 0; experiment < experimentCount; ++experiment) {
         int state = 0;
@@ -39,14 +35,15 @@ RunStatistics PlainLoop(const TMatrix& matrix, int32_t matrixSize, int32_t exper
         // experiment sees the run as it was before it.
         const uint64_t before = statistics.stepTotal;
         const uint64_t after = before + steps;
-        const uint64_t nextPeriodStart = (before / Period + 1) * Period;
+        const uint64_t nextPeriodStart = (before / GeneratorPeriod + 1) * GeneratorPeriod;
         if (nextPeriodStart < after && checkpoints.Wants(statistics.experiments))
-            noteRunSoFar();
+            checkpoints.Note(statistics.Totals());
         statistics.Add(steps);
-        if ((after <= Period || after % Period == 0) && checkpoints.Wants(statistics.experiments))
-            noteRunSoFar();
+        if ((after <= GeneratorPeriod || after % GeneratorPeriod == 0) &&
+            checkpoints.Wants(statistics.experiments))
+            checkpoints.Note(statistics.Totals());
     }
-    noteRunSoFar();
+    checkpoints.Note(statistics.Totals());
     statistics.checkpoints = checkpoints.Take();
     GeneratorSeed = seed;
     return statistics;

@@ -65,7 +65,6 @@
 
 namespace {
 
-constexpr uint64_t Period = uint64_t{1} << 32;
 // Draws a run takes alone on the calling thread before it goes parallel: short runs never
 // start a thread, and longer ones learn their pace, which sizes the segments.
 constexpr uint64_t FirstStretch = uint64_t{1} << 16;
@@ -358,16 +357,16 @@ public:
         while (absorbed_ < target_) {
             if (progress_ && !progress_(static_cast<double>(absorbed_) / target_))
                 throw EAbort("Operation aborted");
-            if (drawsDone_ % Period == 0) {
+            if (drawsDone_ % GeneratorPeriod == 0) {
                 if (Noting() && checkpoints_.Wants(total_.experiments))
-                    NoteRunSoFar();
+                    checkpoints_.Note(total_.Totals());
                 if (!cyclesCounted_ && AtPeriodStart())
                     continue;
             }
             RunRound();
         }
         if (Noting()) {
-            NoteRunSoFar();
+            checkpoints_.Note(total_.Totals());
             total_.checkpoints = checkpoints_.Take();
         }
         return {drawsDone_, seed_, total_};
@@ -395,7 +394,7 @@ private:
             static_cast<uint64_t>(std::clamp(drawsLeft / (RoundsLeft * segmentCount),
                                              double(SmallestSegment), double(LargestSegment)));
         const uint64_t roundDraws =
-            std::min(segmentDraws * segmentCount, Period - drawsDone_ % Period);
+            std::min(segmentDraws * segmentCount, GeneratorPeriod - drawsDone_ % GeneratorPeriod);
         // Every segment but the last has the same even size, so each starts an even number
         // of draws after the round: where the chain's states fall into two classes that it
         // alternates between, the true walk is then in the class it was in at the round's
@@ -467,10 +466,6 @@ private:
 
     bool Noting() const { return lengthsWanted_ == Lengths::Noted; }
 
-    void NoteRunSoFar() {
-        checkpoints_.Note({total_.experiments, total_.stepTotal, total_.squareTotal});
-    }
-
     // In the first period every target is noted at its very experiment: walked to from the
     // last sample before it, which knows the run's totals up to there.
     void NoteCheckpointsWithin(const Outcome& outcome) {
@@ -514,7 +509,7 @@ private:
 
     // Adds what the true walk did over `draws` draws to the run's totals.
     void Carry(const Outcome& outcome, uint64_t draws) {
-        if (Noting() && drawsDone_ + draws <= Period)
+        if (Noting() && drawsDone_ + draws <= GeneratorPeriod)
             NoteCheckpointsWithin(outcome);
         const SegmentLengths& lengths = outcome.lengths;
         if (lengths.first != 0) {
@@ -558,7 +553,7 @@ private:
     Outcome FirstPeriod() const {
         Outcome first{firstSeed_, key_, absorbed_, {}};
         if (absorbed_ > 0 && lengthsWanted_ == Lengths::Noted) {
-            first.lengths = {firstLength_, Period - open_, total_, {}};
+            first.lengths = {firstLength_, GeneratorPeriod - open_, total_, {}};
             first.lengths.complete.Remove(firstLength_);
         }
         return first;
@@ -571,10 +566,11 @@ private:
         const Meeting meeting = Meet(table_, {firstSeed_, 0}, {firstSeed_, key_}, LongestMeeting);
         if (!meeting.met)
             return false;
-        const Outcome period = Corrected(table_, firstPeriod_, meeting, Period, lengthsWanted_);
+        const Outcome period =
+            Corrected(table_, firstPeriod_, meeting, GeneratorPeriod, lengthsWanted_);
         if (absorbed_ + period.absorptions >= target_)
             return false;
-        Carry(period, Period);
+        Carry(period, GeneratorPeriod);
         return true;
     }
 

@@ -10,6 +10,8 @@
 extern uint32_t GeneratorSeed;
 
 constexpr uint32_t GeneratorMultiplier = 134775813; // 0x08088405
+// Draws before the seeds come round again: every 32-bit value once.
+constexpr uint64_t GeneratorPeriod = uint64_t{1} << 32;
 
 constexpr uint32_t NextSeed(uint32_t seed) {
     return seed * GeneratorMultiplier + 1u;

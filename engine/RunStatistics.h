@@ -32,6 +32,7 @@ struct RunStatistics {
         stepTotal += length;
         squareTotal += length * length; // below LengthCap², so exact in 64 bits
     }
+    Checkpoint Totals() const { return {experiments, stepTotal, squareTotal}; }
     void Add(uint64_t length, uint64_t times);
     void Remove(uint64_t length);
     void Add(const RunStatistics& other, uint64_t times = 1);

@@ -108,7 +108,7 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
         return; // no experiment ran, so the matrix was not even checked
     const std::optional<ExactSteps> exact = ExactStepLaw(TransitionMatrix, MatrixSize);
     ShowValue(ExactCaption, ExactValue, exact ? FloatToStr(exact->mean) : "бесконечно");
-    const std::optional<Interval> interval = ConfidenceInterval(lengths);
+    const std::optional<Interval> interval = ConfidenceInterval(lengths.Totals());
     if (interval) {
         // Two significant digits of the half-width: enough to see how wide the interval is,
         // however many experiments narrowed it.
@@ -171,16 +171,12 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
         high = std::max(high, value);
     };
     for (const Checkpoint& checkpoint : lengths.checkpoints) {
-        RunStatistics soFar;
-        soFar.experiments = checkpoint.experiments;
-        soFar.stepTotal = checkpoint.stepTotal;
-        soFar.squareTotal = checkpoint.squareTotal;
         const auto k = static_cast<double>(checkpoint.experiments);
         const auto mean = static_cast<double>(static_cast<long double>(checkpoint.stepTotal) /
                                               checkpoint.experiments);
         means.emplace_back(k, mean);
         span(mean);
-        if (const std::optional<Interval> interval = ConfidenceInterval(soFar)) {
+        if (const std::optional<Interval> interval = ConfidenceInterval(checkpoint)) {
             lower.emplace_back(k, static_cast<double>(interval->low));
             upper.emplace_back(k, static_cast<double>(interval->high));
             if (checkpoint.experiments >= spannedFrom) {

@@ -96,11 +96,11 @@ TEST(StudentQuantile, MatchesTheTablesAndTendsToTheNormal) {
 
 TEST(ConfidenceInterval, IsTheMeanPlusOrMinusTStandardErrors) {
     RunStatistics lengths;
-    EXPECT_FALSE(ConfidenceInterval(lengths).has_value());
+    EXPECT_FALSE(ConfidenceInterval(lengths.Totals()).has_value());
     lengths.Add(1);
-    EXPECT_FALSE(ConfidenceInterval(lengths).has_value());
+    EXPECT_FALSE(ConfidenceInterval(lengths.Totals()).has_value());
     lengths.Add(3); // mean 2, s² = 2, so t(0.975; 1)·√2/√2 either side
-    const auto interval = ConfidenceInterval(lengths);
+    const auto interval = ConfidenceInterval(lengths.Totals());
     ASSERT_TRUE(interval.has_value());
     EXPECT_NEAR(static_cast<double>(interval->low), 2 - 12.7062047, 1e-7);
     EXPECT_NEAR(static_cast<double>(interval->high), 2 + 12.7062047, 1e-7);
@@ -159,7 +159,7 @@ TEST(ConfidenceInterval, CoversTheExactMeanAboutNineteenTimesInTwenty) {
     for (int run = 0; run < 200; ++run) {
         RunStatistics lengths;
         RunExperiments(chain, 4, 1000, {}, &lengths);
-        const auto interval = ConfidenceInterval(lengths);
+        const auto interval = ConfidenceInterval(lengths.Totals());
         ASSERT_TRUE(interval.has_value());
         if (interval->low <= 39 && 39 <= interval->high)
             ++covering;

@@ -143,8 +143,7 @@ struct InPieces {
             RunExperiments(chain, static_cast<int32_t>(chain.size()), next, {}, &lengths);
             total.Add(lengths);
             done += next;
-            atStops[static_cast<uint64_t>(done)] = {total.experiments, total.stepTotal,
-                                                    total.squareTotal};
+            atStops[static_cast<uint64_t>(done)] = total.Totals();
         }
         seedAfter = GeneratorSeed;
     }
@@ -157,7 +156,6 @@ struct InPieces {
 // experiments done there; the run's last experiment at its end.
 void ExpectLongRunAsInPieces(const TMatrix& chain, int32_t count, int32_t piece, uint32_t seed,
                              const std::string& what) {
-    constexpr uint64_t Period = uint64_t{1} << 32;
     const auto size = static_cast<int32_t>(chain.size());
     GeneratorSeed = seed;
     const long double counted = RunExperiments(chain, size, count);
@@ -189,9 +187,10 @@ void ExpectLongRunAsInPieces(const TMatrix& chain, int32_t count, int32_t piece,
             ++checkpoint;
         ASSERT_NE(checkpoint, fast.checkpoints.end()) << what << ": target " << target;
         const uint64_t reachedAt = totalsAt(target).stepTotal;
-        const uint64_t periodStart = (reachedAt + Period - 1) / Period * Period;
+        const uint64_t periodStart =
+            (reachedAt + GeneratorPeriod - 1) / GeneratorPeriod * GeneratorPeriod;
         const uint64_t k = checkpoint->experiments;
-        if (reachedAt <= Period)
+        if (reachedAt <= GeneratorPeriod)
             EXPECT_EQ(k, target) << what;
         else if (periodStart < totalsAt(count).stepTotal)
             EXPECT_TRUE(totalsAt(k).stepTotal <= periodStart &&
@@ -255,16 +254,17 @@ TEST(FastRun, NotesCheckpointsInsideCountedRounds) {
     // one period, and each target is noted at the period start right after it was reached.
     const TMatrix oncePerPeriod = {{1 - 0x1p-31, 0x1p-31}, {0, 1}};
     constexpr uint64_t first = 12345;
-    constexpr uint64_t Period = uint64_t{1} << 32;
-    GeneratorSeed = SeedAfter(UINT32_MAX, Period - first);
+    GeneratorSeed = SeedAfter(UINT32_MAX, GeneratorPeriod - first);
     RunStatistics lengths;
     const long double mean = RunExperiments(oncePerPeriod, 2, INT32_MAX, {}, &lengths);
-    EXPECT_EQ(mean, static_cast<long double>(first + (INT32_MAX - 1) * Period) / INT32_MAX);
+    EXPECT_EQ(mean,
+              static_cast<long double>(first + (INT32_MAX - 1) * GeneratorPeriod) / INT32_MAX);
     std::vector<Checkpoint> expected;
     for (const uint64_t k : CheckpointTargets(INT32_MAX))
         expected.push_back(
-            {k, first + (k - 1) * Period,
-             first * first + (k - 1) * static_cast<unsigned __int128>(Period) * Period});
+            {k, first + (k - 1) * GeneratorPeriod,
+             first * first +
+                 (k - 1) * static_cast<unsigned __int128>(GeneratorPeriod) * GeneratorPeriod});
     ASSERT_EQ(lengths.checkpoints.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(lengths.checkpoints[i] == expected[i])
