@@ -5,7 +5,7 @@
 
 #include <QKeyEvent>
 
-TButton::TButton(TForm* owner) : QPushButton(owner) {
+TButton::TButton(TForm* owner) : TControl(owner) {
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, [this] {

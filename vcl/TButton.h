@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TObject.h"
+#include "TControl.h"
 
 #include <QPushButton>
 
@@ -11,13 +11,10 @@ class TForm;
 // A push button. It takes the focus when pressed, so a field being left runs its OnExit
 // before the button's OnClick. With the focus on it, Enter (either key) presses it as Space
 // does.
-class TButton : public QPushButton, public TObject, public TTabStop {
+class TButton : public TControl<QPushButton>, public TTabStop {
 public:
     explicit TButton(TForm* owner);
 
-    void SetBounds(int left, int top, int width, int height) {
-        setGeometry(left, top, width, height);
-    }
     void SetCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
     std::string Caption() const { return text().toStdString(); }
 

@@ -95,7 +95,7 @@ TChart::TChart(TForm* owner) : TChart(static_cast<QWidget*>(owner)) {
     chart()->layout()->setContentsMargins(0, 0, 0, 0);
 }
 
-TChart::TChart(QWidget* parent) : QChartView(parent) {
+TChart::TChart(QWidget* parent) : TControl(parent) {
     setRenderHint(QPainter::Antialiasing);
     chart()->legend()->setAlignment(Qt::AlignBottom);
     chart()->setBackgroundRoundness(0);

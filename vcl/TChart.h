@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TObject.h"
+#include "TControl.h"
 
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
@@ -18,14 +18,11 @@ class TForm;
 // draws in the colours of the desktop theme, and writes its axes' numbers with the decimal
 // separator in use. A double click, or its context menu, opens it in a window of its own
 // that can be resized; the menu also saves it as a PNG or SVG picture.
-class TChart : public QChartView, public TObject {
+class TChart : public TControl<QChartView> {
 public:
     explicit TChart(TForm* owner);
     ~TChart() override;
 
-    void SetBounds(int left, int top, int width, int height) {
-        setGeometry(left, top, width, height);
-    }
     // The chart's title: over the enlarged copy and saved pictures, and the small chart's
     // name for screen readers; the small chart leaves it out, for room.
     void SetTitle(const std::string& title);

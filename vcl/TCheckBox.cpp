@@ -3,7 +3,7 @@
 #include "TApplication.h"
 #include "TForm.h"
 
-TCheckBox::TCheckBox(TForm* owner) : QCheckBox(owner) {
+TCheckBox::TCheckBox(TForm* owner) : TControl(owner) {
     setFocusPolicy(Qt::StrongFocus);
     connect(this, &QCheckBox::clicked, this, [this] {
         if (OnClick)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TObject.h"
+#include "TControl.h"
 
 #include <QCheckBox>
 
@@ -10,13 +10,10 @@ class TForm;
 
 // A box the user ticks or clears, with its caption beside it; OnClick runs after each change
 // the user makes.
-class TCheckBox : public QCheckBox, public TObject, public TTabStop {
+class TCheckBox : public TControl<QCheckBox>, public TTabStop {
 public:
     explicit TCheckBox(TForm* owner);
 
-    void SetBounds(int left, int top, int width, int height) {
-        setGeometry(left, top, width, height);
-    }
     void SetCaption(const std::string& caption) { setText(QString::fromStdString(caption)); }
     bool Checked() const { return isChecked(); }
     void SetChecked(bool checked) { setChecked(checked); }

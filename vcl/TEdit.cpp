@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 
-TEdit::TEdit(TForm* owner) : QLineEdit(owner) {}
+TEdit::TEdit(TForm* owner) : TControl(owner) {}
 
 void TEdit::SetText(const std::string& text) {
     setText(QString::fromStdString(text));

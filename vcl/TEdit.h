@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TObject.h"
+#include "TControl.h"
 
 #include <QLineEdit>
 
@@ -12,13 +12,10 @@ class TForm;
 //
 // OnExit runs when the focus moves from the field to another control of the same window,
 // by Tab, Shift+Tab or a click; not when another program or a message box takes it.
-class TEdit : public QLineEdit, public TObject, public TTabStop {
+class TEdit : public TControl<QLineEdit>, public TTabStop {
 public:
     explicit TEdit(TForm* owner);
 
-    void SetBounds(int left, int top, int width, int height) {
-        setGeometry(left, top, width, height);
-    }
     std::string Text() const { return text().toStdString(); }
     // A text the program writes is shown from its first character, as a person reads it,
     // even where it is wider than the field.

@@ -2,7 +2,7 @@
 
 #include "TForm.h"
 
-TPageControl::TPageControl(TForm* owner) : QTabWidget(owner) {
+TPageControl::TPageControl(TForm* owner) : TControl(owner) {
     setFocusPolicy(Qt::TabFocus);
     setDocumentMode(true); // no frame around the pages: the charts keep their pixels
 }

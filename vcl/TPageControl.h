@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TObject.h"
+#include "TControl.h"
 
 #include <QTabWidget>
 
@@ -10,15 +10,10 @@ class TForm;
 
 // Pages shown one at a time in the same place, chosen by a row of tabs: by mouse, or from
 // the keyboard once the tabs have the focus (arrow keys), or by Ctrl+Tab inside the pages.
-class TPageControl : public QTabWidget, public TObject, public TTabStop {
+class TPageControl : public TControl<QTabWidget>, public TTabStop {
 public:
     explicit TPageControl(TForm* owner);
 
-    void SetBounds(int left, int top, int width, int height) {
-        setGeometry(left, top, width, height);
-    }
     // Adds a page showing `content`, which the control then owns.
     void AddPage(const std::string& caption, QWidget* content);
-    int ActivePageIndex() const { return currentIndex(); }
-    void SetActivePageIndex(int index) { setCurrentIndex(index); }
 };

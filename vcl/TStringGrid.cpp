@@ -169,7 +169,7 @@ private:
     TStringGrid* grid_;
 };
 
-TStringGrid::TStringGrid(TForm* owner) : QTableView(owner), cells_(new GridCells(this)) {
+TStringGrid::TStringGrid(TForm* owner) : TControl(owner), cells_(new GridCells(this)) {
     setModel(cells_);
     setItemDelegate(new CellEditorDelegate(this));
     horizontalHeader()->hide();

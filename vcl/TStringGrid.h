@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TObject.h"
+#include "TControl.h"
 
 #include <QTableView>
 
@@ -27,13 +27,9 @@ using TGridOptions = unsigned;
 // hid: they show their texts again when it grows back. Counts below 1 act as 1. Typing in a
 // cell's editor changes the cell's text with every keystroke, so a command reads what has
 // been typed even while the cell is still being edited.
-class TStringGrid : public QTableView, public TObject, public TTabStop {
+class TStringGrid : public TControl<QTableView>, public TTabStop {
 public:
     explicit TStringGrid(TForm* owner);
-
-    void SetBounds(int left, int top, int width, int height) {
-        setGeometry(left, top, width, height);
-    }
 
     int ColCount() const;
     void SetColCount(int count);
