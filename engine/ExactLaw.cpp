@@ -164,19 +164,34 @@ long double StudentDistribution(long double t, long double degrees) {
     return 1 - IncompleteBeta(degrees / (degrees + t * t), degrees / 2, 0.5L) / 2;
 }
 
+// Its density at t.
+long double StudentDensity(long double t, long double degrees) {
+    return std::exp(std::lgamma((degrees + 1) / 2) - std::lgamma(degrees / 2) -
+                    std::log(degrees * 3.14159265358979323846264338327950288L) / 2 -
+                    (degrees + 1) / 2 * std::log1p(t * t / degrees));
+}
+
 } // namespace
 
 long double StudentQuantile(long double probability, uint64_t degreesOfFreedom) {
     const auto degrees = static_cast<long double>(degreesOfFreedom);
-    // Bisection on the distribution: slow but certain, and a quantile is needed once a run.
+    // Newton's steps inside a bracket that each step narrows, bisecting where a step would
+    // leave it: a run's convergence chart asks for a couple of hundred quantiles.
     long double low = 0, high = 1;
     while (StudentDistribution(high, degrees) < probability)
         high *= 2;
+    long double t = (low + high) / 2;
     for (int step = 0; step < 200 && high - low > 1e-15L * high; ++step) {
-        const long double middle = (low + high) / 2;
-        (StudentDistribution(middle, degrees) < probability ? low : high) = middle;
+        const long double excess = StudentDistribution(t, degrees) - probability;
+        if (excess == 0)
+            return t;
+        (excess < 0 ? low : high) = t;
+        const long double next = t - excess / StudentDensity(t, degrees);
+        if (std::fabs(next - t) <= 1e-16L * t)
+            return next;
+        t = next > low && next < high ? next : (low + high) / 2;
     }
-    return (low + high) / 2;
+    return t;
 }
 
 std::optional<Interval> ConfidenceInterval(const Checkpoint& totals) {
