@@ -64,19 +64,33 @@ long double Finish(RunStatistics&& lengths, int32_t experimentCount, RunStatisti
 
 } // namespace
 
-long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
+PreparedChain::PreparedChain(const TMatrix& matrix, int32_t matrixSize)
+    : matrix_(matrix), matrixSize_(matrixSize), plan_(CheckChain(matrix, matrixSize)) {
+    if (matrixSize <= TransitionTable::MaxStates)
+        table_.emplace(matrixSize, plan_);
+}
+
+long double RunExperiments(const PreparedChain& chain, int32_t experimentCount,
                            const RunProgress& progress, RunStatistics* statistics) {
-    if (matrixSize > TransitionTable::MaxStates) // beyond what the table can key
-        return RunExperimentsPlain(matrix, matrixSize, experimentCount, statistics);
     long double mean = 0;
     if (!CountLeavesExperiments(experimentCount, mean))
         return mean;
-    const ChainPlan plan = CheckChain(matrix, matrixSize);
-    const TransitionTable table(matrixSize, plan);
-    RunTotals totals = RunFast(table, experimentCount, GeneratorSeed, progress,
+    if (!chain.table_)
+        return Finish(PlainLoop(chain.matrix_, chain.matrixSize_, experimentCount, chain.plan_),
+                      experimentCount, statistics);
+    RunTotals totals = RunFast(*chain.table_, experimentCount, GeneratorSeed, progress,
                                statistics != nullptr ? Lengths::Noted : Lengths::Counted);
     GeneratorSeed = totals.seedAfter;
     return Finish(totals.stepTotal, std::move(totals.statistics), experimentCount, statistics);
+}
+
+long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
+                           const RunProgress& progress, RunStatistics* statistics) {
+    long double mean = 0;
+    if (!CountLeavesExperiments(experimentCount, mean))
+        return mean;
+    return RunExperiments(PreparedChain(matrix, matrixSize), experimentCount, progress,
+                          statistics);
 }
 
 long double RunExperimentsPlain(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,

@@ -1,5 +1,6 @@
 #include "Experiments.h"
 
+#include "ChainError.h"
 #include "DefaultChain.h"
 #include "Exceptions.h"
 #include "Random.h"
@@ -73,6 +74,24 @@ TEST_F(FreshGenerator, ANegativeCountGivesNegativeZeroWithoutDrawing) {
     const long double mean = RunExperiments(DefaultChain(), 4, -5);
     EXPECT_EQ(mean, 0.0L);
     EXPECT_TRUE(std::signbit(mean));
+    EXPECT_EQ(GeneratorSeed, 0u);
+}
+
+TEST_F(FreshGenerator, APreparedChainRunsAsTheMatrixDoesPressAfterPress) {
+    const TMatrix chain = DefaultChain();
+    const PreparedChain prepared(chain, 4);
+    RunStatistics lengths;
+    EXPECT_EQ(RunExperiments(prepared, 100), 3371.0L / 100);
+    EXPECT_EQ(RunExperiments(prepared, 100, {}, &lengths), 3649.0L / 100);
+    EXPECT_EQ(lengths.stepTotal, 3649u);
+    EXPECT_EQ(RunExperiments(prepared, 100), 435.0L / 10);
+    EXPECT_THROW(RunExperiments(prepared, 0), EInvalidOp);
+}
+
+TEST_F(FreshGenerator, PreparingRefusesTheMatrixTheRunWouldRefuse) {
+    // States 1 and 2 send the walk to each other for ever: the last state is out of reach.
+    const TMatrix trapped = {{0, 1, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
+    EXPECT_THROW(PreparedChain(trapped, 4), EChainError);
     EXPECT_EQ(GeneratorSeed, 0u);
 }
 
