@@ -10,47 +10,51 @@ bool IsContinuation(unsigned char byte) {
 
 } // namespace
 
+size_t DecodeUtf8At(std::string_view text, size_t at, char32_t& codePoint) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    size_t length = 0;
+    char32_t value = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        length = 1;
+        value = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        value = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        value = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        value = lead & 0x07;
+        smallest = 0x10000;
+    }
+    bool valid = length > 0 && at + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+        const auto byte = static_cast<unsigned char>(text[at + k]);
+        valid = IsContinuation(byte);
+        value = (value << 6) | (byte & 0x3F);
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are as unreadable as a bad byte.
+    valid =
+        valid && value >= smallest && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
+    if (!valid)
+        return 0;
+    codePoint = value;
+    return length;
+}
+
 std::u32string DecodeUtf8(std::string_view text) {
     std::u32string result;
     result.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = 0;
         char32_t codePoint = 0;
-        char32_t smallest = 0;
-        if (lead < 0x80) {
-            length = 1;
-            codePoint = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2;
-            codePoint = lead & 0x1F;
-            smallest = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3;
-            codePoint = lead & 0x0F;
-            smallest = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4;
-            codePoint = lead & 0x07;
-            smallest = 0x10000;
-        }
-        bool valid = length > 0 && i + length <= text.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            const auto byte = static_cast<unsigned char>(text[i + k]);
-            valid = IsContinuation(byte);
-            codePoint = (codePoint << 6) | (byte & 0x3F);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are as unreadable as a bad byte.
-        valid = valid && codePoint >= smallest && codePoint <= 0x10FFFF &&
-                !(codePoint >= 0xD800 && codePoint <= 0xDFFF);
-        if (valid) {
-            result.push_back(codePoint);
-            i += length;
-        } else {
-            result.push_back(ReplacementCharacter);
-            ++i;
-        }
+        const size_t length = DecodeUtf8At(text, i, codePoint);
+        result.push_back(length > 0 ? codePoint : ReplacementCharacter);
+        i += length > 0 ? length : 1;
     }
     return result;
 }

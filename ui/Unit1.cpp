@@ -6,7 +6,6 @@
 #include "Experiments.h"
 #include "FloatToStr.h"
 #include "LengthBins.h"
-#include "StrToFloat.h"
 #include "StrToInt.h"
 #include "TApplication.h"
 #include "TFileDialog.h"
@@ -81,9 +80,7 @@ void TForm1::Button1Click(TObject*) {
         if (MatrixSize < 0)
             throw ERangeError("Range check error");
         TransitionMatrix.assign(MatrixSize, std::vector<double>(MatrixSize, 0.0));
-        for (int row = 0; row < MatrixSize; ++row)
-            for (int column = 0; column < MatrixSize; ++column)
-                TransitionMatrix[row][column] = StrToFloat(StringGrid1->Cell(column, row));
+        ConvertCells(GridTexts(MatrixSize), TransitionMatrix, CellRefusal::AsConverted);
         TProgressWatch watch(this, Application->Title(), "Идёт моделирование…", "Отмена");
         RunStatistics lengths;
         const long double mean = WordingChainRefusals([&] {
@@ -261,11 +258,17 @@ void TForm1::OpenMatrixClick(TObject*) {
     PlaceTexts(texts, 0, 0);
 }
 
-void TForm1::SaveMatrixClick(TObject*) {
-    MatrixTexts texts(StringGrid1->RowCount(), std::vector<std::string>(StringGrid1->ColCount()));
-    for (int row = 0; row < StringGrid1->RowCount(); ++row)
-        for (int column = 0; column < StringGrid1->ColCount(); ++column)
+MatrixTexts TForm1::GridTexts(int32_t size) const {
+    MatrixTexts texts(size, std::vector<std::string>(size));
+    for (int row = 0; row < size; ++row)
+        for (int column = 0; column < size; ++column)
             texts[row][column] = StringGrid1->Cell(column, row);
+    return texts;
+}
+
+void TForm1::SaveMatrixClick(TObject*) {
+    // What the grid shows, empty cells and all: a teacher saves a half-filled exercise.
+    const MatrixTexts texts = GridTexts(StringGrid1->RowCount());
     const std::optional<std::string> path = ChooseFile(
         this, TFileDialogKind::Save, "Сохранить матрицу", MatrixFileFilter, "матрица.csv");
     if (path)

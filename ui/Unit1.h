@@ -70,6 +70,8 @@ private:
     // Puts a block of texts into the grid with its top-left corner at (left, top), growing
     // the size as if it had been typed into Edit1; all or nothing.
     void PlaceTexts(const MatrixTexts& texts, int left, int top);
+    // The texts of the grid's top-left size × size cells.
+    MatrixTexts GridTexts(int32_t size) const;
     void ApplySize(int32_t size);
     void ShowAnalysis(const RunStatistics& lengths);
     void ShowDistribution(const RunStatistics& lengths);

@@ -5,10 +5,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <fstream>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -196,8 +199,8 @@ private slots:
         QTest::newRow("ragged rows") << QByteArray("0,5;0,5\n1\n")
                                      << "», строка 2: в строке 1 чисел, а у квадратной "
                                         "матрицы из 2 строк должно быть 2.";
-        QTest::newRow("a text cell") << QByteArray("0,5;0,5\n1;один\n")
-                                     << "», строка 2: в столбце 2 стоит «один», а не число.";
+        QTest::newRow("a quote left open")
+            << QByteArray("0,5;0,5\n1;\"0\n") << "», строка 2: в столбце 2 кавычка не закрыта.";
         QByteArray tooMany;
         for (int row = 0; row < 201; ++row)
             tooMany += "1\n";
@@ -223,25 +226,74 @@ private slots:
         before.Check();
     }
 
-    void aMissingFileIsNamed() {
-        SetFileChooser([](TFileDialogKind) { return std::string("/nonexistent/matrix.csv"); });
+    void aFileThatCannotBeReadIsRefusedAtOnceSayingWhy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing.csv"
+                                 << "нет такого файла";
+        // Opening a FIFO nobody writes to would freeze the window until somebody did.
+        QTest::newRow("a FIFO") << "pipe.csv"
+                                << "это именованный канал (FIFO), а не файл";
+        QTest::newRow("a folder") << "folder.csv"
+                                  << "это папка, а не файл";
+    }
+
+    void aFileThatCannotBeReadIsRefusedAtOnceSayingWhy() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        QTemporaryDir folder;
+        QVERIFY(::mkfifo(folder.filePath("pipe.csv").toLocal8Bit().constData(), 0600) == 0);
+        QVERIFY(QDir(folder.path()).mkdir("folder.csv"));
+        const std::string path = folder.filePath(name).toStdString();
+        SetFileChooser([&](TFileDialogKind) { return path; });
         WindowFixture window;
         const Unchanged before(window);
         QTest::keyClick(window.form.get(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(window.LastError(),
-                 std::string("Не удалось прочитать файл «/nonexistent/matrix.csv»."));
+        QCOMPARE(QString::fromStdString(window.LastError()), "Не удалось прочитать файл «" +
+                                                                 QString::fromStdString(path) +
+                                                                 "»: " + reason + ".");
         before.Check();
     }
 
-    void aCellThatIsNoNumberIsNotSaved() {
+    void aHalfFilledMatrixSavesAndOpensAsItWas() {
+        // A teacher's exercise: the size grown to 5, the new cells left empty, a note in one.
         QTemporaryDir folder;
-        const std::string path = folder.filePath("never.csv").toStdString();
+        const std::string path = folder.filePath("exercise.csv").toStdString();
         SetFileChooser([&](TFileDialogKind) { return path; });
         WindowFixture window;
-        window.form->StringGrid1->SetCell(2, 2, "x");
+        TStringGrid* grid = window.form->StringGrid1;
+        window.Enter(window.form->Edit1, "5");
+        grid->SetCell(4, 0, "p; \"q\"");
+        const MatrixTexts saved = GridTexts(grid);
         QTest::keyClick(window.form.get(), Qt::Key_S, Qt::ControlModifier);
-        QCOMPARE(window.LastError(), std::string("'x' is not a valid floating point value."));
-        QVERIFY(!std::ifstream(path).good());
+        QVERIFY(window.errors.empty());
+
+        window.Enter(window.form->Edit1, "2");
+        QTest::keyClick(window.form.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(window.errors.empty());
+        QCOMPARE(MatrixSize, 5);
+        QVERIFY(GridTexts(grid) == saved);
+        // The run checks the cells as it always does, row by row.
+        window.PressSimulate();
+        QCOMPARE(window.LastError(),
+                 std::string("'p; \"q\"' is not a valid floating point value."));
+        grid->SetCell(4, 0, "0");
+        window.PressSimulate();
+        QCOMPARE(window.LastError(), std::string("'' is not a valid floating point value."));
+    }
+
+    void aFileFromWindowsOpens() {
+        // Notepad's and Excel's «CSV UTF-8» put a byte-order mark first, and CRLF line ends.
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("windows.csv").toStdString();
+        WriteFile(path, "\xEF\xBB\xBF"
+                        "0,5;0,5\r\n1;0\r\n");
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        WindowFixture window;
+        QTest::keyClick(window.form.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(window.errors.empty());
+        QCOMPARE(MatrixSize, 2);
+        QCOMPARE(window.form->StringGrid1->Cell(0, 0), WindowFixture::Local("0,5"));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ChainRefusals.h"
 
+#include "CellTexts.h"
 #include "FloatToStr.h"
 
 namespace {
@@ -9,8 +10,7 @@ std::string Counted(int index) {
 }
 
 std::string Cell(const EChainError& refusal) {
-    return "В строке " + Counted(refusal.Row) + ", столбце " + Counted(refusal.Column) +
-           " матрицы стоит ";
+    return CellPlace(refusal.Row, refusal.Column);
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Chain.h"
+
+#include <string>
+#include <vector>
+
+#include <cstdint>
+
+// The largest matrix size the program takes. A larger grid or matrix would take seconds to
+// read and check, or exhaust memory, and the window would stop responding.
+constexpr int32_t MaxMatrixSize = 200;
+
+// The cell texts of a square matrix, row by row.
+using MatrixTexts = std::vector<std::vector<std::string>>;
+
+// How a cell that holds no number is reported.
+enum class CellRefusal {
+    // As the conversion words it: "'x' is not a valid floating point value", the window's
+    // message for a typed cell.
+    AsConverted,
+    // Naming the cell's row and column, its text quoted visibly: for a file, whose cells the
+    // user does not see.
+    NamingTheCell,
+};
+
+// Converts the texts into `matrix`, which must already have their size, row by row and
+// cell by cell as the run reads them; the first cell that holds no number raises
+// EConvertError (or EOverflow, for a number beyond the double range), and the cells before
+// it stay converted.
+void ConvertCells(const MatrixTexts& texts, TMatrix& matrix, CellRefusal refusal);
+
+// "В строке 2, столбце 3 матрицы стоит ": rows and columns counted from 0, named from 1.
+std::string CellPlace(int row, int column);

@@ -1,0 +1,230 @@
+#include "FileAccess.h"
+
+#include "VisibleText.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string FailureReason(int error, FileAccess access) {
+    switch (error) {
+    case ENOENT:
+        return access == FileAccess::Read ? "нет такого файла" : "нет такой папки";
+    case EACCES:
+    case EPERM:
+        return access == FileAccess::Read ? "нет прав на чтение" : "нет прав на запись";
+    case EISDIR:
+        return "это папка, а не файл";
+    case ENOTDIR:
+        return "часть пути — не папка";
+    case ELOOP:
+        return "символические ссылки в пути ведут по кругу";
+    case ENAMETOOLONG:
+        return "слишком длинное имя файла или путь";
+    case EROFS:
+        return "диск доступен только для чтения";
+    case ENOSPC:
+        return "нет места на диске";
+    case EDQUOT:
+        return "исчерпана дисковая квота";
+    case EFBIG:
+        return "файл больше, чем разрешено записывать";
+    case EIO:
+        return "ошибка ввода-вывода: диск не отвечает или повреждён";
+    case EMFILE:
+    case ENFILE:
+        return "открыто слишком много файлов";
+    case ENOMEM:
+        return "не хватает памяти";
+    case ETXTBSY:
+    case EBUSY:
+        return "файл занят другой программой";
+    case ENXIO:
+        return "это сокет или устройство без носителя, а не файл";
+    case EBADF:
+        return "файл или поток закрыт";
+    default:
+        return "системная ошибка " + std::to_string(error);
+    }
+}
+
+namespace {
+
+using Access = FileAccess;
+
+std::string KindReason(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "это папка, а не файл";
+    if (S_ISFIFO(mode))
+        return "это именованный канал (FIFO), а не файл";
+    if (S_ISSOCK(mode))
+        return "это сокет, а не файл";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "это устройство, а не файл";
+    return "это не обычный файл";
+}
+
+[[noreturn]] void Fail(const std::string& path, Access access, const std::string& reason) {
+    throw EMatrixFileError(
+        std::string(access == Access::Read ? "Не удалось прочитать" : "Не удалось записать") +
+        " файл «" + VisibleName(path) + "»: " + reason);
+}
+
+// Closes a descriptor when it goes out of scope, keeping errno.
+struct Descriptor {
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor() {
+        if (fd >= 0) {
+            const int saved = errno;
+            ::close(fd);
+            errno = saved;
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+std::string SizeReason(uintmax_t size, size_t maxBytes) {
+    return "в нём " + std::to_string(size) + " байт, а в файле матрицы может быть не больше " +
+           std::to_string(maxBytes) + " (" + std::to_string(maxBytes >> 20) + " МБ)";
+}
+
+} // namespace
+
+std::string ReadRegularFile(const std::string& path, size_t maxBytes) {
+    // Looked at before opening: opening a FIFO waits for a writer, and a socket cannot be
+    // opened at all.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        Fail(path, Access::Read, FailureReason(errno, Access::Read));
+    if (!S_ISREG(status.st_mode))
+        Fail(path, Access::Read, KindReason(status.st_mode));
+    // Non-blocking all the same, in case the path was replaced by a FIFO in between.
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.fd < 0)
+        Fail(path, Access::Read, FailureReason(errno, Access::Read));
+    if (::fstat(file.fd, &status) != 0)
+        Fail(path, Access::Read, FailureReason(errno, Access::Read));
+    if (!S_ISREG(status.st_mode))
+        Fail(path, Access::Read, KindReason(status.st_mode));
+    if (static_cast<uintmax_t>(status.st_size) > maxBytes)
+        Fail(path, Access::Read, SizeReason(static_cast<uintmax_t>(status.st_size), maxBytes));
+
+    // Some files (under /proc, say) report no size yet hold text, and a file may grow while
+    // it is read: the limit holds for what is read, not for what was announced.
+    std::string text;
+    text.resize(std::min<size_t>(static_cast<size_t>(status.st_size), maxBytes) + 1);
+    size_t filled = 0;
+    for (;;) {
+        if (filled == text.size()) {
+            if (filled > maxBytes)
+                Fail(path, Access::Read, SizeReason(filled, maxBytes));
+            text.resize(std::min(text.size() * 2, maxBytes + 1));
+        }
+        const ssize_t got = ::read(file.fd, text.data() + filled, text.size() - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            Fail(path, Access::Read, FailureReason(errno, Access::Read));
+        if (got == 0)
+            break;
+        filled += static_cast<size_t>(got);
+    }
+    if (filled > maxBytes)
+        Fail(path, Access::Read, SizeReason(filled, maxBytes));
+    text.resize(filled);
+    return text;
+}
+
+namespace {
+
+std::string Folder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a save replaces: a symbolic link's target, so that the link stays a link.
+std::string SaveTarget(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                               &std::free);
+    return resolved ? std::string(resolved.get()) : path;
+}
+
+// Creates a new file beside the target, named after it; 0666 less the umask, as any new file.
+int CreateTemporary(const std::string& target, std::string& temporary) {
+    // Cut so that the temporary name stays within the system's limit where the target does.
+    const std::string base = BaseName(target).substr(0, 200);
+    for (unsigned attempt = 0;; ++attempt) {
+        temporary = Folder(target) + "/." + base + "." + std::to_string(::getpid()) + "-" +
+                    std::to_string(attempt);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST || attempt == 1000)
+            return fd;
+    }
+}
+
+bool WriteAll(int fd, std::string_view contents) {
+    while (!contents.empty()) {
+        const ssize_t written = ::write(fd, contents.data(), contents.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return false;
+        contents.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+void SaveFileSafely(const std::string& path, std::string_view contents) {
+    const std::string target = SaveTarget(path);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode))
+        Fail(path, Access::Write, KindReason(existing.st_mode));
+    // A rename would replace a read-only file as long as its folder is writable.
+    if (exists && ::access(target.c_str(), W_OK) != 0)
+        Fail(path, Access::Write, FailureReason(errno, Access::Write));
+
+    std::string temporary;
+    int error = 0;
+    {
+        Descriptor file(CreateTemporary(target, temporary));
+        if (file.fd < 0)
+            Fail(path, Access::Write, FailureReason(errno, Access::Write));
+        const bool written = (!exists || ::fchmod(file.fd, existing.st_mode & 07777) == 0) &&
+                             WriteAll(file.fd, contents) && ::fsync(file.fd) == 0;
+        error = written ? 0 : errno;
+        // A full disk may show only when the file is closed, on file systems that write late.
+        if (::close(file.fd) != 0 && error == 0)
+            error = errno;
+        file.fd = -1;
+    }
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.c_str());
+        Fail(path, Access::Write, FailureReason(error, Access::Write));
+    }
+    // The rename itself reaches the disk only with its folder.
+    Descriptor folder(::open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd >= 0)
+        ::fsync(folder.fd);
+}

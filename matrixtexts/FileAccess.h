@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Exceptions.h"
+
+#include <string>
+#include <string_view>
+
+#include <cstddef>
+
+// A matrix file or a pasted block the program cannot take, or a file it cannot read or
+// write, with a Russian message that names the file and says why.
+class EMatrixFileError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Why a file or a stream could not be read or written, as a user reads it: errno's meaning
+// in Russian words ("нет места на диске").
+enum class FileAccess { Read, Write };
+std::string FailureReason(int error, FileAccess access);
+
+// The largest file the program reads. A 200-state matrix written with 25 characters a cell,
+// every digit of a double, takes 1 MB; the rest leaves room for notes typed into cells.
+// Anything larger is no matrix of this program, and reading it would only cost memory.
+constexpr size_t MaxMatrixFileBytes = size_t{4} << 20;
+
+// The whole text of a regular file of at most maxBytes bytes. A FIFO, a device, a socket or
+// a folder is refused at once, without waiting for a writer and without reading, and so is a
+// file larger than maxBytes; every failure says why in the user's words.
+std::string ReadRegularFile(const std::string& path, size_t maxBytes);
+
+// Replaces a file's contents the way editors do: writes a temporary file in the same folder,
+// flushes it to the disk, then renames it over the file, so that a full disk, a size limit
+// or a program killed half-way leaves the old file byte for byte (a kill may leave the
+// temporary file, named ".NAME.XXXXXX", beside it). The new file keeps the old one's
+// permissions; a symbolic link keeps pointing at the file it names. Refuses to replace what
+// is not a regular file or may not be written.
+void SaveFileSafely(const std::string& path, std::string_view contents);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "CellTexts.h"
+#include "FileAccess.h"
+
+#include <string>
+#include <string_view>
+
+// The cells of a pasted block, a row a line: each line split by ";" where it has one, else
+// by tabs, else by runs of spaces, each cell without the spaces around it; blank lines at the
+// end are no rows. As LibreOffice Calc, a text editor and this program's grid copy blocks.
+MatrixTexts ParsePastedBlock(std::string_view text);
+
+// Matrix files: one row a line, cells separated by ";", UTF-8, as the program writes them.
+// A cell holding ";", a quote or a line break, or spaces at its ends, is quoted as in
+// RFC 4180 ("a ""b""" reads a "b"), so that every text of the grid, an empty one included,
+// comes back as it was written. Reading also takes cells separated by tabs or "," (whichever
+// the file uses, in that order of preference), numbers written with a comma or a period,
+// rewritten with the separator in use, a UTF-8 byte-order mark, and no-break spaces around a
+// cell as around a number.
+
+// Reads a matrix file of at most MaxMatrixFileBytes (see ReadRegularFile). Refuses, naming
+// the file and the line, a file that is not UTF-8, is not square, is empty, has a quote left
+// open, or has more than maxSize rows. Cells that hold no number are kept: the run refuses
+// them, as it does typed ones.
+MatrixTexts ReadMatrixFile(const std::string& path, int maxSize);
+
+// The same for a file's whole text; `name` is what the messages call it.
+MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int maxSize);
+
+// The texts as a matrix file holds them.
+std::string MatrixFileText(const MatrixTexts& cells);
+
+// Saves the texts as a matrix file (see SaveFileSafely), whatever they hold; refuses, naming
+// the file and saying why, where it cannot be written, or where the file would be larger
+// than the program could open again.
+void WriteMatrixFile(const std::string& path, const MatrixTexts& cells);

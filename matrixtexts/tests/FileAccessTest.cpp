@@ -1,0 +1,278 @@
+// Reading and saving files as the window and the batch mode do: never blocking, never
+// reading without bound, never destroying the old file, and saying why in Russian.
+#include "FileAccess.h"
+
+#include "MatrixFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder for each test, removed after it.
+class FileAccessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "markov-files-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override {
+        ::umount2((folder / "disk").c_str(), MNT_DETACH); // left mounted by a failed test
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    std::string PathOf(const std::string& name) const { return (folder / name).string(); }
+
+    static void Write(const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string Contents(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+    // The names in the folder: a save leaves no temporary file behind.
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+};
+
+template <typename Action> std::string Refusal(Action action) {
+    try {
+        action();
+    } catch (const EMatrixFileError& error) {
+        return error.Message;
+    }
+    return "(no refusal)";
+}
+
+std::string ReadRefusal(const std::string& path) {
+    return Refusal([&] { ReadRegularFile(path, MaxMatrixFileBytes); });
+}
+
+std::string SaveRefusal(const std::string& path, const std::string& text) {
+    return Refusal([&] { SaveFileSafely(path, text); });
+}
+
+// How a child process ended, and the message of what it raised: for what must happen to a
+// process under a limit, killed half-way, or without root's rights.
+struct ChildEnd {
+    int status;
+    std::string message;
+};
+
+template <typename Action> ChildEnd InChild(Action action) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return {-1, "no pipe"};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const std::string message = Refusal(action);
+        [[maybe_unused]] ssize_t written = ::write(pipeEnds[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string message;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        message.append(buffer, static_cast<size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return {status, message};
+}
+
+// Root may read and write anything; an ordinary user's refusals are tried as one.
+void BecomeAnOrdinaryUser() {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+        ::_exit(3);
+}
+
+TEST_F(FileAccessTest, WhatIsNoRegularFileIsRefusedAtOnceSayingWhatItIs) {
+    const std::string fifo = PathOf("pipe.csv");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = PathOf("socket.csv");
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    // A FIFO nobody writes to would block the reader for ever; /dev/zero never ends.
+    const Case cases[] = {
+        {fifo, "это именованный канал (FIFO), а не файл"},
+        {socketPath, "это сокет, а не файл"},
+        {folder.string(), "это папка, а не файл"},
+        {"/dev/zero", "это устройство, а не файл"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadRefusal(c.path), "Не удалось прочитать файл «" + c.path + "»: " + c.reason);
+    ::close(listener);
+}
+
+TEST_F(FileAccessTest, AFileLargerThanAnyMatrixIsRefusedByItsSize) {
+    const std::string path = PathOf("huge.csv");
+    // Sparse: a gigabyte that takes no room on the disk, and would take a gigabyte to read.
+    Write(path, "");
+    fs::resize_file(path, uintmax_t{1} << 30);
+    EXPECT_EQ(ReadRefusal(path), "Не удалось прочитать файл «" + path +
+                                     "»: в нём 1073741824 байт, а в файле матрицы может быть не "
+                                     "больше 4194304 (4 МБ)");
+    fs::resize_file(path, MaxMatrixFileBytes);
+    EXPECT_EQ(ReadRegularFile(path, MaxMatrixFileBytes).size(), MaxMatrixFileBytes);
+}
+
+TEST_F(FileAccessTest, EveryFailureToReadSaysWhyInRussian) {
+    const std::string loop = PathOf("loop.csv");
+    fs::create_symlink(loop, loop);
+    const std::string plain = PathOf("plain.csv");
+    Write(plain, "1\n");
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {PathOf("missing.csv"), "нет такого файла"},
+        {loop, "символические ссылки в пути ведут по кругу"},
+        {PathOf(std::string(300, 'm') + ".csv"), "слишком длинное имя файла или путь"},
+        {plain + "/inside.csv", "часть пути — не папка"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadRefusal(c.path), "Не удалось прочитать файл «" + c.path + "»: " + c.reason);
+
+    ::chmod(plain.c_str(), 0);
+    const ChildEnd child = InChild([&] {
+        BecomeAnOrdinaryUser();
+        ReadRegularFile(plain, MaxMatrixFileBytes);
+    });
+    EXPECT_EQ(child.message, "Не удалось прочитать файл «" + plain + "»: нет прав на чтение");
+}
+
+TEST_F(FileAccessTest, ASaveReplacesTheFileKeepingItsPermissionsAndLinks) {
+    const std::string path = PathOf("matrix.csv");
+    Write(path, "old\n");
+    ::chmod(path.c_str(), 0640);
+    const std::string link = PathOf("link.csv");
+    fs::create_symlink(path, link);
+    SaveFileSafely(link, "1;0\n1;0\n");
+    EXPECT_EQ(Contents(path), "1;0\n1;0\n");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Names(), std::vector<std::string>({"link.csv", "matrix.csv"}));
+}
+
+TEST_F(FileAccessTest, ASaveThatCannotBeginSaysWhyAndTouchesNothing) {
+    fs::create_directory(PathOf("folder.csv"));
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {PathOf("folder.csv"), "это папка, а не файл"},
+        {"/dev/null", "это устройство, а не файл"},
+        {PathOf("missing/matrix.csv"), "нет такой папки"},
+        {PathOf(std::string(300, 'm') + ".csv"), "слишком длинное имя файла или путь"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveRefusal(c.path, "1\n"),
+                  "Не удалось записать файл «" + c.path + "»: " + c.reason);
+    EXPECT_EQ(Names(), std::vector<std::string>({"folder.csv"}));
+
+    const std::string readOnly = PathOf("read-only.csv");
+    Write(readOnly, "old\n");
+    ::chmod(readOnly.c_str(), 0444);
+    ::chmod(folder.c_str(), 0777); // the folder would let a rename replace it
+    const ChildEnd child = InChild([&] {
+        BecomeAnOrdinaryUser();
+        SaveFileSafely(readOnly, "new\n");
+    });
+    EXPECT_EQ(child.message, "Не удалось записать файл «" + readOnly + "»: нет прав на запись");
+    EXPECT_EQ(Contents(readOnly), "old\n");
+}
+
+// A save cut short by a limit on the file's size, as a full disk would cut it: the write
+// fails part-way, and the old file must stay byte for byte.
+TEST_F(FileAccessTest, ASaveFailingPartWayLeavesTheOldFileAsItWas) {
+    const std::string path = PathOf("matrix.csv");
+    const std::string old = "0,5;0,5\n25e-2;0,75\n";
+    Write(path, old);
+    const std::string large(100000, '1');
+    const auto underLimit = [&] {
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        SaveFileSafely(path, large);
+    };
+
+    // The process goes on after the failed write: it is told why.
+    ChildEnd child = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        underLimit();
+    });
+    EXPECT_EQ(child.message,
+              "Не удалось записать файл «" + path + "»: файл больше, чем разрешено записывать");
+    EXPECT_EQ(Contents(path), old);
+    EXPECT_EQ(Names(), std::vector<std::string>({"matrix.csv"}));
+
+    // The process is killed half-way, as SIGXFSZ does by default: the old file stays, and
+    // at most the temporary one is left beside it.
+    child = InChild(underLimit);
+    EXPECT_TRUE(WIFSIGNALED(child.status));
+    EXPECT_EQ(Contents(path), old);
+    SaveFileSafely(path, "1\n"); // a later save still works
+    EXPECT_EQ(Contents(path), "1\n");
+}
+
+TEST_F(FileAccessTest, ASaveOnAFullDiskLeavesTheOldFileAsItWas) {
+    const std::string disk = PathOf("disk");
+    fs::create_directory(disk);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "mounting a small file system needs root: " << std::strerror(errno);
+    const std::string path = disk + "/matrix.csv";
+    Write(path, "1\n");
+    EXPECT_EQ(SaveRefusal(path, std::string(1 << 20, '1')),
+              "Не удалось записать файл «" + path + "»: нет места на диске");
+    EXPECT_EQ(Contents(path), "1\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
+}
+
+TEST_F(FileAccessTest, AMatrixTooLargeToOpenAgainIsNotSaved) {
+    const std::string path = PathOf("matrix.csv");
+    const MatrixTexts notes = {{std::string(MaxMatrixFileBytes, 'x')}};
+    EXPECT_EQ(Refusal([&] { WriteMatrixFile(path, notes); }),
+              "Не удалось записать файл «" + path +
+                  "»: в нём было бы 4194305 байт, а открыть можно файл матрицы не больше "
+                  "4194304 байт (4 МБ)");
+    EXPECT_FALSE(fs::exists(path));
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// Matrix files as text: what is written, what is read back, and what is refused.
+#include "MatrixFile.h"
+
+#include "UserLocale.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using MatrixFileTest = UserLocale;
+
+MatrixTexts Parse(std::string_view text, int maxSize = MaxMatrixSize) {
+    return ParseMatrixFile(text, "m.csv", maxSize);
+}
+
+std::string Refusal(std::string_view text, int maxSize = MaxMatrixSize) {
+    try {
+        Parse(text, maxSize);
+    } catch (const EMatrixFileError& error) {
+        return error.Message;
+    }
+    return "(no refusal)";
+}
+
+TEST_F(MatrixFileTest, EveryTextOfTheGridComesBackAsItWasWritten) {
+    const MatrixTexts cases[] = {
+        // A half-filled exercise: the cells a larger size added are empty.
+        {{Local("0,5"), Local("0,5"), ""}, {"", "", ""}, {"", "", ""}},
+        // Texts that hold the separator, quotes, line breaks, or blanks at their ends.
+        {{"a;b", "say \"hi\""}, {"two\nlines", Local("  0,5 ")}},
+        {{"\r\n", "\u00a01"}, {"\"", "x\ty"}},
+        // One column: no ";" shows the separator, so commas, tabs and emptiness are quoted.
+        {{Local("0,5")}},
+        {{""}},
+        {{"a\tb"}},
+        {{"1"}},
+        // A text that starts as a byte-order mark does.
+        {{"\xEF\xBB\xBFx", "1"}, {"2", "3"}},
+    };
+    for (const MatrixTexts& cells : cases) {
+        const std::string text = MatrixFileText(cells);
+        EXPECT_EQ(Parse(text), cells) << text;
+    }
+}
+
+TEST_F(MatrixFileTest, NumbersAreWrittenAsTheyStandAndQuotedOnlyWhereNeeded) {
+    EXPECT_EQ(MatrixFileText({{"0,5", "0,5"}, {"1", ""}}), "0,5;0,5\n1;\n");
+    EXPECT_EQ(MatrixFileText({{"a;b", "\"q\""}, {" x", "y"}}), "\"a;b\";\"\"\"q\"\"\"\n\" x\";y\n");
+    EXPECT_EQ(MatrixFileText({{""}}), "\"\"\n");
+}
+
+TEST_F(MatrixFileTest, NumbersOpenWithTheSeparatorInUseWhateverTheFileUses) {
+    const MatrixTexts expected = {{Local("0,25"), Local("0,75")}, {"1", "0"}};
+    for (const char* text : {"0,25;0,75\n1;0\n", "0.25;0.75\n1;0\n", "0.25,0.75\n1,0\n",
+                             "0,25\t0,75\r\n1\t0\r\n", "\"0,25\",\"0,75\"\n1,0\n"})
+        EXPECT_EQ(Parse(text), expected) << text;
+    // Texts that are no numbers stay as they are, for the run to refuse.
+    EXPECT_EQ(Parse("один;1,5.2\n;x\n"), MatrixTexts({{"один", "1,5.2"}, {"", "x"}}));
+}
+
+TEST_F(MatrixFileTest, AByteOrderMarkAndNoBreakSpacesAreNoPartOfTheNumbers) {
+    // As Windows Notepad and Excel's «CSV UTF-8» save, and a word processor spaces numbers.
+    const MatrixTexts expected = {{Local("0,5"), Local("0,5")}, {"1", "0"}};
+    EXPECT_EQ(Parse("\xEF\xBB\xBF"
+                    "0,5;0,5\r\n1;0\r\n"),
+              expected);
+    EXPECT_EQ(Parse("\u00a00,5\u00a0;\u202f0,5 \n1;0\u00a0\n"), expected);
+}
+
+TEST_F(MatrixFileTest, BlankLinesCountOnlyBeforeARow) {
+    EXPECT_EQ(Parse("1;0\n1;0\n\n  \n"), MatrixTexts({{"1", "0"}, {"1", "0"}}));
+    EXPECT_EQ(Refusal("1;0;0\n\n1;0;0\n"),
+              "Файл «m.csv», строка 2: в строке 1 чисел, а у квадратной матрицы из 3 строк "
+              "должно быть 3");
+}
+
+TEST_F(MatrixFileTest, ABadFileIsRefusedNamingTheLine) {
+    struct Case {
+        std::string text;
+        std::string message;
+    };
+    std::string tooMany;
+    for (int row = 0; row < 201; ++row)
+        tooMany += "1\n";
+    const Case cases[] = {
+        {"0,5;0,5\n1\n",
+         "Файл «m.csv», строка 2: в строке 1 чисел, а у квадратной матрицы из 2 строк должно "
+         "быть 2"},
+        {tooMany, "Файл «m.csv»: в нём 201 строк, а в матрице может быть не больше 200"},
+        {"0,5;0,5\n1;\xff\n", "Файл «m.csv», строка 2: текст не в кодировке UTF-8"},
+        {"\n\n", "Файл «m.csv» пуст: в нём нет матрицы"},
+        {"", "Файл «m.csv» пуст: в нём нет матрицы"},
+        {"1;\"0\n", "Файл «m.csv», строка 1: в столбце 2 кавычка не закрыта"},
+        {"1;0\n\"1\"x;0\n",
+         "Файл «m.csv», строка 2: в столбце 1 после закрывающей кавычки стоит «x;0»"},
+        // A quoted line break keeps the count of lines true to the file.
+        {"\"a\nb\";1\n1;2\n1;\"\x1b\" z\n",
+         "Файл «m.csv», строка 4: в столбце 2 после закрывающей кавычки стоит «z»"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Refusal(c.text), c.message) << c.text;
+}
+
+TEST_F(MatrixFileTest, ALineOfNothingButSeparatorsIsRefusedWithoutAStringPerCell) {
+    // Four million empty cells would take 128 MB as strings; the reader keeps 201 of them.
+    const std::string separators(MaxMatrixFileBytes - 1, ';');
+    EXPECT_EQ(Refusal(separators + "\n"),
+              "Файл «m.csv», строка 1: в строке 4194304 чисел, а у квадратной матрицы из 1 "
+              "строк должно быть 1");
+}
+
+TEST_F(MatrixFileTest, HostileTextOfTheFileOrItsNameReachesNoMessageRaw) {
+    std::string message;
+    try {
+        ParseMatrixFile("", "a\x1b[2J\n.csv", MaxMatrixSize);
+    } catch (const EMatrixFileError& error) {
+        message = error.Message;
+    }
+    EXPECT_EQ(message, "Файл «a\\x1B[2J\\x0A.csv» пуст: в нём нет матрицы");
+    EXPECT_EQ(Refusal("\"1\"" + std::string(100, 'z') + "\n"),
+              "Файл «m.csv», строка 1: в столбце 1 после закрывающей кавычки стоит «" +
+                  std::string(40, 'z') + "…»");
+}
+
+} // namespace
