@@ -1,18 +1,22 @@
 #include "Batch.h"
 
+#include "CellTexts.h"
 #include "ChainRefusals.h"
 #include "DecimalSeparator.h"
 #include "ErrorBox.h"
 #include "ExactLaw.h"
 #include "Experiments.h"
+#include "FileAccess.h"
 #include "FloatToStr.h"
 #include "MatrixFile.h"
 #include "Random.h"
-#include "StrToFloat.h"
 #include "StrToInt.h"
+#include "VisibleText.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <new>
 #include <optional>
 #include <string>
@@ -25,19 +29,19 @@ const char* const Usage =
     "\n"
     "Без окна: моделирует поглощающую цепь Маркова из файла и печатает средние числа\n"
     "переходов, которые окно показало бы после K нажатий «Смоделировать» сразу после\n"
-    "запуска, по одному на строку.\n"
+    "запуска, по одному на строку; каждую строку — как только закончится её нажатие.\n"
     "\n"
     "  --matrix ФАЙЛ      матрица переходов: строка матрицы на строку файла, числа через\n"
     "                     «;», табуляцию или «,», с запятой или точкой\n"
-    "  --experiments N    число экспериментов в каждом нажатии\n"
-    "  --runs K           число нажатий (по умолчанию 1)\n"
+    "  --experiments N    число экспериментов в каждом нажатии, от 1\n"
+    "  --runs K           число нажатий, от 1 (по умолчанию 1)\n"
     "  --exact            напечатать в конце точное среднее число шагов\n"
     "  --json             всё в виде JSON, числа с точкой\n"
-    "  --help             эта справка\n"
+    "  -h, --help         эта справка\n"
     "  --version          версия программы\n"
     "\n"
-    "Коды выхода: 0 — успех, 1 — программа отказалась от входных данных,\n"
-    "2 — неверные аргументы.\n";
+    "Коды выхода: 0 — успех, 1 — программа отказалась от входных данных или не смогла\n"
+    "записать результат, 2 — неверные аргументы.\n";
 
 struct WrongArguments {
     std::string message;
@@ -45,11 +49,24 @@ struct WrongArguments {
 
 struct Request {
     std::string matrixPath;
-    std::string experiments;
+    int32_t experiments = 0;
     int32_t runs = 1;
     bool exact = false;
     bool json = false;
 };
+
+// A count a script means: a whole number from 1. The window shows 0 for a negative count and
+// an error for 0; here either would print an answer to no question.
+int32_t Count(const std::string& option, const std::string& text) {
+    int32_t count = 0;
+    try {
+        count = StrToInt(text);
+    } catch (const Exception&) {
+    }
+    if (count < 1)
+        throw WrongArguments{option + ": «" + VisibleText(text) + "» — не целое число от 1"};
+    return count;
+}
 
 Request ParseArguments(int argc, char** argv) {
     Request request;
@@ -58,30 +75,23 @@ Request ParseArguments(int argc, char** argv) {
         const std::string option = argv[i];
         const auto value = [&]() -> std::string {
             if (i + 1 >= argc)
-                throw WrongArguments{"после " + option + " нужно значение"};
+                throw WrongArguments{"после " + VisibleText(option) + " нужно значение"};
             return argv[++i];
         };
         if (option == "--matrix") {
             request.matrixPath = value();
             haveMatrix = true;
         } else if (option == "--experiments") {
-            request.experiments = value();
+            request.experiments = Count(option, value());
             haveExperiments = true;
         } else if (option == "--runs") {
-            const std::string runs = value();
-            try {
-                request.runs = StrToInt(runs);
-            } catch (const Exception&) {
-                request.runs = 0;
-            }
-            if (request.runs < 1)
-                throw WrongArguments{"--runs: «" + runs + "» — не целое число от 1"};
+            request.runs = Count(option, value());
         } else if (option == "--exact") {
             request.exact = true;
         } else if (option == "--json") {
             request.json = true;
         } else {
-            throw WrongArguments{"неизвестный аргумент «" + option + "»"};
+            throw WrongArguments{"неизвестный аргумент «" + VisibleText(option) + "»"};
         }
     }
     if (!haveMatrix || !haveExperiments)
@@ -89,86 +99,89 @@ Request ParseArguments(int argc, char** argv) {
     return request;
 }
 
+// Standard output that a script can trust: each piece is flushed as it is written, and a
+// write that fails (a full disk, a closed stream) is an error, not a silent success.
+struct EOutputError {
+    int error;
+};
+
+void Emit(const std::string& text) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+        throw EOutputError{errno};
+}
+
 // A number as JSON writes it: the result format with a period.
 std::string JsonNumber(long double value) {
     return FloatToStr(value, U'.');
 }
 
-struct Results {
-    std::vector<long double> means;
-    std::optional<long double> exact;
-};
-
-// What the window does on each press, from a fresh start.
-Results Simulate(const Request& request) {
-    const int32_t experiments = StrToInt(request.experiments); // read first, as the window does
+// What the window does on each press, from a fresh start, each mean written as its press
+// ends. Everything that can refuse the input does so before the first line.
+void Simulate(const Request& request) {
     const MatrixTexts texts = ReadMatrixFile(request.matrixPath, MaxMatrixSize);
     const auto size = static_cast<int32_t>(texts.size());
     TMatrix matrix(size, std::vector<double>(size));
-    for (int32_t row = 0; row < size; ++row)
-        for (int32_t column = 0; column < size; ++column)
-            matrix[row][column] = StrToFloat(texts[row][column]);
-    Results results;
+    ConvertCells(texts, matrix, CellRefusal::NamingTheCell);
+    const PreparedChain chain = WordingChainRefusals([&] { return PreparedChain(matrix, size); });
     GeneratorSeed = 0;
     for (int32_t run = 0; run < request.runs; ++run) {
-        results.means.push_back(
-            WordingChainRefusals([&] { return RunExperiments(matrix, size, experiments); }));
+        const long double mean =
+            WordingChainRefusals([&] { return RunExperiments(chain, request.experiments); });
+        if (request.json)
+            Emit((run == 0 ? "{\"means\": [" : ", ") + JsonNumber(mean));
+        else
+            Emit(FloatToStr(mean) + '\n');
     }
-    results.exact = ExactMeanSteps(matrix, size);
-    return results;
-}
-
-void Print(const Request& request, const Results& results) {
-    if (request.json) {
-        std::cout << "{\"means\": [";
-        for (size_t i = 0; i < results.means.size(); ++i)
-            std::cout << (i > 0 ? ", " : "") << JsonNumber(results.means[i]);
-        std::cout << "]";
-        if (request.exact)
-            std::cout << ", \"exact\": "
-                      << (results.exact ? JsonNumber(*results.exact) : std::string("null"));
-        std::cout << "}\n";
-        return;
-    }
-    for (const long double mean : results.means)
-        std::cout << FloatToStr(mean) << '\n';
-    if (request.exact)
-        std::cout << (results.exact ? FloatToStr(*results.exact) : std::string("бесконечно"))
-                  << '\n';
+    const std::optional<long double> exact = ExactMeanSteps(matrix, size);
+    std::string end;
+    if (request.exact && request.json)
+        end = ", \"exact\": " + (exact ? JsonNumber(*exact) : std::string("null"));
+    else if (request.exact)
+        end = (exact ? FloatToStr(*exact) : std::string("бесконечно")) + '\n';
+    Emit(request.json ? "]" + end + "}\n" : end);
 }
 
 } // namespace
 
 bool WantsBatch(int argc, char** argv) {
-    return argc > 1 && std::strncmp(argv[1], "--", 2) == 0;
+    return argc > 1 && (std::strncmp(argv[1], "--", 2) == 0 || std::strcmp(argv[1], "-h") == 0);
 }
 
 int RunBatch(int argc, char** argv) {
+    // As every filter under `| head -1`: the reader's leaving ends the program quietly,
+    // whatever the caller left the signal set to.
+    std::signal(SIGPIPE, SIG_DFL);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (arguments.size() == 1 && arguments[0] == "--help") {
-        std::cout << Usage;
-        return 0;
-    }
-    if (arguments.size() == 1 && arguments[0] == "--version") {
-        std::cout << "MarkovSim " << MARKOV_VERSION << '\n';
-        return 0;
-    }
-    Request request;
     try {
-        request = ParseArguments(argc, argv);
-    } catch (const WrongArguments& wrong) {
-        std::cerr << "MarkovSim: " << wrong.message << "\nСправка: MarkovSim --help\n";
-        return 2;
-    }
-    ReadDecimalSeparator();
-    try {
-        const Results results = Simulate(request);
-        Print(request, results);
+        if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+            Emit(Usage);
+            return 0;
+        }
+        if (arguments.size() == 1 && arguments[0] == "--version") {
+            Emit(std::string("MarkovSim ") + MARKOV_VERSION + '\n');
+            return 0;
+        }
+        Request request;
+        try {
+            request = ParseArguments(argc, argv);
+        } catch (const WrongArguments& wrong) {
+            std::fprintf(stderr, "MarkovSim: %s\nСправка: MarkovSim --help\n",
+                         wrong.message.c_str());
+            return 2;
+        }
+        ReadDecimalSeparator();
+        Simulate(request);
+    } catch (const EOutputError& failure) {
+        std::fprintf(stderr, "%s\n",
+                     ErrorBoxText("Не удалось записать результат: " +
+                                  FailureReason(failure.error, FileAccess::Write))
+                         .c_str());
+        return 1;
     } catch (const std::bad_alloc&) {
-        std::cerr << ErrorBoxText("Out of memory") << '\n';
+        std::fprintf(stderr, "%s\n", ErrorBoxText("Out of memory").c_str());
         return 1;
     } catch (const std::exception& error) {
-        std::cerr << ErrorBoxText(error.what()) << '\n';
+        std::fprintf(stderr, "%s\n", ErrorBoxText(error.what()).c_str());
         return 1;
     }
     return 0;

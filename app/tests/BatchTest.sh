@@ -14,7 +14,7 @@ expect() {
     local name=$1 locale=$2 code=$3 out=$4 err=$5
     shift 6
     local actual=0
-    LC_ALL=$locale "$program" "$@" > "$work/out" 2> "$work/err" || actual=$?
+    LC_ALL=$locale timeout 60 "$program" "$@" > "$work/out" 2> "$work/err" || actual=$?
     if [ "$actual" != "$code" ] || [ "$(cat "$work/out")" != "$out" ] ||
         [ "$(cat "$work/err")" != "$err" ]; then
         echo "FAIL: $name: exit $actual, stdout:"; cat "$work/out"
@@ -30,6 +30,12 @@ printf '0,5;0,2;0,3;0\n0,5;0;0,3;0,2\n1;0;0;0\n1;0;0;0\n' > "$work/default-ru.cs
 printf '0.5;0.2;0.3;0\n0.5;0;0.3;0.2\n1;0;0;0\n1;0;0;0\n' > "$work/default-en.csv"
 printf '0,5;0,2;0,3\n0,5;0;0,3\n1;0;0\n' > "$work/cut.csv"
 printf '0,5;0,5\n1\n' > "$work/ragged.csv"
+printf '0,5;10\n1;0\n' > "$work/sum.csv"
+printf '0,5;0,5\n1;\033[2J\033[31m\n' > "$work/escapes.csv"
+printf '0,5;0,5\n1;"0,5\000"\n' > "$work/nul.csv"
+printf '\357\273\2770,5;0,5\r\n1;0\r\n' > "$work/bom.csv"
+printf '0,5;0,5\n;\n' > "$work/template.csv"
+mkfifo "$work/fifo.csv"
 
 expect "three presses, comma locale" ru_RU.UTF-8 0 $'33,71\n36,49\n43,5' "" -- \
     --matrix "$work/default-ru.csv" --experiments 100 --runs 3
@@ -46,16 +52,83 @@ expect "a refused matrix" ru_RU.UTF-8 1 "" \
 expect "a ragged file" ru_RU.UTF-8 1 "" \
     "Файл «$work/ragged.csv», строка 2: в строке 1 чисел, а у квадратной матрицы из 2 строк должно быть 2." -- \
     --matrix "$work/ragged.csv" --experiments 100
-expect "no experiments" ru_RU.UTF-8 1 "" "Invalid floating point operation." -- \
-    --matrix "$work/default-ru.csv" --experiments 0
-expect "a count that is no integer" ru_RU.UTF-8 1 "" "''x'' is not a valid integer value." -- \
-    --matrix "$work/default-ru.csv" --experiments x
+# A count below 1 answers no question: a wrong argument, and the matrix is not even read.
+for count in 0 -1 -2147483648 0xFFFFFFFF x; do
+    expect "--experiments $count" ru_RU.UTF-8 2 "" \
+        "MarkovSim: --experiments: «$count» — не целое число от 1"$'\nСправка: MarkovSim --help' -- \
+        --matrix "$work/missing.csv" --experiments "$count"
+done
+expect "--runs 0" en_US.UTF-8 2 "" \
+    $'MarkovSim: --runs: «0» — не целое число от 1\nСправка: MarkovSim --help' -- \
+    --matrix "$work/default-ru.csv" --experiments 1 --runs 0
 expect "an unknown argument" ru_RU.UTF-8 2 "" \
     $'MarkovSim: неизвестный аргумент «--fast»\nСправка: MarkovSim --help' -- \
     --matrix "$work/default-ru.csv" --experiments 100 --fast
 expect "no matrix" ru_RU.UTF-8 2 "" \
     $'MarkovSim: нужны --matrix и --experiments\nСправка: MarkovSim --help' -- \
     --experiments 100
+expect "--exact never describes a matrix the run would refuse" ru_RU.UTF-8 1 "" \
+    "Сумма вероятностей в строке 1 равна 10,5, а должна быть равна 1." -- \
+    --matrix "$work/sum.csv" --experiments 1 --exact --json
+expect "a cell that is no number, named" ru_RU.UTF-8 1 "" \
+    "В строке 2, столбце 1 матрицы стоит «», а не число." -- \
+    --matrix "$work/template.csv" --experiments 1
+# Nothing of the file reaches the terminal raw: the escapes are shown, not obeyed.
+expect "escape sequences in a cell" ru_RU.UTF-8 1 "" \
+    'В строке 2, столбце 2 матрицы стоит «\x1B[2J\x1B[31m», а не число.' -- \
+    --matrix "$work/escapes.csv" --experiments 1
+expect "a NUL in a cell" ru_RU.UTF-8 1 "" \
+    'В строке 2, столбце 2 матрицы стоит «0,5\x00», а не число.' -- \
+    --matrix "$work/nul.csv" --experiments 1
+expect "a file from Windows, with a byte-order mark" en_US.UTF-8 0 "3" "" -- \
+    --matrix "$work/bom.csv" --experiments 1
+expect "a FIFO, refused without waiting for a writer" ru_RU.UTF-8 1 "" \
+    "Не удалось прочитать файл «$work/fifo.csv»: это именованный канал (FIFO), а не файл." -- \
+    --matrix "$work/fifo.csv" --experiments 1
+expect "a folder" ru_RU.UTF-8 1 "" \
+    "Не удалось прочитать файл «$work»: это папка, а не файл." -- \
+    --matrix "$work" --experiments 1
+
+# Output a script cannot have is an error, never a silent success.
+check() {
+    if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; failures=$((failures + 1)); fi
+}
+code=0
+LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
+    > /dev/full 2> "$work/err" || code=$?
+check "a full device" '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать результат: нет места на диске." ]'
+code=0
+LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
+    >&- 2> "$work/err" || code=$?
+check "a closed standard output" '[ $code = 1 ] && [ -s "$work/err" ]'
+
+# Each run's line comes as its run ends: the first of more runs than could ever finish here
+# arrives while the program goes on; a reader that leaves ends it quietly.
+LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
+    --runs 2147483647 > "$work/stream" 2> "$work/err" &
+pid=$!
+for _ in $(seq 300); do [ -s "$work/stream" ] && break; sleep 0.1; done
+check "the first line while the runs go on" \
+    '[ "$(head -n 1 "$work/stream")" = "33,71" ] && kill -0 $pid 2> /dev/null'
+kill $pid 2> /dev/null; wait $pid 2> /dev/null
+first=$(LC_ALL=ru_RU.UTF-8 timeout 60 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
+    --runs 2147483647 2> "$work/err" | head -n 1)
+check "a broken pipe ends it quietly" '[ "$first" = "33,71" ] && [ ! -s "$work/err" ]'
+
+# Without a display: -h is help, and the window says it cannot open instead of aborting.
+LC_ALL=ru_RU.UTF-8 "$program" -h > "$work/out" 2>&1
+check "-h" '[ $? = 0 ] && grep -q "^Использование: MarkovSim --matrix" "$work/out"'
+for arguments in "" "-x" "-style fusion"; do
+    code=0
+    # shellcheck disable=SC2086 # each word is an argument
+    LC_ALL=ru_RU.UTF-8 timeout 20 "$program" $arguments > "$work/out" 2> "$work/err" || code=$?
+    check "no display, arguments «$arguments»" \
+        '[ $code = 1 ] && [ ! -s "$work/out" ] && grep -q "^MarkovSim: не найден дисплей" "$work/err" && grep -q "xvfb-run -a MarkovSim" "$work/err"'
+done
+# Qt's own options still go to the window, where there is one.
+code=0
+QT_QPA_PLATFORM=offscreen timeout 3 "$program" -style fusion > /dev/null 2>&1 || code=$?
+check "-style opens the window" '[ $code = 124 ]'
 
 LC_ALL=ru_RU.UTF-8 "$program" --help | grep -q "^Использование: MarkovSim --matrix" &&
     echo "ok: help" || { echo "FAIL: help"; failures=$((failures + 1)); }
