@@ -5,6 +5,7 @@
 #include "DecimalSeparator.h"
 #include "ErrorBox.h"
 #include "ExactLaw.h"
+#include "ExactValues.h"
 #include "Experiments.h"
 #include "FileAccess.h"
 #include "FloatToStr.h"
@@ -135,9 +136,9 @@ void Simulate(const Request& request) {
     const std::optional<long double> exact = ExactMeanSteps(matrix, size);
     std::string end;
     if (request.exact && request.json)
-        end = ", \"exact\": " + (exact ? JsonNumber(*exact) : std::string("null"));
+        end = ", \"exact\": " + (exact ? ExactValueText(*exact, U'.') : std::string("null"));
     else if (request.exact)
-        end = (exact ? FloatToStr(*exact) : std::string("бесконечно")) + '\n';
+        end = (exact ? ExactValueText(*exact) : std::string("бесконечно")) + '\n';
     Emit(request.json ? "]" + end + "}\n" : end);
 }
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int SignificantDigits = 15;
-
 struct Decimal {
     std::string digits; // no trailing zeros, at least one digit
     int exponent;       // of the first digit: value = d.ddd × 10^exponent
@@ -18,11 +16,11 @@ struct Decimal {
 
 // to_chars rounds correctly and, unlike printf, ignores the C library's locale: Qt sets
 // that from the environment at start, and a Russian one would put its comma in the digits.
-Decimal RoundToSignificantDigits(long double magnitude) {
+Decimal RoundToSignificantDigits(long double magnitude, int significantDigits) {
     char buffer[64];
     const std::to_chars_result end =
         std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
-                      SignificantDigits - 1);
+                      significantDigits - 1);
     // buffer holds "d.dddddddddddddde±x..."
     const char* exponentMark = std::find(buffer, end.ptr, 'e');
     std::string digits;
@@ -42,7 +40,7 @@ std::string FloatToStr(long double value) {
     return FloatToStr(value, DecimalSeparator());
 }
 
-std::string FloatToStr(long double value, char32_t decimalSeparator) {
+std::string FloatToStr(long double value, char32_t decimalSeparator, int significantDigits) {
     if (std::isnan(value))
         return "NAN";
     if (std::isinf(value))
@@ -51,12 +49,12 @@ std::string FloatToStr(long double value, char32_t decimalSeparator) {
         return "0";
 
     const std::string separator = EncodeUtf8(decimalSeparator);
-    const Decimal decimal = RoundToSignificantDigits(std::fabs(value));
+    const Decimal decimal = RoundToSignificantDigits(std::fabs(value), significantDigits);
     const std::string& digits = decimal.digits;
     const int exponent = decimal.exponent;
     std::string text = value < 0 ? "-" : "";
 
-    if (exponent < -4 || exponent >= SignificantDigits) {
+    if (exponent < -4 || exponent >= significantDigits) {
         text += digits.substr(0, 1);
         if (digits.size() > 1)
             text += separator + digits.substr(1);

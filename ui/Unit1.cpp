@@ -3,6 +3,7 @@
 #include "ChainRefusals.h"
 #include "DecimalSeparator.h"
 #include "ExactLaw.h"
+#include "ExactValues.h"
 #include "Experiments.h"
 #include "FloatToStr.h"
 #include "LengthBins.h"
@@ -104,7 +105,7 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
     if (lengths.experiments == 0)
         return; // no experiment ran, so the matrix was not even checked
     const std::optional<ExactSteps> exact = ExactStepLaw(TransitionMatrix, MatrixSize);
-    ShowValue(ExactCaption, ExactValue, exact ? FloatToStr(exact->mean) : "бесконечно");
+    ShowValue(ExactCaption, ExactValue, exact ? ExactValueText(exact->mean) : "бесконечно");
     const std::optional<Interval> interval = ConfidenceInterval(lengths.Totals());
     if (interval) {
         // Two significant digits of the half-width: enough to see how wide the interval is,

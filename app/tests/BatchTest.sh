@@ -35,6 +35,7 @@ printf '0,5;0,5\n1;\033[2J\033[31m\n' > "$work/escapes.csv"
 printf '0,5;0,5\n1;"0,5\000"\n' > "$work/nul.csv"
 printf '\357\273\2770,5;0,5\r\n1;0\r\n' > "$work/bom.csv"
 printf '0,5;0,5\n;\n' > "$work/template.csv"
+printf '0,999;0,001\n0;1\n' > "$work/coin.csv"
 mkfifo "$work/fifo.csv"
 
 expect "three presses, comma locale" ru_RU.UTF-8 0 $'33,71\n36,49\n43,5' "" -- \
@@ -88,6 +89,9 @@ expect "a FIFO, refused without waiting for a writer" ru_RU.UTF-8 1 "" \
 expect "a folder" ru_RU.UTF-8 1 "" \
     "Не удалось прочитать файл «$work»: это папка, а не файл." -- \
     --matrix "$work" --experiments 1
+# The exact mean of the chain typed, not of the binary noise in 0,999 (999,999999999999).
+expect "an exact mean without floating noise" en_US.UTF-8 0 '{"means": [334], "exact": 1000}' "" -- \
+    --matrix "$work/coin.csv" --experiments 1 --exact --json
 
 # Output a script cannot have is an error, never a silent success.
 check() {

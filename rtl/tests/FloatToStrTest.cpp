@@ -58,6 +58,25 @@ TEST(FloatToStr, UsesWhicheverSeparatorIsSet) {
     }
 }
 
+TEST(FloatToStr, WritesFewerDigitsWhereTheLastOnesAreNoise) {
+    const struct {
+        long double value;
+        const char* text;
+    } cases[] = {
+        // The exact means of chains whose typed entries binary doubles cannot hold: a state
+        // kept with 0,999 and with 0,9999, and 199/0,9.
+        {999.999999999999L, "1000"},
+        {10000.0000000011L, "10000"},
+        {221.111111111112L, "221,111111111"},
+        {0.666666666666667L, "0,666666666667"},
+        {999999999999.4L, "999999999999"},
+        {999999999999.5L, "1E12"}, // rounds up to 13 digits: the exponent form
+        {0.00012345678901234L, "0,000123456789012"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FloatToStr(c.value, U',', 12), c.text) << static_cast<double>(c.value);
+}
+
 TEST(FloatToStr, NamesValuesThatAreNotNumbers) {
     EXPECT_EQ(FloatToStr(INFINITY), "INF");
     EXPECT_EQ(FloatToStr(-INFINITY), "-INF");

@@ -372,6 +372,32 @@ private slots:
         QCOMPARE(GeneratorSeed, 0u);
     }
 
+    void exactValuesShowTheChainTypedNotTheBinaryNoiseOfItsEntries_data() {
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QString>("mean");
+        // A state kept with 0,999 or 0,9999: the binary doubles of these entries put the
+        // solve's 15th digit at 999,999999999999 and 10000,0000000011.
+        QTest::newRow("0,999") << "0,999"
+                               << "1000";
+        QTest::newRow("0,9999") << "0,9999"
+                                << "10000";
+    }
+
+    void exactValuesShowTheChainTypedNotTheBinaryNoiseOfItsEntries() {
+        QFETCH(QString, kept);
+        QFETCH(QString, mean);
+        WindowFixture window;
+        window.Enter(window.form->Edit1, "2");
+        const std::string stay = WindowFixture::Local(kept.toStdString());
+        const std::string leave = WindowFixture::Local(kept == "0,999" ? "0,001" : "0,0001");
+        window.form->StringGrid1->SetCell(0, 0, stay);
+        window.form->StringGrid1->SetCell(1, 0, leave);
+        window.Enter(window.form->Edit2, "10");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        QCOMPARE(window.form->ExactValue->Caption(), mean.toStdString());
+    }
+
     void aRunShowsTheExactMeanTheIntervalAndTheDistribution() {
         WindowFixture window;
         TForm1* form = window.form.get();
