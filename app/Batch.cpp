@@ -14,6 +14,7 @@
 #include "StrToInt.h"
 #include "VisibleText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -133,7 +134,8 @@ void Simulate(const Request& request) {
         else
             Emit(FloatToStr(mean) + '\n');
     }
-    const std::optional<long double> exact = ExactMeanSteps(matrix, size);
+    const std::optional<long double> exact =
+        request.exact ? ExactMeanSteps(matrix, size) : std::nullopt;
     std::string end;
     if (request.exact && request.json)
         end = ", \"exact\": " + (exact ? ExactValueText(*exact, U'.') : std::string("null"));
@@ -154,7 +156,9 @@ int RunBatch(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_DFL);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
-        if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+        if (std::ranges::any_of(arguments, [](const std::string& argument) {
+                return argument == "--help" || argument == "-h";
+            })) {
             Emit(Usage);
             return 0;
         }

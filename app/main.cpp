@@ -7,8 +7,10 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -21,16 +23,46 @@ const char* const NoDisplayText =
 
 // Qt's messages while it looks for a display: held back, and said after all when it finds
 // one. Where it finds none, Qt would abort with an English message and a core dump; the user
-// is told instead what to do.
+// is told instead what to do. Any other failure to start (a platform that does not exist, a
+// missing plugin) keeps Qt's own words, which name the cause.
 std::vector<std::pair<QtMsgType, QString>> heldMessages;
 QtMessageHandler previousHandler = nullptr;
 
-void WhileLookingForDisplay(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtFatalMsg) {
+bool IsSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0';
+}
+
+bool NoDisplay(int argc, char** argv) {
+    for (const auto& [type, message] : heldMessages)
+        if (message.contains("could not connect to display") ||
+            message.contains("Failed to create wl_display"))
+            return true;
+    // No display named, and no platform asked for that would need none.
+    const bool platformAsked =
+        IsSet("QT_QPA_PLATFORM") || std::any_of(argv, argv + argc, [](const char* argument) {
+            return std::strcmp(argument, "-platform") == 0;
+        });
+    return !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !platformAsked;
+}
+
+int savedArgc = 0;
+char** savedArgv = nullptr;
+
+void WhileLookingForDisplay(QtMsgType type, const QMessageLogContext& context,
+                            const QString& message) {
+    if (type != QtFatalMsg) {
+        heldMessages.emplace_back(type, message);
+        return;
+    }
+    if (NoDisplay(savedArgc, savedArgv)) {
         std::fputs(NoDisplayText, stderr);
         std::_Exit(1);
     }
-    heldMessages.emplace_back(type, message);
+    qInstallMessageHandler(previousHandler);
+    for (const auto& [heldType, held] : heldMessages)
+        qt_message_output(heldType, QMessageLogContext(), held);
+    qt_message_output(type, context, message);
 }
 
 } // namespace
@@ -38,12 +70,13 @@ void WhileLookingForDisplay(QtMsgType type, const QMessageLogContext&, const QSt
 int main(int argc, char** argv) {
     if (WantsBatch(argc, argv))
         return RunBatch(argc, argv);
+    savedArgc = argc;
+    savedArgv = argv;
     previousHandler = qInstallMessageHandler(WhileLookingForDisplay);
     TApplication application(argc, argv);
     qInstallMessageHandler(previousHandler);
     for (const auto& [type, message] : heldMessages)
-        if (previousHandler != nullptr)
-            previousHandler(type, QMessageLogContext(), message);
+        qt_message_output(type, QMessageLogContext(), message);
     Application->Initialize();
     Application->MainFormOnTaskBar = true;
     Application->CreateForm(Form1);

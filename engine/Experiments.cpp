@@ -89,8 +89,7 @@ long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t ex
     long double mean = 0;
     if (!CountLeavesExperiments(experimentCount, mean))
         return mean;
-    return RunExperiments(PreparedChain(matrix, matrixSize), experimentCount, progress,
-                          statistics);
+    return RunExperiments(PreparedChain(matrix, matrixSize), experimentCount, progress, statistics);
 }
 
 long double RunExperimentsPlain(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,

@@ -17,7 +17,7 @@ using MatrixTexts = std::vector<std::vector<std::string>>;
 // How a cell that holds no number is reported.
 enum class CellRefusal {
     // As the conversion words it: "'x' is not a valid floating point value", the window's
-    // message for a typed cell.
+    // message for a typed cell; a text of over 1000 characters is quoted cut, with «…».
     AsConverted,
     // Naming the cell's row and column, its text quoted visibly: for a file, whose cells the
     // user does not see.

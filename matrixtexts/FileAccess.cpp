@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -156,14 +155,23 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a save replaces: a symbolic link's target, so that the link stays a link.
+// The file a save replaces: where a chain of symbolic links ends, so that each link stays a
+// link, a dangling one included (the save creates the file it names).
 std::string SaveTarget(const std::string& path) {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-        return path;
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                               &std::free);
-    return resolved ? std::string(resolved.get()) : path;
+    std::string target = path;
+    for (int links = 0;; ++links) {
+        struct stat status {};
+        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return target;
+        if (links == 40) // as the system counts a loop
+            Fail(path, Access::Write, FailureReason(ELOOP, Access::Write));
+        std::string next(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(target.c_str(), next.data(), next.size());
+        if (length < 0)
+            Fail(path, Access::Write, FailureReason(errno, Access::Write));
+        next.resize(static_cast<size_t>(length));
+        target = next.starts_with('/') ? next : Folder(target) + "/" + next;
+    }
 }
 
 // Creates a new file beside the target, named after it; 0666 less the umask, as any new file.
@@ -209,6 +217,11 @@ void SaveFileSafely(const std::string& path, std::string_view contents) {
         Descriptor file(CreateTemporary(target, temporary));
         if (file.fd < 0)
             Fail(path, Access::Write, FailureReason(errno, Access::Write));
+        // The old file's owner and group, where the user may give them (root may, and so
+        // may a member of the group), then its permissions.
+        [[maybe_unused]] const bool ownerKept =
+            !exists || ::fchown(file.fd, existing.st_uid, existing.st_gid) == 0 ||
+            ::fchown(file.fd, static_cast<uid_t>(-1), existing.st_gid) == 0;
         const bool written = (!exists || ::fchmod(file.fd, existing.st_mode & 07777) == 0) &&
                              WriteAll(file.fd, contents) && ::fsync(file.fd) == 0;
         error = written ? 0 : errno;

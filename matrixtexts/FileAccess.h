@@ -32,7 +32,8 @@ std::string ReadRegularFile(const std::string& path, size_t maxBytes);
 // Replaces a file's contents the way editors do: writes a temporary file in the same folder,
 // flushes it to the disk, then renames it over the file, so that a full disk, a size limit
 // or a program killed half-way leaves the old file byte for byte (a kill may leave the
-// temporary file, named ".NAME.XXXXXX", beside it). The new file keeps the old one's
-// permissions; a symbolic link keeps pointing at the file it names. Refuses to replace what
-// is not a regular file or may not be written.
+// temporary file, named ".NAME.PID-N", beside it). The new file keeps the old one's
+// permissions, and its owner and group where the user may give them; a symbolic link keeps
+// pointing at the file it names. Refuses to replace what is not a regular file or may not be
+// written. (Like most editors' saves, it gives a file with several hard links a new one.)
 void SaveFileSafely(const std::string& path, std::string_view contents);

@@ -126,6 +126,7 @@ struct FileCell {
     std::string text;
     bool quoted = false;
     bool endsRow = false;
+    size_t line = 0; // where the cell starts, counted from 0
 };
 
 // A cell the file's syntax leaves unreadable, on a line counted from 0.
@@ -145,6 +146,7 @@ public:
 
     FileCell Next() {
         FileCell cell;
+        cell.line = line_;
         size_t at = SkipBlanks(text_, at_);
         if (at < text_.size() && text_[at] == '"') {
             cell.quoted = true;
@@ -204,24 +206,20 @@ private:
     size_t column_ = 0;
 };
 
-// Whether the separator, outside quotes, divides any row of the text into cells.
-bool SeparatesCells(std::string_view text, char separator) {
-    CellReader reader(text, separator);
-    try {
-        while (!reader.AtEnd())
-            if (!reader.Next().endsRow)
-                return true;
-    } catch (const CellSyntaxError&) {
-        // The file is refused by the reading proper, whichever separator it finds.
-    }
-    return false;
-}
-
+// The separator the file uses: ";" where one stands outside quotes, else a tab, else ",".
+// Quotes come in pairs in a file as RFC 4180 writes it ("" inside a cell is two), so each
+// one turns quoting on or off whatever the separator.
 char FileSeparator(std::string_view text) {
-    for (const char separator : {';', '\t'})
-        if (SeparatesCells(text, separator))
-            return separator;
-    return ',';
+    bool quoted = false, tab = false;
+    for (const char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ';' && !quoted)
+            return ';';
+        else if (c == '\t' && !quoted)
+            tab = true;
+    }
+    return tab ? '\t' : ',';
 }
 
 bool IsBlankRow(const std::vector<std::string>& row, bool quoted) {
@@ -259,10 +257,13 @@ MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int 
             for (FileCell cell;;) {
                 cell = reader.Next();
                 if (!IsUtf8(cell.text))
-                    throw CellSyntaxError{"текст не в кодировке UTF-8", line};
+                    throw CellSyntaxError{"текст не в кодировке UTF-8", cell.line};
                 quoted = quoted || cell.quoted;
+                // A quoted cell is a text to keep as it is: the program quotes what it
+                // writes of a cell that holds no number, so that "1,000" typed under English
+                // settings does not come back as the number 1.
                 if (++length <= kept + 1)
-                    row.push_back(std::move(cell.text));
+                    row.push_back(cell.quoted ? std::move(cell.text) : AsLocalNumber(cell.text));
                 if (cell.endsRow)
                     break;
             }
@@ -302,8 +303,6 @@ MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int 
                                    std::to_string(rowLengths[row]) +
                                    " чисел, а у квадратной матрицы из " + std::to_string(rowCount) +
                                    " строк должно быть " + std::to_string(rowCount));
-        for (std::string& cell : rows[row])
-            cell = AsLocalNumber(cell);
     }
     return rows;
 }
@@ -324,6 +323,9 @@ bool NeedsQuotes(std::string_view text, bool onlyCell) {
     if (!text.empty() && (BlankAt(text, 0) > 0 || BlankBefore(text, text.size()) > 0))
         return true;
     if (text.starts_with("\xEF\xBB\xBF"))
+        return true;
+    // A text that reading would take for a number written with the other separator.
+    if (AsLocalNumber(std::string(text)) != text)
         return true;
     return onlyCell && (text.empty() || text.find_first_of("\t,") != std::string_view::npos);
 }

@@ -13,11 +13,12 @@ MatrixTexts ParsePastedBlock(std::string_view text);
 
 // Matrix files: one row a line, cells separated by ";", UTF-8, as the program writes them.
 // A cell holding ";", a quote or a line break, or spaces at its ends, is quoted as in
-// RFC 4180 ("a ""b""" reads a "b"), so that every text of the grid, an empty one included,
-// comes back as it was written. Reading also takes cells separated by tabs or "," (whichever
-// the file uses, in that order of preference), numbers written with a comma or a period,
-// rewritten with the separator in use, a UTF-8 byte-order mark, and no-break spaces around a
-// cell as around a number.
+// RFC 4180 ("a ""b""" reads a "b"), and so is a text that holds no number yet would read as
+// one written with the other separator ("1,000" under English settings), so that every text
+// of the grid, an empty one included, comes back as it was written. Reading also takes cells
+// separated by tabs or "," (whichever the file uses, in that order of preference), numbers
+// outside quotes written with a comma or a period, rewritten with the separator in use, a
+// UTF-8 byte-order mark, and no-break spaces around a cell as around a number.
 
 // Reads a matrix file of at most MaxMatrixFileBytes (see ReadRegularFile). Refuses, naming
 // the file and the line, a file that is not UTF-8, is not square, is empty, has a quote left

@@ -13,8 +13,13 @@ std::string Escaped(const char* format, unsigned value) {
     return escape;
 }
 
+// C0 and C1 controls, and the marks that break a line or reorder the text around them:
+// a right-to-left override could show a file's name backwards.
 bool IsControl(char32_t codePoint) {
-    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0);
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0) || codePoint == 0x061C ||
+           codePoint == 0x200E || codePoint == 0x200F ||
+           (codePoint >= 0x2028 && codePoint <= 0x202E) ||
+           (codePoint >= 0x2066 && codePoint <= 0x2069);
 }
 
 } // namespace

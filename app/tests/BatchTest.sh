@@ -8,6 +8,7 @@ trap 'rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY
 export QT_QPA_PLATFORM= # nothing of Qt's platform may be needed
 failures=0
+ulimit -c 0 # the start that must fail as Qt fails leaves no core file
 
 # expect NAME LOCALE CODE STDOUT STDERR -- ARGUMENTS...
 expect() {
@@ -129,6 +130,11 @@ for arguments in "" "-x" "-style fusion"; do
     check "no display, arguments «$arguments»" \
         '[ $code = 1 ] && [ ! -s "$work/out" ] && grep -q "^MarkovSim: не найден дисплей" "$work/err" && grep -q "xvfb-run -a MarkovSim" "$work/err"'
 done
+# Any other failure to start keeps Qt's words, which name the cause.
+code=0
+{ QT_QPA_PLATFORM=bogus timeout 20 "$program" > /dev/null 2> "$work/err"; } 2> /dev/null || code=$?
+check "a platform that does not exist" \
+    '[ $code != 0 ] && grep -q "bogus" "$work/err" && ! grep -q "не найден дисплей" "$work/err"'
 # Qt's own options still go to the window, where there is one.
 code=0
 QT_QPA_PLATFORM=offscreen timeout 3 "$program" -style fusion > /dev/null 2>&1 || code=$?

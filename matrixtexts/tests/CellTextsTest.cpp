@@ -33,6 +33,10 @@ TEST(ConvertCells, TheWindowHearsTheConversionAFileTheCell) {
     const MatrixTexts texts = {{"0,5", "0,5"}, {"1", "\x1b[2J"}};
     EXPECT_EQ(Refusal<EConvertError>(texts, CellRefusal::AsConverted),
               "'\x1b[2J' is not a valid floating point value");
+    // A megabyte in one cell, from a file or a paste: the box quotes the first thousand
+    // characters, not a million, which would take seconds to lay out.
+    EXPECT_EQ(Refusal<EConvertError>({{std::string(1000000, 'x')}}, CellRefusal::AsConverted),
+              "'" + std::string(1000, 'x') + "…' is not a valid floating point value");
     EXPECT_EQ(Refusal<EConvertError>(texts, CellRefusal::NamingTheCell),
               "В строке 2, столбце 2 матрицы стоит «\\x1B[2J», а не число");
     EXPECT_EQ(Refusal<EConvertError>({{""}}, CellRefusal::NamingTheCell),

@@ -181,6 +181,11 @@ TEST_F(FileAccessTest, ASaveReplacesTheFileKeepingItsPermissionsAndLinks) {
     const std::string path = PathOf("matrix.csv");
     Write(path, "old\n");
     ::chmod(path.c_str(), 0640);
+    // A file another user owns, as a teacher's shared one: root saves it back to them.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
     const std::string link = PathOf("link.csv");
     fs::create_symlink(path, link);
     SaveFileSafely(link, "1;0\n1;0\n");
@@ -189,6 +194,19 @@ TEST_F(FileAccessTest, ASaveReplacesTheFileKeepingItsPermissionsAndLinks) {
     EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(Names(), std::vector<std::string>({"link.csv", "matrix.csv"}));
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    if (root) {
+        EXPECT_EQ(status.st_uid, 65534u);
+    }
+    EXPECT_EQ(status.st_gid, root ? 65534u : ::getegid());
+
+    // A link to a file not yet there, relative to the link's folder: the save creates it.
+    const std::string dangling = PathOf("dangling.csv");
+    fs::create_symlink("new.csv", dangling);
+    SaveFileSafely(dangling, "1\n");
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_EQ(Contents(PathOf("new.csv")), "1\n");
 }
 
 TEST_F(FileAccessTest, ASaveThatCannotBeginSaysWhyAndTouchesNothing) {
@@ -197,7 +215,10 @@ TEST_F(FileAccessTest, ASaveThatCannotBeginSaysWhyAndTouchesNothing) {
         std::string path;
         std::string reason;
     };
+    const std::string loop = PathOf("loop.csv");
+    fs::create_symlink(loop, loop);
     const Case cases[] = {
+        {loop, "символические ссылки в пути ведут по кругу"},
         {PathOf("folder.csv"), "это папка, а не файл"},
         {"/dev/null", "это устройство, а не файл"},
         {PathOf("missing/matrix.csv"), "нет такой папки"},
@@ -206,7 +227,7 @@ TEST_F(FileAccessTest, ASaveThatCannotBeginSaysWhyAndTouchesNothing) {
     for (const Case& c : cases)
         EXPECT_EQ(SaveRefusal(c.path, "1\n"),
                   "Не удалось записать файл «" + c.path + "»: " + c.reason);
-    EXPECT_EQ(Names(), std::vector<std::string>({"folder.csv"}));
+    EXPECT_EQ(Names(), std::vector<std::string>({"folder.csv", "loop.csv"}));
 
     const std::string readOnly = PathOf("read-only.csv");
     Write(readOnly, "old\n");

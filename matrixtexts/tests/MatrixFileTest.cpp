@@ -38,6 +38,9 @@ TEST_F(MatrixFileTest, EveryTextOfTheGridComesBackAsItWasWritten) {
         {{"1"}},
         // A text that starts as a byte-order mark does.
         {{"\xEF\xBB\xBFx", "1"}, {"2", "3"}},
+        // Texts that are no numbers, yet would read as ones written with the other
+        // separator: "1,000" typed under English settings must not come back as 1.
+        {{Local("1.000"), Local("1,000")}, {",", "."}},
     };
     for (const MatrixTexts& cells : cases) {
         const std::string text = MatrixFileText(cells);
@@ -46,16 +49,20 @@ TEST_F(MatrixFileTest, EveryTextOfTheGridComesBackAsItWasWritten) {
 }
 
 TEST_F(MatrixFileTest, NumbersAreWrittenAsTheyStandAndQuotedOnlyWhereNeeded) {
-    EXPECT_EQ(MatrixFileText({{"0,5", "0,5"}, {"1", ""}}), "0,5;0,5\n1;\n");
+    EXPECT_EQ(MatrixFileText({{Local("0,5"), Local("0,5")}, {"1", ""}}), Local("0,5;0,5\n1;\n"));
     EXPECT_EQ(MatrixFileText({{"a;b", "\"q\""}, {" x", "y"}}), "\"a;b\";\"\"\"q\"\"\"\n\" x\";y\n");
     EXPECT_EQ(MatrixFileText({{""}}), "\"\"\n");
 }
 
 TEST_F(MatrixFileTest, NumbersOpenWithTheSeparatorInUseWhateverTheFileUses) {
     const MatrixTexts expected = {{Local("0,25"), Local("0,75")}, {"1", "0"}};
-    for (const char* text : {"0,25;0,75\n1;0\n", "0.25;0.75\n1;0\n", "0.25,0.75\n1,0\n",
-                             "0,25\t0,75\r\n1\t0\r\n", "\"0,25\",\"0,75\"\n1,0\n"})
+    for (const char* text :
+         {"0,25;0,75\n1;0\n", "0.25;0.75\n1;0\n", "0.25,0.75\n1,0\n", "0,25\t0,75\r\n1\t0\r\n"})
         EXPECT_EQ(Parse(text), expected) << text;
+    // A quoted cell is a text, kept as written.
+    EXPECT_EQ(Parse("\"0,25\",\"0.75\"\n1,0\n"), MatrixTexts({{"0,25", "0.75"}, {"1", "0"}}));
+    // A separator inside a quoted cell is no separator of the file.
+    EXPECT_EQ(Parse("1\t\"a;b\"\n0\t1\n"), MatrixTexts({{"1", "a;b"}, {"0", "1"}}));
     // Texts that are no numbers stay as they are, for the run to refuse.
     EXPECT_EQ(Parse("один;1,5.2\n;x\n"), MatrixTexts({{"один", "1,5.2"}, {"", "x"}}));
 }
@@ -90,6 +97,7 @@ TEST_F(MatrixFileTest, ABadFileIsRefusedNamingTheLine) {
          "быть 2"},
         {tooMany, "Файл «m.csv»: в нём 201 строк, а в матрице может быть не больше 200"},
         {"0,5;0,5\n1;\xff\n", "Файл «m.csv», строка 2: текст не в кодировке UTF-8"},
+        {"\"a\nb\";\xff\n1;0\n", "Файл «m.csv», строка 2: текст не в кодировке UTF-8"},
         {"\n\n", "Файл «m.csv» пуст: в нём нет матрицы"},
         {"", "Файл «m.csv» пуст: в нём нет матрицы"},
         {"1;\"0\n", "Файл «m.csv», строка 1: в столбце 2 кавычка не закрыта"},

@@ -19,6 +19,9 @@ TEST(VisibleText, ShowsControlsAndBadBytesAsEscapesAndCutsLongTexts) {
         {"\x1b[2J\x1b[31m", "\\x1B[2J\\x1B[31m"},
         {std::string("0,5\0x", 5), "0,5\\x00x"},
         {"a\x7f\u0085b", "a\\x7F\\u0085b"},
+        // A right-to-left override would show "evil\u202Evsc.exe" as "evilexe.csv".
+        {"evil\u202Evsc.exe", "evil\\u202Evsc.exe"},
+        {"a\u2028b\u2066", "a\\u2028b\\u2066"},
         // Bytes that are not UTF-8 are shown, not replaced, so the user can find them.
         {"\xff\xfe"
          "1",
