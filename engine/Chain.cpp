@@ -1,6 +1,7 @@
 #include "Chain.h"
 
 #include "ChainError.h"
+#include "Endings.h"
 #include "Reachability.h"
 #include "StateChoice.h"
 
@@ -37,7 +38,7 @@ std::vector<int> ChoosableColumns(const std::vector<uint64_t>& thresholds) {
 } // namespace
 
 std::vector<bool> ReachableThroughPositiveEntries(const TMatrix& matrix, int32_t matrixSize) {
-    return ReachableFromStart(matrixSize, [&](int state) {
+    return ReachableFromStart(EndingStates(matrix, matrixSize), [&](int state) {
         std::vector<int> columns;
         for (int column = 0; column < matrixSize; ++column)
             if (matrix[state][column] > 0)
@@ -56,18 +57,17 @@ ChainPlan CheckChain(const TMatrix& matrix, int32_t matrixSize) {
         if (matrix[state].size() < static_cast<size_t>(size))
             throw std::invalid_argument("CheckChain: a row shorter than the matrix size");
 
-    // The rows a run reads: every state it can leave from. In a 1-state matrix state 0 is
-    // also the last state, and its row is read.
+    // The rows a run reads: every state it can leave from. State 0 is left even when it is
+    // an ending state, as in a 1-state matrix: every experiment starts there.
+    const std::vector<bool> ending = EndingStates(matrix, size);
     const std::vector<bool> positive = ReachableThroughPositiveEntries(matrix, size);
-    const auto read = [&](int state) {
-        return positive[state] && (state != size - 1 || size == 1);
-    };
+    const auto read = [&](int state) { return positive[state] && (!ending[state] || state == 0); };
     for (int state = 0; state < size; ++state)
         if (read(state))
             CheckRow(std::vector<double>(matrix[state].begin(), matrix[state].begin() + size),
                      state);
 
-    ChainPlan plan{std::vector<int>(size, 0), std::vector<std::vector<uint64_t>>(size)};
+    ChainPlan plan{std::vector<int>(size, 0), std::vector<std::vector<uint64_t>>(size), ending};
     std::vector<std::vector<int>> choosable(size);
     for (int state = 0; state < size; ++state) {
         if (!read(state))
@@ -78,16 +78,18 @@ ChainPlan CheckChain(const TMatrix& matrix, int32_t matrixSize) {
         choosable[state] = ChoosableColumns(plan.thresholds[state]);
     }
     const std::vector<bool> visited =
-        ReachableFromStart(size, [&](int state) { return choosable[state]; });
+        ReachableFromStart(ending, [&](int state) { return choosable[state]; });
 
-    // Walk backwards from the last state to find every state that can still end.
+    // Walk backwards from the ending states to find every state that can still end.
     std::vector<std::vector<int>> predecessors(size);
     for (int state = 0; state < size; ++state)
         for (int next : choosable[state])
             predecessors[next].push_back(state);
-    std::vector<bool> canEnd(size, false);
-    std::vector<int> pending{size - 1};
-    canEnd[size - 1] = true;
+    std::vector<bool> canEnd = ending;
+    std::vector<int> pending;
+    for (int state = 0; state < size; ++state)
+        if (ending[state])
+            pending.push_back(state);
     while (!pending.empty()) {
         const int state = pending.back();
         pending.pop_back();

@@ -9,10 +9,12 @@ using TMatrix = std::vector<std::vector<double>>;
 // What a run needs to know of a matrix it has accepted, for each state the run can visit:
 // the last column with a positive entry, where a choice stops (see ChooseState), and the
 // seed thresholds that describe the choice exactly (see ChoiceThresholds). Both are empty
-// for states the run never leaves from.
+// for states the run never leaves from. And the states whose entry ends an experiment
+// (see EndingStates).
 struct ChainPlan {
     std::vector<int> lastPositive;
     std::vector<std::vector<uint64_t>> thresholds;
+    std::vector<bool> ending;
 };
 
 // Refuses, with an EChainError, every matrix on which the experiments could crash, never
@@ -20,13 +22,14 @@ struct ChainPlan {
 //   - a size of 0 or less: there is no state to start in;
 //   - a row the run can read with a negative or non-finite entry, or whose entries do not
 //     sum to 1 within 1e-9;
-//   - a state the run can reach from which the last state cannot be reached (a trap).
-// The rows the run can read are state 0's and those of the other non-absorbing states
-// reachable from state 0 through positive entries; no other row matters. "Reachable" for
+//   - a state the run can reach from which no ending state can be reached (a trap).
+// The rows the run can read are state 0's and those of the other states reachable from
+// state 0 through positive entries that end no experiment; no other row matters. "Reachable" for
 // the trap counts only the entries that some draw other than 0 chooses: the draw of 0
 // picks column 0 from every row, an artefact that would let a trapped experiment wait a
 // whole generator period for it.
 ChainPlan CheckChain(const TMatrix& matrix, int32_t matrixSize);
 
-// The states reachable from state 0 through positive entries, never leaving the last state.
+// The states reachable from state 0 through positive entries, never leaving an ending state
+// other than state 0.
 std::vector<bool> ReachableThroughPositiveEntries(const TMatrix& matrix, int32_t matrixSize);

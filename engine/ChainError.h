@@ -12,7 +12,7 @@ enum class ChainFault {
     NonFiniteEntry,     // at (row, column)
     NegativeEntry,      // at (row, column)
     RowSum,             // the row's entries sum to `sum`, not 1
-    Trap,               // the last state cannot be reached from the state of `row`
+    Trap,               // no ending state can be reached from the state of `row`
     NeverEnds,          // along this draw sequence no experiment ever ends
     TooManyTransitions, // the run would take 2^64 draws or more
 };

@@ -1,19 +1,23 @@
 #include "ExactLaw.h"
 
+#include "Endings.h"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
 
-// The transient states reachable from state 0 through positive entries, state 0 first.
-std::vector<int> TransientStates(const TMatrix& matrix, int size) {
+// The transient states reachable from state 0 through positive entries, state 0 first; none
+// when state 0 is itself an ending state, as in a 1-state matrix: then every experiment
+// takes one transition, back into state 0.
+std::vector<int> TransientStates(const TMatrix& matrix, int size, const std::vector<bool>& ending) {
     std::vector<int> states;
-    if (size <= 1)
+    if (size <= 0 || ending[0])
         return states;
     const std::vector<bool> reached = ReachableThroughPositiveEntries(matrix, size);
-    for (int state = 0; state < size - 1; ++state)
-        if (reached[state])
+    for (int state = 0; state < size; ++state)
+        if (reached[state] && !ending[state])
             states.push_back(state);
     return states;
 }
@@ -52,9 +56,10 @@ std::optional<std::vector<long double>> Solve(Square a, std::vector<long double>
 } // namespace
 
 std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize) {
-    const std::vector<int> states = TransientStates(matrix, matrixSize);
+    const std::vector<int> states =
+        TransientStates(matrix, matrixSize, EndingStates(matrix, matrixSize));
     if (states.empty())
-        return ExactSteps{1, 0, {}}; // state 0 is the last state: one transition, into itself
+        return ExactSteps{1, 0, {}}; // state 0 ends: one transition, into itself
     const size_t n = states.size();
     Square identityLessQ(n, std::vector<long double>(n));
     Square transposed(n, std::vector<long double>(n));
@@ -91,27 +96,32 @@ std::optional<long double> ExactMeanSteps(const TMatrix& matrix, int32_t matrixS
 
 std::vector<long double> StepProbabilities(const TMatrix& matrix, int32_t matrixSize,
                                            long double coverage, size_t maxSteps) {
-    const std::vector<int> states = TransientStates(matrix, matrixSize);
+    const std::vector<bool> ending = EndingStates(matrix, matrixSize);
+    const std::vector<int> states = TransientStates(matrix, matrixSize, ending);
     if (states.empty())
         return {1.0L};
     const size_t n = states.size();
-    const int last = matrixSize - 1;
+    std::vector<long double> endsFrom(n, 0.0L); // r: the chance of ending from each state
+    for (size_t i = 0; i < n; ++i)
+        for (int column = 0; column < matrixSize; ++column)
+            if (ending[column])
+                endsFrom[i] += matrix[states[i]][column];
     std::vector<long double> where(n, 0.0L); // α·Q^(k−1): where the chain is before step k
     where[0] = 1;
     std::vector<long double> probabilities;
     long double covered = 0;
     while (covered < coverage && probabilities.size() < maxSteps) {
-        long double ending = 0;
+        long double ended = 0;
         std::vector<long double> next(n, 0.0L);
         for (size_t i = 0; i < n; ++i) {
             if (where[i] == 0)
                 continue;
-            ending += where[i] * matrix[states[i]][last];
+            ended += where[i] * endsFrom[i];
             for (size_t j = 0; j < n; ++j)
                 next[j] += where[i] * matrix[states[i]][states[j]];
         }
-        probabilities.push_back(ending);
-        covered += ending;
+        probabilities.push_back(ended);
+        covered += ended;
         where = std::move(next);
     }
     return probabilities;

@@ -16,9 +16,7 @@ bool CountLeavesExperiments(int32_t experimentCount, long double& mean) {
     return experimentCount > 0;
 }
 
-RunStatistics PlainLoop(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
-                        const ChainPlan& plan) {
-    const int absorbing = matrixSize - 1;
+RunStatistics PlainLoop(const TMatrix& matrix, int32_t experimentCount, const ChainPlan& plan) {
     RunStatistics statistics; // 64-bit and 128-bit sums: 2^31 experiments cannot overflow them
     CheckpointRecorder checkpoints(experimentCount);
     uint32_t seed = GeneratorSeed;
@@ -30,7 +28,7 @@ RunStatistics PlainLoop(const TMatrix& matrix, int32_t matrixSize, int32_t exper
             ++steps;
             state =
                 ChooseState(matrix[state].data(), plan.lastPositive[state], SeedToUniform(seed));
-        } while (state != absorbing);
+        } while (!plan.ending[state]);
         // Past the first period, targets wait for the next period start; one inside this
         // experiment sees the run as it was before it.
         const uint64_t before = statistics.stepTotal;
@@ -65,7 +63,7 @@ long double Finish(RunStatistics&& lengths, int32_t experimentCount, RunStatisti
 } // namespace
 
 PreparedChain::PreparedChain(const TMatrix& matrix, int32_t matrixSize)
-    : matrix_(matrix), matrixSize_(matrixSize), plan_(CheckChain(matrix, matrixSize)) {
+    : matrix_(matrix), plan_(CheckChain(matrix, matrixSize)) {
     if (matrixSize <= TransitionTable::MaxStates)
         table_.emplace(matrixSize, plan_);
 }
@@ -76,8 +74,8 @@ long double RunExperiments(const PreparedChain& chain, int32_t experimentCount,
     if (!CountLeavesExperiments(experimentCount, mean))
         return mean;
     if (!chain.table_)
-        return Finish(PlainLoop(chain.matrix_, chain.matrixSize_, experimentCount, chain.plan_),
-                      experimentCount, statistics);
+        return Finish(PlainLoop(chain.matrix_, experimentCount, chain.plan_), experimentCount,
+                      statistics);
     RunTotals totals = RunFast(*chain.table_, experimentCount, GeneratorSeed, progress,
                                statistics != nullptr ? Lengths::Noted : Lengths::Counted);
     GeneratorSeed = totals.seedAfter;
@@ -98,6 +96,5 @@ long double RunExperimentsPlain(const TMatrix& matrix, int32_t matrixSize, int32
     if (!CountLeavesExperiments(experimentCount, mean))
         return mean;
     const ChainPlan plan = CheckChain(matrix, matrixSize);
-    return Finish(PlainLoop(matrix, matrixSize, experimentCount, plan), experimentCount,
-                  statistics);
+    return Finish(PlainLoop(matrix, experimentCount, plan), experimentCount, statistics);
 }

@@ -36,7 +36,6 @@ private:
     friend long double RunExperiments(const PreparedChain&, int32_t, const RunProgress&,
                                       RunStatistics*);
     const TMatrix& matrix_;
-    int32_t matrixSize_;
     ChainPlan plan_;
     std::optional<TransitionTable> table_; // none beyond what the table can key
 };

@@ -3,9 +3,11 @@
 #include <vector>
 
 // The states a walk from state 0 can reach along the given edges: successors(state) lists
-// where one step from `state` may lead. The last state ends a walk, so it is never left.
+// where one step from `state` may lead. An ending state ends a walk, so it is never left,
+// except state 0, where every walk starts.
 template <typename Successors>
-std::vector<bool> ReachableFromStart(int size, Successors successors) {
+std::vector<bool> ReachableFromStart(const std::vector<bool>& ending, Successors successors) {
+    const int size = static_cast<int>(ending.size());
     std::vector<bool> reached(size, false);
     if (size <= 0)
         return reached;
@@ -14,7 +16,7 @@ std::vector<bool> ReachableFromStart(int size, Successors successors) {
     while (!pending.empty()) {
         const int state = pending.back();
         pending.pop_back();
-        if (state == size - 1)
+        if (ending[state] && state != 0)
             continue;
         for (int next : successors(state)) {
             if (!reached[next]) {

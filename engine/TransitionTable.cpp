@@ -14,8 +14,7 @@ int ChoiceFor(const std::vector<uint64_t>& thresholds, uint64_t seed) {
 } // namespace
 
 TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
-    : absorbing_(matrixSize - 1), quick_(static_cast<size_t>(matrixSize) << BucketBits, 0),
-      finer_() {
+    : ending_(plan.ending), quick_(static_cast<size_t>(matrixSize) << BucketBits, 0), finer_() {
     for (int state = 0; state < matrixSize; ++state) {
         const std::vector<uint64_t>& thresholds = plan.thresholds[state];
         if (thresholds.empty())

@@ -40,7 +40,7 @@ public:
     };
     Pointers Tables() const { return {quick_.data(), finer_.data()}; }
 
-    // The tally after the draw that made `seed`. A draw that enters the last state counts an
+    // The tally after the draw that made `seed`. A draw that enters an ending state counts an
     // absorption and moves to state 0, where the next experiment starts.
     static uint64_t Next(const Pointers& tables, uint64_t tally, uint32_t seed) {
         int64_t step = tables.quick[Key(tally) | (seed >> OffsetBits)];
@@ -85,10 +85,10 @@ private:
 
     uint64_t Entry(const std::vector<uint64_t>& thresholds, uint64_t first, int sizeBits);
     uint16_t Outcome(int choice) const {
-        return choice == absorbing_ ? AbsorbedOutcome : static_cast<uint16_t>(choice);
+        return ending_[choice] ? AbsorbedOutcome : static_cast<uint16_t>(choice);
     }
 
-    int absorbing_;
+    std::vector<bool> ending_;
     std::vector<int64_t> quick_;
     std::vector<uint64_t> finer_;
 };

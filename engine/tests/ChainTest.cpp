@@ -50,22 +50,24 @@ TEST(CheckChain, RefusesMatricesTheRunCannotFinishOrWouldReadWrongly) {
          1,
          -1},
         {"the one state's row is read", {{0.5}}, 1, ChainFault::RowSum, 0, -1},
-        {"the start keeps itself and its partner",
-         {{0.5, 0.5, 0}, {0, 1, 0}, {0, 0, 1}},
-         3,
+        // A closed class of two states: a state whose own entry is 1 would end the
+        // experiment instead.
+        {"the start leads only into a closed class",
+         {{0.5, 0.5, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}},
+         4,
          ChainFault::Trap,
          0,
          -1},
         {"the start cannot end", {{0.5, 0.5, 0}, {1, 0, 0}, {0, 0, 1}}, 3, ChainFault::Trap, 0, -1},
-        {"an exit too small for any draw", {{1, 1e-300}, {0, 1}}, 2, ChainFault::Trap, 0, -1},
-        // State 1 keeps itself; only the draw of 0 would lead it back to state 0, once a
-        // period, and that counts for nothing.
-        {"a trap the start can leave for",
-         {{0.5, 0.25, 0.25}, {0, 1, 0}, {1, 0, 0}},
+        // 1e-12 is below the generator's resolution, 2^-32: no draw chooses it.
+        {"an exit too small for any draw",
+         {{0.5, 0.25, 0.25}, {0, 1 - 1e-12, 1e-12}, {0, 0, 1}},
          3,
          ChainFault::Trap,
          1,
          -1},
+        // States 1 and 2 keep each other; only the draw of 0 would lead back to state 0, once
+        // a period, and that counts for nothing.
         {"a trap left only by the draw of 0",
          {{0.5, 0.25, 0, 0.25}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}},
          4,

@@ -17,9 +17,33 @@ TEST(ExactMeanSteps, OfTheDefaultChainIs39) {
 
 TEST(ExactMeanSteps, OfTheOneStateChainIsOne) {
     EXPECT_EQ(ExactMeanSteps({{1.0}}, 1), 1.0L);
-    // A state that keeps itself has no finite mean.
-    EXPECT_FALSE(ExactMeanSteps({{0.5, 0.5, 0}, {0, 1, 0}, {0, 0, 1}}, 3).has_value());
+    // A closed class of two states has no finite mean; a state that keeps itself with
+    // certainty ends the experiment instead.
+    EXPECT_FALSE(ExactMeanSteps({{0.5, 0.5, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}, 4)
+                     .has_value());
+    EXPECT_EQ(ExactMeanSteps({{0.5, 0.25, 0.25}, {0, 1, 0}, {1, 0, 0}}, 3), 2.0L);
     EXPECT_EQ(StepProbabilities({{1.0}}, 1, 0.99L, 100), std::vector<long double>{1.0L});
+}
+
+// The first absorbing chains a course shows end in one of two states whose own entry is 1.
+TEST(ExactMeanSteps, CoversChainsWithSeveralEndingStates) {
+    // The gambler's ruin from 1 of 3 at even odds: over in 2 rounds, every round ±1.
+    const TMatrix ruin = {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    EXPECT_NEAR(static_cast<double>(*ExactMeanSteps(ruin, 4)), 2.0, 1e-15);
+    // The drunkard's walk on 0…4 from the middle: 2·2 = 4 steps to either end.
+    const TMatrix walk = {{0, 0.5, 0.5, 0, 0},
+                          {0.5, 0, 0, 0.5, 0},
+                          {0.5, 0, 0, 0, 0.5},
+                          {0, 0, 0, 1, 0},
+                          {0, 0, 0, 0, 1}};
+    EXPECT_NEAR(static_cast<double>(*ExactMeanSteps(walk, 5)), 4.0, 1e-15);
+    // From the middle: P(T = 2) = 1/2 (both steps the same way), then 1/4 every two steps.
+    const std::vector<long double> law = StepProbabilities(walk, 5, 0.99L, 100);
+    ASSERT_GE(law.size(), 4u);
+    EXPECT_EQ(law[0], 0.0L);
+    EXPECT_EQ(law[1], 0.5L);
+    EXPECT_EQ(law[2], 0.0L);
+    EXPECT_EQ(law[3], 0.25L);
 }
 
 // A state that stays with probability p: T is geometric, P(T = k) = p^(k-1)·(1 - p), with

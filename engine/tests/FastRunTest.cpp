@@ -234,6 +234,47 @@ TEST(FastRun, CountsWholePeriodsOfTheGeneratorWithoutRunningThem) {
     ExpectLongRunAsInPieces(sameRows, INT32_MAX, 1 << 29, 0, "two periods");
 }
 
+// An experiment ends in the last state or in any state whose own entry is 1: random chains
+// with two to four such states, and the gambler's ruin over whole generator periods.
+TEST(FastRun, EndsWhereThePlainLoopEndsInChainsWithSeveralEndingStates) {
+    std::mt19937_64 random(20261216);
+    int compared = 0;
+    int parallel = 0;
+    while (compared < 40) {
+        const int size = 3 + static_cast<int>(random() % 8);
+        TMatrix chain = RandomChain(random, size);
+        // One to three more ending states besides the last, never the start.
+        const int extra = 1 + static_cast<int>(random() % std::min(3, size - 2));
+        for (int k = 0; k < extra; ++k) {
+            const int state = 1 + static_cast<int>(random() % static_cast<unsigned>(size - 2));
+            std::fill(chain[state].begin(), chain[state].end(), 0.0);
+            chain[state][state] = 1;
+        }
+        const auto seed = static_cast<uint32_t>(random());
+        GeneratorSeed = seed;
+        long double pilot = 0;
+        try {
+            pilot = RunExperiments(chain, size, 20, [](double) { return false; });
+        } catch (const EChainError&) {
+            continue;
+        } catch (const EAbort&) {
+            continue;
+        }
+        const double wanted = std::pow(10.0, std::uniform_real_distribution<double>(0, 6)(random));
+        const auto count =
+            static_cast<int32_t>(std::max(1.0, std::min(wanted, 3e6 / static_cast<double>(pilot))));
+        if (ExpectSameAsPlain(chain, size, count, seed, "chain " + std::to_string(compared)) >
+            1 << 16)
+            ++parallel;
+        ++compared;
+    }
+    EXPECT_GE(parallel, 8);
+    // Ruin from 1 of 3 at even odds: two transitions on average, so the largest count runs
+    // past the generator's first period.
+    const TMatrix ruin = {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    ExpectLongRunAsInPieces(ruin, INT32_MAX, 1 << 29, 0, "gambler's ruin");
+}
+
 TEST(FastRun, CountsCyclesOfPeriodsWherePathsNeverMeet) {
     // States 0 and 1 alternate until an experiment ends, 8 transitions on average: the
     // largest count takes about four generator periods. Walks one step apart never meet,

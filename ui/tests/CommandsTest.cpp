@@ -1,6 +1,8 @@
 #include "WindowFixture.h"
 
 #include "DecimalSeparator.h"
+#include "Experiments.h"
+#include "FloatToStr.h"
 #include "Random.h"
 
 #include <QApplication>
@@ -577,23 +579,50 @@ private slots:
         QCOMPARE(form->ConvergenceChart->SeriesCount(), 0);
     }
 
-    // State 1 (row 2) can be reached and never left for the last state; only the draw of 0,
-    // once a generator period, would lead it back to state 0. Refused before any draw.
+    // States 1 and 2 (rows 2 and 3) can be reached and keep each other for ever; only the
+    // draw of 0, once a generator period, would lead back to state 0. Refused before any draw.
     void aTrapIsRefusedByItsRow() {
         WindowFixture window;
-        window.Enter(window.form->Edit1, "3");
-        const char* const rows[3][3] = {{"0,5", "0,25", "0,25"}, {"0", "1", "0"}, {"1", "0", "0"}};
-        for (int row = 0; row < 3; ++row)
-            for (int column = 0; column < 3; ++column)
+        window.Enter(window.form->Edit1, "4");
+        const char* const rows[4][4] = {{"0,5", "0,25", "0", "0,25"},
+                                        {"0", "0", "1", "0"},
+                                        {"0", "1", "0", "0"},
+                                        {"0", "0", "0", "1"}};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
                 window.TypeInCell(column, row,
                                   QString::fromStdString(WindowFixture::Local(rows[row][column])));
         // Typing into a cell replaces what it held.
-        QCOMPARE(window.form->StringGrid1->Cell(1, 1), std::string("1"));
+        QCOMPARE(window.form->StringGrid1->Cell(2, 1), std::string("1"));
         window.PressSimulate();
-        QCOMPARE(window.LastError(), std::string("Из состояния строки 2 нельзя попасть в последнее "
-                                                 "состояние: эксперимент не закончится."));
+        QCOMPARE(window.LastError(),
+                 std::string("Из состояния строки 2 нельзя попасть ни в последнее состояние, ни в "
+                             "поглощающее: эксперимент не закончится."));
         QCOMPARE(window.Result(), std::string("Edit5"));
         QCOMPARE(GeneratorSeed, 0u);
+    }
+
+    // The gambler's ruin, as a textbook has it: start with 1 of 3, win or lose 1 at even
+    // odds; the game ends in row 3 (ruin) or row 4 (3 won), each of whose own entry is 1.
+    void aChainWithTwoEndingStatesRunsToItsExactMean() {
+        WindowFixture window;
+        window.Enter(window.form->Edit1, "4");
+        const char* const rows[4][4] = {{"0", "0,5", "0,5", "0"},
+                                        {"0,5", "0", "0", "0,5"},
+                                        {"0", "0", "1", "0"},
+                                        {"0", "0", "0", "1"}};
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < 4; ++column)
+                window.form->StringGrid1->SetCell(column, row,
+                                                  WindowFixture::Local(rows[row][column]));
+        window.Enter(window.form->Edit2, "100000");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        QCOMPARE(window.form->ExactValue->Caption(), std::string("2"));
+        // The window's fast run gives the plain loop's mean to the last digit.
+        GeneratorSeed = 0;
+        const TMatrix ruin = {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        QCOMPARE(window.Result(), FloatToStr(RunExperimentsPlain(ruin, 4, 100000)));
     }
 
     void aCellIsReadWhileItsEditorIsStillOpen() {
