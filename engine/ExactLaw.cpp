@@ -56,10 +56,14 @@ std::optional<std::vector<long double>> Solve(Square a, std::vector<long double>
 } // namespace
 
 std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize) {
-    const std::vector<int> states =
-        TransientStates(matrix, matrixSize, EndingStates(matrix, matrixSize));
-    if (states.empty())
-        return ExactSteps{1, 0, {}}; // state 0 ends: one transition, into itself
+    const std::vector<bool> ending = EndingStates(matrix, matrixSize);
+    const std::vector<int> states = TransientStates(matrix, matrixSize, ending);
+    if (states.empty()) { // state 0 ends: one transition, into itself
+        ExactSteps once{1, 0, {}, {}, {}};
+        if (matrixSize > 0)
+            once.endings.push_back({0, 1.0L});
+        return once;
+    }
     const size_t n = states.size();
     Square identityLessQ(n, std::vector<long double>(n));
     Square transposed(n, std::vector<long double>(n));
@@ -83,9 +87,19 @@ std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize
     const long double mean = (*steps)[0];
     // Var T = ((2N − I)·t − t∘t)[0]; rounding may leave a tiny negative for a certain T.
     const long double variance = std::max(2 * (*stepsOfSteps)[0] - mean - mean * mean, 0.0L);
-    ExactSteps law{mean, std::sqrt(variance), {}};
-    for (size_t i = 0; i < n; ++i)
+    ExactSteps law{mean, std::sqrt(variance), {}, {}, {}};
+    for (size_t i = 0; i < n; ++i) {
         law.visits.push_back({states[i], (*visits)[i]});
+        law.stepsFrom.push_back({states[i], (*steps)[i]});
+    }
+    for (int column = 0; column < matrixSize; ++column) {
+        if (!ending[column])
+            continue;
+        long double chance = 0;
+        for (size_t i = 0; i < n; ++i)
+            chance += (*visits)[i] * matrix[states[i]][column];
+        law.endings.push_back({column, chance});
+    }
     return law;
 }
 

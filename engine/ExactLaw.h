@@ -20,12 +20,17 @@
 std::optional<long double> ExactMeanSteps(const TMatrix& matrix, int32_t matrixSize);
 
 // The law of T beyond its mean: its standard deviation, from Var T = ((2N − I)·t − t∘t) on
-// the first row, and the expected visits to each of those transient states before the last
-// state, the first row of N (they add up to E[T]). None where ExactMeanSteps has none.
+// the first row; the expected visits to each of those transient states before the end, the
+// first row of N (they add up to E[T]); the expected transitions until the end from each of
+// them, t = N·1; and where the experiments end, the first row of B = N·R, R the chances of
+// moving from a transient state into each ending state (they add up to 1). None where
+// ExactMeanSteps has none.
 struct ExactSteps {
     long double mean;
     long double standardDeviation;
-    std::vector<std::pair<int, long double>> visits; // (state, expected visits), state 0 first
+    std::vector<std::pair<int, long double>> visits;    // (state, expected visits), state 0 first
+    std::vector<std::pair<int, long double>> stepsFrom; // (state, E[T] from it), as visits
+    std::vector<std::pair<int, long double>> endings;   // (ending state, chance), in row order
 };
 std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize);
 

@@ -37,6 +37,25 @@ TEST(ExactMeanSteps, CoversChainsWithSeveralEndingStates) {
                           {0, 0, 0, 1, 0},
                           {0, 0, 0, 0, 1}};
     EXPECT_NEAR(static_cast<double>(*ExactMeanSteps(walk, 5)), 4.0, 1e-15);
+    // Where they end: ruin with 2/3 (row 3), the 3 won with 1/3 (row 4); the walk at either
+    // end with 1/2. And the mean steps from each transient state, t = N·1.
+    const auto ruinLaw = ExactStepLaw(ruin, 4);
+    ASSERT_TRUE(ruinLaw.has_value());
+    ASSERT_EQ(ruinLaw->endings.size(), 2u);
+    EXPECT_EQ(ruinLaw->endings[0].first, 2);
+    EXPECT_NEAR(static_cast<double>(ruinLaw->endings[0].second), 2.0 / 3, 1e-15);
+    EXPECT_EQ(ruinLaw->endings[1].first, 3);
+    EXPECT_NEAR(static_cast<double>(ruinLaw->endings[1].second), 1.0 / 3, 1e-15);
+    const auto walkLaw = ExactStepLaw(walk, 5);
+    ASSERT_TRUE(walkLaw.has_value());
+    ASSERT_EQ(walkLaw->endings.size(), 2u);
+    for (const auto& [state, chance] : walkLaw->endings)
+        EXPECT_NEAR(static_cast<double>(chance), 0.5, 1e-15) << state;
+    // From the middle 4 steps; from 1 or 3, one step to an end or back to the middle: 1 + 4/2.
+    ASSERT_EQ(walkLaw->stepsFrom.size(), 3u);
+    const double stepsFrom[] = {4, 3, 3};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(static_cast<double>(walkLaw->stepsFrom[i].second), stepsFrom[i], 1e-15) << i;
     // From the middle: P(T = 2) = 1/2 (both steps the same way), then 1/4 every two steps.
     const std::vector<long double> law = StepProbabilities(walk, 5, 0.99L, 100);
     ASSERT_GE(law.size(), 4u);
@@ -133,6 +152,11 @@ TEST(ConfidenceInterval, IsTheMeanPlusOrMinusTStandardErrors) {
 
 TEST(ExactStepLaw, OfTheDefaultChainVisits25_5_9WithDeviationRoot1435) {
     const auto law = ExactStepLaw(DefaultChain(), 4);
+    ASSERT_TRUE(law.has_value());
+    // One ending state, where every experiment ends.
+    ASSERT_EQ(law->endings.size(), 1u);
+    EXPECT_EQ(law->endings[0].first, 3);
+    EXPECT_NEAR(static_cast<double>(law->endings[0].second), 1.0, 1e-15);
     ASSERT_TRUE(law.has_value());
     ASSERT_EQ(law->visits.size(), 3u);
     const long double visits[] = {25, 5, 9};
