@@ -125,6 +125,8 @@ void Simulate(const Request& request) {
     TMatrix matrix(size, std::vector<double>(size));
     ConvertCells(texts, matrix, CellRefusal::NamingTheCell);
     const PreparedChain chain = WordingChainRefusals([&] { return PreparedChain(matrix, size); });
+    for (const CoarseEntry& coarse : CoarseEntries(matrix, chain.Plan()))
+        std::fprintf(stderr, "%s\n", ErrorBoxText(CoarseEntryText(coarse)).c_str());
     GeneratorSeed = 0;
     for (int32_t run = 0; run < request.runs; ++run) {
         const long double mean =

@@ -5,6 +5,7 @@
 #include "Reachability.h"
 #include "StateChoice.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -33,6 +34,53 @@ std::vector<int> ChoosableColumns(const std::vector<uint64_t>& thresholds) {
         if (std::max<uint64_t>(thresholds[column], 1) < thresholds[column + 1])
             columns.push_back(static_cast<int>(column));
     return columns;
+}
+
+// The states from which some ending state can be reached along the given edges, found by
+// walking backwards from the ending states.
+std::vector<bool> CanEnd(const std::vector<bool>& ending,
+                         const std::vector<std::vector<int>>& successors) {
+    const auto size = static_cast<int>(ending.size());
+    std::vector<std::vector<int>> predecessors(size);
+    for (int state = 0; state < size; ++state)
+        for (int next : successors[state])
+            predecessors[next].push_back(state);
+    std::vector<bool> canEnd = ending;
+    std::vector<int> pending;
+    for (int state = 0; state < size; ++state)
+        if (ending[state])
+            pending.push_back(state);
+    while (!pending.empty()) {
+        const int state = pending.back();
+        pending.pop_back();
+        for (int previous : predecessors[state]) {
+            if (!canEnd[previous]) {
+                canEnd[previous] = true;
+                pending.push_back(previous);
+            }
+        }
+    }
+    return canEnd;
+}
+
+// Refuses a trap at `state`. Where a positive entry that no draw chooses leads out of the
+// trap to a state that can end, the matrix itself would let the experiment end: the fault
+// is the generator's resolution, and that entry is named.
+[[noreturn]] void RefuseTrap(const TMatrix& matrix, int state, const std::vector<bool>& visited,
+                             const std::vector<bool>& canEnd,
+                             const std::vector<std::vector<int>>& choosable) {
+    const auto size = static_cast<int>(visited.size());
+    for (int row = 0; row < size; ++row) {
+        if (!visited[row] || canEnd[row])
+            continue;
+        for (int column = 0; column < size; ++column) {
+            const bool drawn = std::find(choosable[row].begin(), choosable[row].end(), column) !=
+                               choosable[row].end();
+            if (matrix[row][column] > 0 && !drawn && canEnd[column])
+                throw EChainError(ChainFault::BelowResolution, row, column, matrix[row][column]);
+        }
+    }
+    throw EChainError(ChainFault::Trap, state);
 }
 
 } // namespace
@@ -80,28 +128,9 @@ ChainPlan CheckChain(const TMatrix& matrix, int32_t matrixSize) {
     const std::vector<bool> visited =
         ReachableFromStart(ending, [&](int state) { return choosable[state]; });
 
-    // Walk backwards from the ending states to find every state that can still end.
-    std::vector<std::vector<int>> predecessors(size);
-    for (int state = 0; state < size; ++state)
-        for (int next : choosable[state])
-            predecessors[next].push_back(state);
-    std::vector<bool> canEnd = ending;
-    std::vector<int> pending;
-    for (int state = 0; state < size; ++state)
-        if (ending[state])
-            pending.push_back(state);
-    while (!pending.empty()) {
-        const int state = pending.back();
-        pending.pop_back();
-        for (int previous : predecessors[state]) {
-            if (!canEnd[previous]) {
-                canEnd[previous] = true;
-                pending.push_back(previous);
-            }
-        }
-    }
+    const std::vector<bool> canEnd = CanEnd(ending, choosable);
     for (int state = 0; state < size; ++state)
         if (visited[state] && !canEnd[state])
-            throw EChainError(ChainFault::Trap, state);
+            RefuseTrap(matrix, state, visited, canEnd, choosable);
     return plan;
 }

@@ -13,6 +13,7 @@ enum class ChainFault {
     NegativeEntry,      // at (row, column)
     RowSum,             // the row's entries sum to `sum`, not 1
     Trap,               // no ending state can be reached from the state of `row`
+    BelowResolution,    // a trap but for the entry at (row, column), `sum`, which no draw gives
     NeverEnds,          // along this draw sequence no experiment ever ends
     TooManyTransitions, // the run would take 2^64 draws or more
 };

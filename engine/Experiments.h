@@ -32,6 +32,8 @@ public:
     // Raises CheckChain's EChainError for a matrix the experiments cannot run on.
     PreparedChain(const TMatrix& matrix, int32_t matrixSize);
 
+    const ChainPlan& Plan() const { return plan_; }
+
 private:
     friend long double RunExperiments(const PreparedChain&, int32_t, const RunProgress&,
                                       RunStatistics*);

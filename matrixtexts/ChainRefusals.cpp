@@ -1,6 +1,7 @@
 #include "ChainRefusals.h"
 
 #include "CellTexts.h"
+#include "DecimalSeparator.h"
 #include "FloatToStr.h"
 
 namespace {
@@ -14,6 +15,13 @@ std::string Cell(const EChainError& refusal) {
 }
 
 } // namespace
+
+std::string CoarseEntryText(const CoarseEntry& entry) {
+    return "Генератор случайных чисел выбирает вероятность в строке " + Counted(entry.row) +
+           ", столбце " + Counted(entry.column) + " (" + FloatToStr(entry.probability) +
+           ") с частотой " + FloatToStr(entry.share, DecimalSeparator(), 4) +
+           ": оценка описывает цепь с этой частотой, а не с введённой вероятностью";
+}
 
 std::string ChainRefusalText(const EChainError& refusal) {
     switch (refusal.Fault) {
@@ -30,6 +38,12 @@ std::string ChainRefusalText(const EChainError& refusal) {
         return "Из состояния строки " + Counted(refusal.Row) +
                " нельзя попасть ни в последнее состояние, ни в поглощающее: эксперимент не "
                "закончится";
+    case ChainFault::BelowResolution:
+        return "Вероятность в строке " + Counted(refusal.Row) + ", столбце " +
+               Counted(refusal.Column) + " (" + FloatToStr(refusal.Sum) +
+               ") меньше, чем может дать генератор случайных чисел (2^−32 ≈ " +
+               FloatToStr(0x1p-32L, DecimalSeparator(), 2) +
+               "), а без неё эксперимент не закончится";
     case ChainFault::NeverEnds:
         return "Ни последнее, ни поглощающее состояние не встречается в последовательности "
                "случайных чисел: "

@@ -37,6 +37,8 @@ printf '0,5;0,5\n1;"0,5\000"\n' > "$work/nul.csv"
 printf '\357\273\2770,5;0,5\r\n1;0\r\n' > "$work/bom.csv"
 printf '0,5;0,5\n;\n' > "$work/template.csv"
 printf '0,999;0,001\n0;1\n' > "$work/coin.csv"
+printf '0,999999999;0,000000001\n0;1\n' > "$work/tiny.csv"
+printf '0,9999999999;0,0000000001\n0;1\n' > "$work/tinier.csv"
 mkfifo "$work/fifo.csv"
 
 expect "three presses, comma locale" ru_RU.UTF-8 0 $'33,71\n36,49\n43,5' "" -- \
@@ -93,6 +95,14 @@ expect "a folder" ru_RU.UTF-8 1 "" \
 # The exact mean of the chain typed, not of the binary noise in 0,999 (999,999999999999).
 expect "an exact mean without floating noise" en_US.UTF-8 0 '{"means": [334], "exact": 1000}' "" -- \
     --matrix "$work/coin.csv" --experiments 1 --exact --json
+
+# The generator's 2^-32 steps: 1E-9 is drawn as 4 seeds of 2^32, and 1E-10 as none.
+expect "an entry the generator draws coarsely" ru_RU.UTF-8 0 "676299427" \
+    "Генератор случайных чисел выбирает вероятность в строке 1, столбце 2 (1E-9) с частотой 9,313E-10: оценка описывает цепь с этой частотой, а не с введённой вероятностью." -- \
+    --matrix "$work/tiny.csv" --experiments 1
+expect "an entry below the generator's resolution" ru_RU.UTF-8 1 "" \
+    "Вероятность в строке 1, столбце 2 (1E-10) меньше, чем может дать генератор случайных чисел (2^−32 ≈ 2,3E-10), а без неё эксперимент не закончится." -- \
+    --matrix "$work/tinier.csv" --experiments 1
 
 # Output a script cannot have is an error, never a silent success.
 check() {

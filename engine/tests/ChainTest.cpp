@@ -4,6 +4,7 @@
 #include "DefaultChain.h"
 #include "Experiments.h"
 #include "Random.h"
+#include "Resolution.h"
 
 #include <gtest/gtest.h>
 
@@ -63,9 +64,17 @@ TEST(CheckChain, RefusesMatricesTheRunCannotFinishOrWouldReadWrongly) {
         {"an exit too small for any draw",
          {{0.5, 0.25, 0.25}, {0, 1 - 1e-12, 1e-12}, {0, 0, 1}},
          3,
-         ChainFault::Trap,
+         ChainFault::BelowResolution,
          1,
-         -1},
+         2},
+        // The matrix ends, with 1E-10 a step; the generator, whose draws come in steps of
+        // 2^-32 ≈ 2.3E-10, never draws that entry.
+        {"the only way to the end below the generator's resolution",
+         {{1 - 1e-10, 1e-10}, {0, 1}},
+         2,
+         ChainFault::BelowResolution,
+         0,
+         1},
         // States 1 and 2 keep each other; only the draw of 0 would lead back to state 0, once
         // a period, and that counts for nothing.
         {"a trap left only by the draw of 0",
@@ -127,6 +136,23 @@ TEST(CheckChain, AcceptsRowsWithinTheTolerance) {
     GeneratorSeed = 0;
     const TMatrix chain = {{0.5, 0.5 - 5e-10}, {1, 0}};
     EXPECT_EQ(RunExperiments(chain, 2, 1000) >= 1, true);
+}
+
+// An entry of 1E-9 is drawn as a whole number of the 2^32 seeds, 4 or 5 of them: its share
+// is off by 7 % or 16 %, and the estimate settles there, not at the exact mean 1E9.
+TEST(CoarseEntries, NamesEntriesTheGeneratorCannotDrawAsTheyAre) {
+    const TMatrix tiny = {{1 - 1e-9, 1e-9}, {0, 1}};
+    const std::vector<CoarseEntry> coarse = CoarseEntries(tiny, CheckChain(tiny, 2));
+    ASSERT_EQ(coarse.size(), 1u);
+    EXPECT_EQ(coarse[0].row, 0);
+    EXPECT_EQ(coarse[0].column, 1);
+    EXPECT_EQ(coarse[0].probability, 1e-9);
+    const long double seeds = coarse[0].share * 0x1p32L;
+    EXPECT_TRUE(seeds == 4 || seeds == 5) << static_cast<double>(seeds);
+    // Entries of 1E-6 and up are drawn within 1 %, as are the default chain's.
+    const TMatrix fine = {{1 - 1e-6, 1e-6}, {0, 1}};
+    EXPECT_TRUE(CoarseEntries(fine, CheckChain(fine, 2)).empty());
+    EXPECT_TRUE(CoarseEntries(DefaultChain(), CheckChain(DefaultChain(), 4)).empty());
 }
 
 } // namespace

@@ -27,6 +27,9 @@ TEST(ChainRefusalText, WordsEachRefusalInTheUsersTerms) {
         {EChainError(ChainFault::Trap, 1),
          "Из состояния строки 2 нельзя попасть ни в последнее состояние, ни в поглощающее: "
          "эксперимент не закончится"},
+        {EChainError(ChainFault::BelowResolution, 1, 2, 1e-10L),
+         "Вероятность в строке 2, столбце 3 (1E-10) меньше, чем может дать генератор случайных "
+         "чисел (2^−32 ≈ 2,3E-10), а без неё эксперимент не закончится"},
         {EChainError(ChainFault::NeverEnds),
          "Ни последнее, ни поглощающее состояние не встречается в последовательности случайных "
          "чисел: эксперимент не закончится"},
@@ -35,6 +38,10 @@ TEST(ChainRefusalText, WordsEachRefusalInTheUsersTerms) {
     };
     for (const Worded& c : cases)
         EXPECT_EQ(ChainRefusalText(c.refusal), c.text);
+    EXPECT_EQ(CoarseEntryText({0, 1, 1e-9, 5 * 0x1p-32L}),
+              "Генератор случайных чисел выбирает вероятность в строке 1, столбце 2 (1E-9) с "
+              "частотой 1,164E-9: оценка описывает цепь с этой частотой, а не с введённой "
+              "вероятностью");
 }
 
 // The sum is written with the separator in use, whatever the C library's locale: a Russian
