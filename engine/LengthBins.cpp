@@ -5,30 +5,52 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The longest length the run kept, to within its coarse bin; 0 for none.
+uint64_t LongestKept(const RunStatistics& lengths) {
+    for (size_t decade = lengths.coarseCounts.size(); decade-- > 0;) {
+        const std::vector<uint64_t>& counts = lengths.coarseCounts[decade];
+        for (size_t bin = counts.size(); bin-- > 0;)
+            if (counts[bin] != 0)
+                return RunStatistics::CoarseBinAt(decade, bin).last;
+    }
+    for (uint64_t length = lengths.lengthCounts.size(); length-- > 1;)
+        if (lengths.lengthCounts[length] != 0)
+            return length;
+    return 0;
+}
+
+} // namespace
+
 std::vector<LengthBin> LengthBins(const RunStatistics& lengths,
                                   const std::vector<long double>& probabilities,
                                   uint64_t mostBins) {
-    uint64_t longest = probabilities.size(); // probabilities[k − 1] is P(T = k)
-    for (uint64_t length = lengths.lengthCounts.size(); length-- > 1;) {
-        if (lengths.lengthCounts[length] != 0) {
-            longest = std::max(longest, length);
-            break;
-        }
-    }
+    // probabilities[k − 1] is P(T = k)
+    const uint64_t longest = std::max<uint64_t>(probabilities.size(), LongestKept(lengths));
     if (longest == 0)
         return {};
-    const auto width = static_cast<uint64_t>(
+    auto width = static_cast<uint64_t>(
         std::max(1.0L, RoundStep(static_cast<long double>(longest), mostBins)));
-    std::vector<LengthBin> bins;
-    for (uint64_t first = 1; first <= longest; first += width) {
-        LengthBin bin{first, first + width - 1, 0, 0};
-        for (uint64_t length = bin.first; length <= bin.last; ++length) {
-            if (length < lengths.lengthCounts.size())
-                bin.experiments += lengths.lengthCounts[length];
-            if (length <= probabilities.size())
-                bin.exactShare += probabilities[length - 1];
-        }
-        bins.push_back(bin);
+    // A round width of at least the coarse bins' own holds each of them whole.
+    if (longest > RunStatistics::LengthCap) {
+        const RunStatistics::CoarseBin widest =
+            RunStatistics::CoarseBinAt(RunStatistics::CoarseBinOf(longest).decade, 0);
+        width = std::max(width, widest.last - widest.first + 1);
     }
+    std::vector<LengthBin> bins;
+    for (uint64_t first = 1; first <= longest; first += width)
+        bins.push_back({first, first + width - 1, 0, 0});
+    const auto binOf = [&](uint64_t length) -> LengthBin& { return bins[(length - 1) / width]; };
+    for (uint64_t length = 1; length < lengths.lengthCounts.size(); ++length)
+        if (lengths.lengthCounts[length] != 0)
+            binOf(length).experiments += lengths.lengthCounts[length];
+    for (size_t decade = 0; decade < lengths.coarseCounts.size(); ++decade)
+        for (size_t bin = 0; bin < lengths.coarseCounts[decade].size(); ++bin)
+            if (lengths.coarseCounts[decade][bin] != 0)
+                binOf(RunStatistics::CoarseBinAt(decade, bin).first).experiments +=
+                    lengths.coarseCounts[decade][bin];
+    for (uint64_t length = 1; length <= probabilities.size(); ++length)
+        binOf(length).exactShare += probabilities[length - 1];
     return bins;
 }

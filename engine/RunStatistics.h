@@ -6,17 +6,25 @@
 #include <vector>
 
 // What a run learns of the lengths of its experiments, exactly: how many experiments took
-// each number of transitions (up to LengthCap; longer ones are counted apart), and the sum
-// and the sum of squares of all the lengths. Integers only, so a run cut into pieces and put
-// back together gives the very same figures as one run from start to end.
+// each number of transitions up to LengthCap, how many took a length in each coarse bin
+// beyond it, and the sum and the sum of squares of all the lengths. Integers only, so a run
+// cut into pieces and put back together gives the very same figures as one run from start
+// to end.
+//
+// The coarse bins: lengths in (10^(m+3), 10^(m+4)] fall in bins of 10^m transitions, m = 1,
+// 2, …, 9000 bins (72 KB) for each decade the run reaches. A bin of 10^m nests in any round
+// bin (1, 2 or 5 × 10^k, k ≥ m) of a histogram that starts at length 1, so the histogram of
+// a run whose experiments take 10^6 steps is exact, with its memory flat.
 struct RunStatistics {
-    static constexpr uint64_t LengthCap = 4096;
+    static constexpr uint64_t LengthCap = 10000;
+    static constexpr uint64_t CoarseBinsPerDecade = 9000;
 
     uint64_t experiments = 0;
     uint64_t stepTotal = 0;
     unsigned __int128 squareTotal = 0;
     std::vector<uint64_t> lengthCounts; // [length], for lengths up to LengthCap
-    uint64_t longerCount = 0;
+    // [m - 1][i]: lengths in (10^(m+3) + i·10^m, 10^(m+3) + (i + 1)·10^m]
+    std::vector<std::vector<uint64_t>> coarseCounts;
     // The running totals of a whole run, noted by the run itself; adding and removing
     // statistics leaves them alone.
     std::vector<Checkpoint> checkpoints;
@@ -37,4 +45,16 @@ struct RunStatistics {
     void Remove(uint64_t length);
     void Add(const RunStatistics& other, uint64_t times = 1);
     void Remove(const RunStatistics& other);
+
+    // Where a length past LengthCap is counted: its decade m - 1 and its bin there.
+    struct CoarseBin {
+        size_t decade;
+        size_t bin;
+        uint64_t first, last; // the lengths it holds
+    };
+    static CoarseBin CoarseBinOf(uint64_t length);
+    static CoarseBin CoarseBinAt(size_t decade, size_t bin);
+
+private:
+    uint64_t& CoarseCount(uint64_t length);
 };

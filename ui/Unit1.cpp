@@ -140,8 +140,13 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
 
 // The exact law up to its 99.9th percentile, and the run's every length, in round bins.
 void TForm1::ShowDistribution(const RunStatistics& lengths) {
+    // Each step of the exact law costs a product over the matrix: about 2·10^8 operations in
+    // all, a fraction of a second on 200 states, and never more than 10^6 steps (16 MB).
+    const auto size = static_cast<double>(std::max(MatrixSize, 1));
+    const auto steps = static_cast<size_t>(
+        std::clamp(2e8 / (size * size), static_cast<double>(RunStatistics::LengthCap), 1e6));
     const std::vector<long double> probabilities =
-        StepProbabilities(TransitionMatrix, MatrixSize, 0.999L, RunStatistics::LengthCap);
+        StepProbabilities(TransitionMatrix, MatrixSize, 0.999L, steps);
     TChart::Bars observed;
     TChart::Points expected;
     const auto experiments = static_cast<double>(lengths.experiments);

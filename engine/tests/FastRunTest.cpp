@@ -23,12 +23,22 @@ void ExpectSameStatistics(const RunStatistics& fast, const RunStatistics& refere
     EXPECT_EQ(fast.experiments, reference.experiments) << what;
     EXPECT_EQ(fast.stepTotal, reference.stepTotal) << what;
     EXPECT_TRUE(fast.squareTotal == reference.squareTotal) << what;
-    EXPECT_EQ(fast.longerCount, reference.longerCount) << what;
-    auto padded = [](std::vector<uint64_t> counts) {
-        counts.resize(RunStatistics::LengthCap + 1, 0);
+    auto padded = [](std::vector<uint64_t> counts, size_t size) {
+        counts.resize(size, 0);
         return counts;
     };
-    EXPECT_EQ(padded(fast.lengthCounts), padded(reference.lengthCounts)) << what;
+    EXPECT_EQ(padded(fast.lengthCounts, RunStatistics::LengthCap + 1),
+              padded(reference.lengthCounts, RunStatistics::LengthCap + 1))
+        << what;
+    const size_t decades = std::max(fast.coarseCounts.size(), reference.coarseCounts.size());
+    for (size_t decade = 0; decade < decades; ++decade) {
+        const auto counts = [&](const RunStatistics& statistics) {
+            return padded(decade < statistics.coarseCounts.size() ? statistics.coarseCounts[decade]
+                                                                  : std::vector<uint64_t>{},
+                          RunStatistics::CoarseBinsPerDecade);
+        };
+        EXPECT_EQ(counts(fast), counts(reference)) << what << ", decade " << decade;
+    }
     EXPECT_TRUE(fast.checkpoints == reference.checkpoints) << what;
 }
 
