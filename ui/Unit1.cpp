@@ -167,8 +167,8 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
     // The interval of the first few experiments is as wide as t(0.975; 1) = 12.7 makes it:
     // the axis spans it only from ten experiments on, or it would flatten the rest.
     const uint64_t spannedFrom = std::min<uint64_t>(10, lengths.experiments);
-    double low = exactMean ? static_cast<double>(*exactMean) : HUGE_VAL;
-    double high = exactMean ? static_cast<double>(*exactMean) : -HUGE_VAL;
+    double low = HUGE_VAL;
+    double high = -HUGE_VAL;
     auto span = [&](double value) {
         low = std::min(low, value);
         high = std::max(high, value);
@@ -190,8 +190,15 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
     }
     if (means.empty())
         return;
-    const double margin = high > low ? (high - low) * 0.05 : 1;
-    ConvergenceChart->SetVerticalRange(low - margin, high + margin);
+    const auto withMargin = [](double low, double high) {
+        const double margin = high > low ? (high - low) * 0.05 : 1;
+        return Range{low - margin, high + margin};
+    };
+    convergenceWithoutExact_ = withMargin(low, high);
+    if (exactMean)
+        span(static_cast<double>(*exactMean));
+    convergenceWithExact_ = withMargin(low, high);
+    ConvergenceChart->SetVerticalRange(convergenceWithExact_.low, convergenceWithExact_.high);
     if (!lower.empty())
         ConvergenceChart->AddBand("95% интервал", lower, upper);
     ConvergenceChart->AddLine("среднее", means);
@@ -207,6 +214,10 @@ void TForm1::ShowExactCheckClick(TObject*) {
     for (TLabel* exact : {ExactCaption, ExactValue, ExactSpreadValue, VisitsCaption, VisitsValue})
         exact->setVisible(shown);
     DistributionChart->SetSeriesVisible(ExactSeries, shown);
+    if (ConvergenceChart->SeriesCount() > 0) {
+        const Range range = shown ? convergenceWithExact_ : convergenceWithoutExact_;
+        ConvergenceChart->SetVerticalRange(range.low, range.high);
+    }
     ConvergenceChart->SetSeriesVisible(ExactSeries, shown);
 }
 

@@ -80,6 +80,12 @@ private:
     // Shows a value of the panel beside its caption. A screen reader reads a label by its
     // accessible name alone, so the value's name says what it is a value of.
     static void ShowValue(const TLabel* caption, TLabel* value, const std::string& text);
+    // The convergence chart's vertical range with the exact mean and without it, which the
+    // box «Показывать точное решение» chooses between: a hidden value sets no range.
+    struct Range {
+        double low, high;
+    };
+    Range convergenceWithExact_{0, 1}, convergenceWithoutExact_{0, 1};
 };
 
 extern TForm1* Form1;

@@ -87,6 +87,7 @@ TForm1::TForm1() {
     DistributionChart = new TChart(this);
     DistributionChart->SetTitle("Распределение числа шагов");
     DistributionChart->SetAxisTitles("шагов", "доля");
+    DistributionChart->SetWholeHorizontal();
     ChartPages->AddPage("Распределение", DistributionChart);
     ConvergenceChart = new TChart(this);
     ConvergenceChart->SetTitle("Среднее после k опытов");

@@ -37,9 +37,10 @@ QCategoryAxis* LabelledAxis(double low, double high) {
 // An axis from low to high with labels at round steps (1, 2 or 5 × 10^k). Qt's value axis
 // writes its labels with a period whatever the user's settings, at ticks it spaces evenly
 // (44, 88, 132); this one writes each with the separator in use.
-QAbstractAxis* RoundAxis(double low, double high, int most = MostLabels) {
+QAbstractAxis* RoundAxis(double low, double high, int most = MostLabels,
+                         long double smallestStep = 0) {
     QCategoryAxis* axis = LabelledAxis(low, high);
-    const long double step = RoundStep(high - low, most);
+    const long double step = std::max(RoundStep(high - low, most), smallestStep);
     for (long double i = std::ceil(low / step); i * step <= high; ++i) {
         // Rounded to the step's last digit, so 3 × 0.1 is written 0,3.
         const long double value = std::round(i * step * 1e6L) / 1e6L;
@@ -141,6 +142,7 @@ TChart* TChart::ShowEnlarged() {
         enlarged_->SetTitle(title_);
         enlarged_->SetAxisTitles(horizontalTitle_, verticalTitle_);
         enlarged_->logarithmic_ = logarithmic_;
+        enlarged_->wholeHorizontal_ = wholeHorizontal_;
         enlarged_->verticalRange_ = verticalRange_;
         for (const Series& series : shown_) {
             if (series.points.empty())
@@ -249,6 +251,12 @@ void TChart::AddLine(const std::string& name, const Points& points) {
     shown_.push_back({name, {}, points, {}});
     QLineSeries* series = LineThrough(points);
     series->setName(QString::fromStdString(name));
+    // A line over a single value of the horizontal axis (after one experiment, or of a chain
+    // that always ends in one step) would draw nothing: its points are marked instead.
+    const bool atOnePlace = std::all_of(points.begin(), points.end(), [&](const auto& point) {
+        return point.first == points.front().first;
+    });
+    series->setPointsVisible(atOnePlace);
     Attach(series);
 }
 
@@ -304,6 +312,11 @@ void TChart::SetSeriesVisible(const std::string& name, bool visible) {
     for (QAbstractSeries* series : chart()->series())
         if (series->name() == QString::fromStdString(name))
             series->setVisible(visible);
+    FitAxes(); // a hidden series leaves the axes
+}
+
+void TChart::SetWholeHorizontal() {
+    wholeHorizontal_ = true;
 }
 
 bool TChart::SeriesVisible(const std::string& name) const {
@@ -321,13 +334,17 @@ int TChart::SeriesCount() const {
 void TChart::FitAxes() {
     RemoveAxes();
     double maxX = logarithmic_ ? 0 : 1, maxY = 0;
-    for (QAbstractSeries* series : chart()->series())
+    for (QAbstractSeries* series : chart()->series()) {
+        if (!series->isVisible())
+            continue;
         for (const QPointF& point : PointsOf(series)) {
             maxX = std::max(maxX, point.x());
             maxY = std::max(maxY, point.y());
         }
-    QAbstractAxis* horizontal =
-        logarithmic_ ? LogarithmicAxis(std::pow(10.0, maxX)) : RoundAxis(0, maxX);
+    }
+    QAbstractAxis* horizontal = logarithmic_
+                                    ? LogarithmicAxis(std::pow(10.0, maxX))
+                                    : RoundAxis(0, maxX, MostLabels, wholeHorizontal_ ? 1 : 0);
     horizontal->setTitleText(QString::fromStdString(horizontalTitle_));
     // Labels some 20 pixels apart at least, beside a plot that the title, legend, labels
     // and axis titles leave about 100 pixels shorter than the chart.

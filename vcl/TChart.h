@@ -29,8 +29,11 @@ public:
     void SetAxisTitles(const std::string& horizontal, const std::string& vertical);
     // A horizontal axis of positive values, spaced by their logarithms.
     void SetLogarithmicHorizontal();
-    // The vertical axis's range; without one it runs from 0 to above the highest point.
+    // The vertical axis's range; without one it runs from 0 to above the highest visible
+    // point.
     void SetVerticalRange(double low, double high);
+    // A horizontal axis of whole numbers, ticked at whole numbers only.
+    void SetWholeHorizontal();
 
     using Points = std::vector<std::pair<double, double>>;
     void AddLine(const std::string& name, const Points& points);
@@ -44,7 +47,7 @@ public:
     // Removes every series and leaves the axes empty.
     void Clear();
     int SeriesCount() const;
-    // Shows or hides the series of that name, keeping it and the axes as they are.
+    // Shows or hides the series of that name, keeping it; the axes span the visible ones.
     void SetSeriesVisible(const std::string& name, bool visible);
     bool SeriesVisible(const std::string& name) const;
 
@@ -80,6 +83,7 @@ private:
 
     std::string title_, horizontalTitle_, verticalTitle_;
     bool logarithmic_ = false;
+    bool wholeHorizontal_ = false;
     std::optional<std::pair<double, double>> verticalRange_;
     std::vector<Series> shown_;
     std::unique_ptr<TChart> enlarged_;

@@ -542,6 +542,56 @@ private slots:
         QVERIFY(form->ConvergenceChart->SeriesVisible("точно"));
     }
 
+    // The top of a chart's vertical axis.
+    static double VerticalTop(TChart* chart) {
+        const QList<QAbstractAxis*> vertical = chart->chart()->axes(Qt::Vertical);
+        return vertical.isEmpty() ? 0 : qobject_cast<QCategoryAxis*>(vertical.front())->max();
+    }
+
+    static QLineSeries* Line(TChart* chart, const QString& name) {
+        for (QAbstractSeries* series : chart->chart()->series())
+            if (series->name() == name)
+                return qobject_cast<QLineSeries*>(series);
+        return nullptr;
+    }
+
+    void aHiddenExactValueSetsNoAxisRange() {
+        // One experiment of the default chain takes 22 transitions; the exact mean is 39.
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.Enter(form->Edit2, "1");
+        window.PressSimulate();
+        QVERIFY(VerticalTop(form->ConvergenceChart) > 39);
+        QTest::mouseClick(form->ShowExactCheck, Qt::LeftButton, {}, QPoint(8, 10));
+        QVERIFY2(VerticalTop(form->ConvergenceChart) < 39,
+                 qPrintable(QString::number(VerticalTop(form->ConvergenceChart))));
+        QTest::mouseClick(form->ShowExactCheck, Qt::LeftButton, {}, QPoint(8, 10));
+        QVERIFY(VerticalTop(form->ConvergenceChart) > 39);
+    }
+
+    void chartsOfOneExperimentOrOneStepShowTheirPoints() {
+        // A chain that always ends in one step: every length is 1, the exact law one point.
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.Enter(form->Edit1, "1");
+        form->StringGrid1->SetCell(0, 0, "1");
+        window.Enter(form->Edit2, "1");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        QLineSeries* mean = Line(form->ConvergenceChart, "среднее");
+        QVERIFY(mean != nullptr);
+        QCOMPARE(mean->count(), 1);
+        QVERIFY(mean->pointsVisible());
+        QLineSeries* exact = Line(form->DistributionChart, "точно");
+        QVERIFY(exact != nullptr);
+        QVERIFY(exact->pointsVisible());
+        // Lengths are whole: the axis is ticked at whole numbers only.
+        auto* lengths = qobject_cast<QCategoryAxis*>(
+            form->DistributionChart->chart()->axes(Qt::Horizontal).front());
+        for (const QString& label : lengths->categoriesLabels())
+            QVERIFY2(!label.contains(',') && !label.contains('.'), qPrintable(label));
+    }
+
     void aLongResultIsShownFromItsFirstCharacter() {
         WindowFixture window;
         window.Enter(window.form->Edit2, "3");
