@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -34,19 +35,63 @@ QCategoryAxis* LabelledAxis(double low, double high) {
     return axis;
 }
 
-// An axis from low to high with labels at round steps (1, 2 or 5 × 10^k). Qt's value axis
-// writes its labels with a period whatever the user's settings, at ticks it spaces evenly
-// (44, 88, 132); this one writes each with the separator in use.
-QAbstractAxis* RoundAxis(double low, double high, int most = MostLabels,
-                         long double smallestStep = 0) {
+// Labels at values along an axis.
+using Labels = std::vector<std::pair<QString, double>>;
+
+QCategoryAxis* AxisWith(double low, double high, const Labels& labels) {
     QCategoryAxis* axis = LabelledAxis(low, high);
+    for (const auto& [text, value] : labels)
+        axis->append(text, value);
+    return axis;
+}
+
+// Where a horizontal axis's labels go, and whether they stand apart: Qt cuts a label that
+// has no room to «10...», which says nothing, so an axis takes fewer labels instead. Qt gives
+// each label the plot's width over the number of labels, less its padding, however the
+// labels are spaced; and labels on a logarithmic axis must not overlap where they crowd.
+struct Room {
+    double plotWidth = 0; // 0: a vertical axis, whose labels the height already spaces
+    double span = 1;      // of the axis's values
+    QFontMetrics metrics;
+
+    bool Fits(const Labels& labels) const {
+        if (plotWidth == 0 || labels.empty())
+            return true;
+        const double each = plotWidth / static_cast<double>(labels.size()) - 10;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const double width = metrics.horizontalAdvance(labels[i].first);
+            if (width > each)
+                return false;
+            if (i == 0)
+                continue;
+            const double apart = (labels[i].second - labels[i - 1].second) * plotWidth / span;
+            if (apart < (width + metrics.horizontalAdvance(labels[i - 1].first)) / 2 + 8)
+                return false;
+        }
+        return true;
+    }
+};
+
+// Labels from low to high at round steps (1, 2 or 5 × 10^k), at most `most` of them. Qt's
+// value axis writes its labels with a period whatever the user's settings, at ticks it
+// spaces evenly (44, 88, 132); these are written with the separator in use.
+Labels RoundLabels(double low, double high, int most, long double smallestStep) {
+    Labels labels;
     const long double step = std::max(RoundStep(high - low, most), smallestStep);
     for (long double i = std::ceil(low / step); i * step <= high; ++i) {
         // Rounded to the step's last digit, so 3 × 0.1 is written 0,3.
         const long double value = std::round(i * step * 1e6L) / 1e6L;
-        axis->append(QString::fromStdString(FloatToStr(value)), static_cast<double>(value));
+        labels.emplace_back(QString::fromStdString(FloatToStr(value)), static_cast<double>(value));
     }
-    return axis;
+    return labels;
+}
+
+QAbstractAxis* RoundAxis(double low, double high, const Room& room, int most = MostLabels,
+                         long double smallestStep = 0) {
+    Labels labels = RoundLabels(low, high, most, smallestStep);
+    for (int fewer = most - 1; fewer >= 1 && !room.Fits(labels); --fewer)
+        labels = RoundLabels(low, high, fewer, smallestStep);
+    return AxisWith(low, high, labels);
 }
 
 // 10 to the power, written as a power once it would take five digits or more.
@@ -61,23 +106,31 @@ std::string PowerOfTen(int power) {
 }
 
 // An axis of log10 values from 0 (that is 1) to log10(top), labelled with the values
-// themselves: 1, 2 and 5 × 10^k over a couple of decades, whole powers of ten over more.
-QAbstractAxis* LogarithmicAxis(double top) {
+// themselves: 1, 2 and 5 × 10^k over a couple of decades where they fit, else every power
+// of ten, or every second or third, as many as fit.
+QAbstractAxis* LogarithmicAxis(double top, const Room& room) {
     const double decades = std::max(1.0, std::log10(top));
-    QCategoryAxis* axis = LabelledAxis(0, decades);
-    const int powerStep = static_cast<int>(std::ceil(decades / MostLabels));
-    for (int power = 0; power <= decades + 1e-9; power += powerStep) {
-        if (decades > 2) {
-            axis->append(QString::fromStdString(PowerOfTen(power)), power);
-            continue;
-        }
-        for (const int factor : {1, 2, 5}) {
-            const double at = power + std::log10(factor);
-            if (at <= decades + 1e-9)
-                axis->append(QString::number(factor * std::lround(std::pow(10.0, power))), at);
-        }
+    Labels labels;
+    if (decades <= 2) {
+        for (int power = 0; power <= decades + 1e-9; ++power)
+            for (const int factor : {1, 2, 5})
+                if (const double at = power + std::log10(factor); at <= decades + 1e-9)
+                    labels.emplace_back(
+                        QString::number(factor * std::lround(std::pow(10.0, power))), at);
     }
-    return axis;
+    // Steps that end on the last whole power, so the run's order of magnitude is labelled.
+    const int whole = static_cast<int>(decades + 1e-9);
+    for (int powerStep = static_cast<int>(std::ceil(decades / MostLabels));
+         labels.empty() || !room.Fits(labels); ++powerStep) {
+        if (whole % powerStep != 0 && powerStep < whole)
+            continue;
+        labels.clear();
+        for (int power = 0; power <= decades + 1e-9; power += powerStep)
+            labels.emplace_back(QString::fromStdString(PowerOfTen(power)), power);
+        if (labels.size() <= 2)
+            break;
+    }
+    return AxisWith(0, decades, labels);
 }
 
 // The points a series is drawn through, whatever its kind.
@@ -92,7 +145,7 @@ QList<QPointF> PointsOf(QAbstractSeries* series) {
 TChart::TChart(TForm* owner) : TChart(static_cast<QWidget*>(owner)) {
     setFocusPolicy(Qt::NoFocus);
     // Every pixel of the small chart counts.
-    chart()->setMargins(QMargins(2, 2, 10, 2)); // the last label is centred on the edge
+    chart()->setMargins(QMargins(2, 2, 16, 2)); // the last label is centred on the edge
     chart()->layout()->setContentsMargins(0, 0, 0, 0);
 }
 
@@ -342,16 +395,22 @@ void TChart::FitAxes() {
             maxY = std::max(maxY, point.y());
         }
     }
-    QAbstractAxis* horizontal = logarithmic_
-                                    ? LogarithmicAxis(std::pow(10.0, maxX))
-                                    : RoundAxis(0, maxX, MostLabels, wholeHorizontal_ ? 1 : 0);
+    // The plot is about as wide as the chart less the vertical axis's labels and title.
+    const double plotWidth = std::max(width() - 60, 40);
+    const QFont labelsFont = QCategoryAxis().labelsFont();
+    const double span = logarithmic_ ? std::max(1.0, maxX) : maxX;
+    const Room across{plotWidth, span, QFontMetrics(labelsFont)};
+    QAbstractAxis* horizontal =
+        logarithmic_ ? LogarithmicAxis(std::pow(10.0, maxX), across)
+                     : RoundAxis(0, maxX, across, MostLabels, wholeHorizontal_ ? 1 : 0);
     horizontal->setTitleText(QString::fromStdString(horizontalTitle_));
     // Labels some 20 pixels apart at least, beside a plot that the title, legend, labels
     // and axis titles leave about 100 pixels shorter than the chart.
     const int most = std::clamp((height() - 100) / 20, 2, MostLabels);
-    QAbstractAxis* vertical = verticalRange_
-                                  ? RoundAxis(verticalRange_->first, verticalRange_->second, most)
-                                  : RoundAxis(0, maxY > 0 ? maxY * 1.1 : 1, most);
+    const Room upright{0, 1, QFontMetrics(labelsFont)};
+    QAbstractAxis* vertical =
+        verticalRange_ ? RoundAxis(verticalRange_->first, verticalRange_->second, upright, most)
+                       : RoundAxis(0, maxY > 0 ? maxY * 1.1 : 1, upright, most);
     vertical->setTitleText(QString::fromStdString(verticalTitle_));
     chart()->addAxis(horizontal, Qt::AlignBottom);
     chart()->addAxis(vertical, Qt::AlignLeft);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGraphicsTextItem>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -498,7 +499,9 @@ private slots:
         for (qsizetype i = 0; i < upper.size(); ++i)
             QVERIFY(lower[i].y() <= points[i + 1].y() && points[i + 1].y() <= upper[i].y());
         QCOMPARE(exact->points(), (QList<QPointF>{{0, 39}, {2, 39}}));
-        // The axis of k at 1, 2, 5 × 10^k.
+        // The axis of k at 1, 2, 5 × 10^k, once the page is shown and the chart has its size.
+        form->ChartPages->setCurrentIndex(1);
+        form->grab();
         auto* kAxis = qobject_cast<QCategoryAxis*>(
             form->ConvergenceChart->chart()->axes(Qt::Horizontal).front());
         QVERIFY(kAxis != nullptr);
@@ -590,6 +593,29 @@ private slots:
             form->DistributionChart->chart()->axes(Qt::Horizontal).front());
         for (const QString& label : lengths->categoriesLabels())
             QVERIFY2(!label.contains(',') && !label.contains('.'), qPrintable(label));
+    }
+
+    // Qt cuts a label that has no room to «10…»: the axes leave out ticks instead.
+    void noAxisLabelIsCutForWantOfRoom() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.Enter(form->Edit2, "1000000");
+        window.PressSimulate();
+        form->ChartPages->setCurrentIndex(1);
+        form->grab(); // lays the chart out as the screen shows it
+        auto* axis = qobject_cast<QCategoryAxis*>(
+            form->ConvergenceChart->chart()->axes(Qt::Horizontal).front());
+        const QStringList labels = axis->categoriesLabels();
+        QVERIFY(labels.size() >= 3);
+        QCOMPARE(labels.back(), QString("10⁶"));
+        // What the chart draws: no text of it ends in the "..." Qt puts in for cut text.
+        QStringList drawn;
+        for (QGraphicsItem* item : form->ConvergenceChart->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item))
+                drawn << text->toPlainText();
+        QVERIFY(drawn.contains("10⁶"));
+        for (const QString& text : drawn)
+            QVERIFY2(!text.endsWith("...") && !text.endsWith("…"), qPrintable(drawn.join(" ")));
     }
 
     void aLongResultIsShownFromItsFirstCharacter() {
