@@ -13,19 +13,28 @@ constexpr uint64_t PowerOfTen(size_t power) {
 
 } // namespace
 
+namespace {
+
+// The lengths above which decade m - 1 starts: 10^(m+3), the first from LengthCap on.
+uint64_t DecadeStart(size_t decade) {
+    return decade == 0 ? RunStatistics::LengthCap : PowerOfTen(decade + 4);
+}
+
+} // namespace
+
 RunStatistics::CoarseBin RunStatistics::CoarseBinAt(size_t decade, size_t bin) {
     const uint64_t width = PowerOfTen(decade + 1);
-    const uint64_t start = PowerOfTen(decade + 4); // 10^(m+3), lengths above it
+    const uint64_t start = DecadeStart(decade);
     return {decade, bin, start + bin * width + 1, start + (bin + 1) * width};
 }
 
 RunStatistics::CoarseBin RunStatistics::CoarseBinOf(uint64_t length) {
-    // Decade m - 1 holds (10^(m+3), 10^(m+4)]; the last, m = 16, runs past 2^64.
+    // Decade m - 1 ends at 10^(m+4); the last, m = 16, runs past 2^64.
     size_t decade = 0;
     while (decade < 15 && length > PowerOfTen(decade + 5))
         ++decade;
-    const uint64_t start = PowerOfTen(decade + 4);
-    return CoarseBinAt(decade, static_cast<size_t>((length - 1 - start) / PowerOfTen(decade + 1)));
+    return CoarseBinAt(
+        decade, static_cast<size_t>((length - 1 - DecadeStart(decade)) / PowerOfTen(decade + 1)));
 }
 
 uint64_t& RunStatistics::CoarseCount(uint64_t length) {

@@ -11,13 +11,16 @@
 // cut into pieces and put back together gives the very same figures as one run from start
 // to end.
 //
-// The coarse bins: lengths in (10^(m+3), 10^(m+4)] fall in bins of 10^m transitions, m = 1,
-// 2, …, 9000 bins (72 KB) for each decade the run reaches. A bin of 10^m nests in any round
-// bin (1, 2 or 5 × 10^k, k ≥ m) of a histogram that starts at length 1, so the histogram of
-// a run whose experiments take 10^6 steps is exact, with its memory flat.
+// The coarse bins: lengths in (LengthCap, 10^5] fall in bins of 10 transitions, and lengths
+// in (10^(m+3), 10^(m+4)] in bins of 10^m, m = 2, 3, …: at most 9590 bins (77 KB) for each
+// decade the run reaches. A bin of 10^m nests in any round bin (1, 2 or 5 × 10^k, k ≥ m) of
+// a histogram that starts at length 1, and a histogram reaching past LengthCap has bins of
+// 50 or more, so the histogram of a run whose experiments take 10^6 steps is exact, with its
+// memory flat. The lengths kept one by one stay few: every walk of the fast run keeps them,
+// and zeroing them is a real part of a short run's time.
 struct RunStatistics {
-    static constexpr uint64_t LengthCap = 10000;
-    static constexpr uint64_t CoarseBinsPerDecade = 9000;
+    static constexpr uint64_t LengthCap = 4100;
+    static constexpr uint64_t CoarseBinsPerDecade = (100000 - LengthCap) / 10;
 
     uint64_t experiments = 0;
     uint64_t stepTotal = 0;

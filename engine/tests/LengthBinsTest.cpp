@@ -55,15 +55,17 @@ TEST(LengthBins, HoldEveryExperimentOfALongTail) {
     EXPECT_NEAR(static_cast<double>(exact), 0.999, 1e-6);
 }
 
-// Lengths past those kept one by one are kept in bins of 10^m within (10^(m+3), 10^(m+4)].
+// Lengths past those kept one by one are kept in bins of 10 up to 10^5, then of 10^m within
+// (10^(m+3), 10^(m+4)].
 TEST(RunStatistics, KeepsLongLengthsInCoarseBinsThatNestInRoundOnes) {
     const struct {
         uint64_t length;
         size_t decade, bin;
         uint64_t first, last;
     } cases[] = {
-        {10001, 0, 0, 10001, 10010},
-        {100000, 0, 8999, 99991, 100000},
+        {4101, 0, 0, 4101, 4110},
+        {10001, 0, 590, 10001, 10010},
+        {100000, 0, 9589, 99991, 100000},
         {100001, 1, 0, 100001, 100100},
         {1234567, 2, 234, 1234001, 1235000},
         {10000000000000000005u, 15, 0, 10000000000000000001u, 10010000000000000000u},
@@ -76,11 +78,11 @@ TEST(RunStatistics, KeepsLongLengthsInCoarseBinsThatNestInRoundOnes) {
         EXPECT_EQ(bin.last, c.last) << c.length;
     }
     RunStatistics statistics;
-    statistics.Add(10000);
-    statistics.Add(10001, 2);
+    statistics.Add(4100);
+    statistics.Add(4101, 2);
     statistics.Add(1234567);
-    statistics.Remove(10001);
-    EXPECT_EQ(statistics.lengthCounts[10000], 1u);
+    statistics.Remove(4101);
+    EXPECT_EQ(statistics.lengthCounts[4100], 1u);
     EXPECT_EQ(statistics.coarseCounts[0][0], 1u);
     EXPECT_EQ(statistics.coarseCounts[2][234], 1u);
     EXPECT_EQ(statistics.experiments, 3u);
