@@ -87,13 +87,16 @@ TMatrix RandomChain(std::mt19937_64& random, int size) {
     return chain;
 }
 
-TEST(FastRun, MatchesThePlainLoopBitForBitOnRandomChains) {
-    std::mt19937_64 random(20261215);
+// Compares the two runs on random chains, made by `makeChain` from a size, until `chains` of
+// them were taken by the engine; returns how many ran long enough to be cut into segments.
+template <typename MakeChain>
+int CompareOnRandomChains(std::mt19937_64& random, int chains, int smallest, int largest,
+                          MakeChain makeChain) {
     int compared = 0;
     int parallel = 0; // runs long enough to be cut into segments
-    while (compared < 100) {
-        const int size = 1 + static_cast<int>(random() % 10);
-        const TMatrix chain = RandomChain(random, size);
+    while (compared < chains) {
+        const int size = smallest + static_cast<int>(random() % (largest - smallest + 1));
+        const TMatrix chain = makeChain(size);
         const auto seed = static_cast<uint32_t>(random());
         // Chains the engine refuses, or whose experiments are too long to run many of with
         // the plain loop here, say nothing about the fast one. The fast run reports progress
@@ -117,7 +120,14 @@ TEST(FastRun, MatchesThePlainLoopBitForBitOnRandomChains) {
             ++parallel;
         ++compared;
     }
-    EXPECT_GE(parallel, 20);
+    return parallel;
+}
+
+TEST(FastRun, MatchesThePlainLoopBitForBitOnRandomChains) {
+    std::mt19937_64 random(20261215);
+    EXPECT_GE(CompareOnRandomChains(random, 100, 1, 10,
+                                    [&](int size) { return RandomChain(random, size); }),
+              20);
 }
 
 TEST(FastRun, MatchesThePlainLoopWherePathsNeverMeetAndPastTheLengthCap) {
@@ -248,10 +258,7 @@ TEST(FastRun, CountsWholePeriodsOfTheGeneratorWithoutRunningThem) {
 // with two to four such states, and the gambler's ruin over whole generator periods.
 TEST(FastRun, EndsWhereThePlainLoopEndsInChainsWithSeveralEndingStates) {
     std::mt19937_64 random(20261216);
-    int compared = 0;
-    int parallel = 0;
-    while (compared < 40) {
-        const int size = 3 + static_cast<int>(random() % 8);
+    const auto withEndings = [&](int size) {
         TMatrix chain = RandomChain(random, size);
         // One to three more ending states besides the last, never the start.
         const int extra = 1 + static_cast<int>(random() % std::min(3, size - 2));
@@ -260,25 +267,9 @@ TEST(FastRun, EndsWhereThePlainLoopEndsInChainsWithSeveralEndingStates) {
             std::fill(chain[state].begin(), chain[state].end(), 0.0);
             chain[state][state] = 1;
         }
-        const auto seed = static_cast<uint32_t>(random());
-        GeneratorSeed = seed;
-        long double pilot = 0;
-        try {
-            pilot = RunExperiments(chain, size, 20, [](double) { return false; });
-        } catch (const EChainError&) {
-            continue;
-        } catch (const EAbort&) {
-            continue;
-        }
-        const double wanted = std::pow(10.0, std::uniform_real_distribution<double>(0, 6)(random));
-        const auto count =
-            static_cast<int32_t>(std::max(1.0, std::min(wanted, 3e6 / static_cast<double>(pilot))));
-        if (ExpectSameAsPlain(chain, size, count, seed, "chain " + std::to_string(compared)) >
-            1 << 16)
-            ++parallel;
-        ++compared;
-    }
-    EXPECT_GE(parallel, 8);
+        return chain;
+    };
+    EXPECT_GE(CompareOnRandomChains(random, 40, 3, 10, withEndings), 8);
     // Ruin from 1 of 3 at even odds: two transitions on average, so the largest count runs
     // past the generator's first period.
     const TMatrix ruin = {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}};
