@@ -52,9 +52,14 @@ std::string FailureReason(int error, FileAccess access) {
     }
 }
 
-namespace {
+EMatrixFileError FileFailure(const std::string& path, FileAccess access,
+                             const std::string& reason) {
+    return EMatrixFileError(
+        std::string(access == FileAccess::Read ? "Не удалось прочитать" : "Не удалось записать") +
+        " файл «" + VisibleName(path) + "»: " + reason);
+}
 
-using Access = FileAccess;
+namespace {
 
 std::string KindReason(mode_t mode) {
     if (S_ISDIR(mode))
@@ -68,10 +73,9 @@ std::string KindReason(mode_t mode) {
     return "это не обычный файл";
 }
 
-[[noreturn]] void Fail(const std::string& path, Access access, const std::string& reason) {
-    throw EMatrixFileError(
-        std::string(access == Access::Read ? "Не удалось прочитать" : "Не удалось записать") +
-        " файл «" + VisibleName(path) + "»: " + reason);
+// A system call failed with `error`.
+[[noreturn]] void FailWith(const std::string& path, FileAccess access, int error) {
+    throw FileFailure(path, access, FailureReason(error, access));
 }
 
 // Closes a descriptor when it goes out of scope, keeping errno.
@@ -101,19 +105,20 @@ std::string ReadRegularFile(const std::string& path, size_t maxBytes) {
     // opened at all.
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0)
-        Fail(path, Access::Read, FailureReason(errno, Access::Read));
+        FailWith(path, FileAccess::Read, errno);
     if (!S_ISREG(status.st_mode))
-        Fail(path, Access::Read, KindReason(status.st_mode));
+        throw FileFailure(path, FileAccess::Read, KindReason(status.st_mode));
     // Non-blocking all the same, in case the path was replaced by a FIFO in between.
     Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (file.fd < 0)
-        Fail(path, Access::Read, FailureReason(errno, Access::Read));
+        FailWith(path, FileAccess::Read, errno);
     if (::fstat(file.fd, &status) != 0)
-        Fail(path, Access::Read, FailureReason(errno, Access::Read));
+        FailWith(path, FileAccess::Read, errno);
     if (!S_ISREG(status.st_mode))
-        Fail(path, Access::Read, KindReason(status.st_mode));
+        throw FileFailure(path, FileAccess::Read, KindReason(status.st_mode));
     if (static_cast<uintmax_t>(status.st_size) > maxBytes)
-        Fail(path, Access::Read, SizeReason(static_cast<uintmax_t>(status.st_size), maxBytes));
+        throw FileFailure(path, FileAccess::Read,
+                          SizeReason(static_cast<uintmax_t>(status.st_size), maxBytes));
 
     // Some files (under /proc, say) report no size yet hold text, and a file may grow while
     // it is read: the limit holds for what is read, not for what was announced.
@@ -123,20 +128,20 @@ std::string ReadRegularFile(const std::string& path, size_t maxBytes) {
     for (;;) {
         if (filled == text.size()) {
             if (filled > maxBytes)
-                Fail(path, Access::Read, SizeReason(filled, maxBytes));
+                throw FileFailure(path, FileAccess::Read, SizeReason(filled, maxBytes));
             text.resize(std::min(text.size() * 2, maxBytes + 1));
         }
         const ssize_t got = ::read(file.fd, text.data() + filled, text.size() - filled);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            Fail(path, Access::Read, FailureReason(errno, Access::Read));
+            FailWith(path, FileAccess::Read, errno);
         if (got == 0)
             break;
         filled += static_cast<size_t>(got);
     }
     if (filled > maxBytes)
-        Fail(path, Access::Read, SizeReason(filled, maxBytes));
+        throw FileFailure(path, FileAccess::Read, SizeReason(filled, maxBytes));
     text.resize(filled);
     return text;
 }
@@ -164,11 +169,11 @@ std::string SaveTarget(const std::string& path) {
         if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
             return target;
         if (links == 40) // as the system counts a loop
-            Fail(path, Access::Write, FailureReason(ELOOP, Access::Write));
+            FailWith(path, FileAccess::Write, ELOOP);
         std::string next(PATH_MAX, '\0');
         const ssize_t length = ::readlink(target.c_str(), next.data(), next.size());
         if (length < 0)
-            Fail(path, Access::Write, FailureReason(errno, Access::Write));
+            FailWith(path, FileAccess::Write, errno);
         next.resize(static_cast<size_t>(length));
         target = next.starts_with('/') ? next : Folder(target) + "/" + next;
     }
@@ -206,17 +211,17 @@ void SaveFileSafely(const std::string& path, std::string_view contents) {
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
-        Fail(path, Access::Write, KindReason(existing.st_mode));
+        throw FileFailure(path, FileAccess::Write, KindReason(existing.st_mode));
     // A rename would replace a read-only file as long as its folder is writable.
     if (exists && ::access(target.c_str(), W_OK) != 0)
-        Fail(path, Access::Write, FailureReason(errno, Access::Write));
+        FailWith(path, FileAccess::Write, errno);
 
     std::string temporary;
     int error = 0;
     {
         Descriptor file(CreateTemporary(target, temporary));
         if (file.fd < 0)
-            Fail(path, Access::Write, FailureReason(errno, Access::Write));
+            FailWith(path, FileAccess::Write, errno);
         // The old file's owner and group, where the user may give them (root may, and so
         // may a member of the group), then its permissions.
         [[maybe_unused]] const bool ownerKept =
@@ -234,7 +239,7 @@ void SaveFileSafely(const std::string& path, std::string_view contents) {
         error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());
-        Fail(path, Access::Write, FailureReason(error, Access::Write));
+        FailWith(path, FileAccess::Write, error);
     }
     // The rename itself reaches the disk only with its folder.
     Descriptor folder(::open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -18,6 +18,8 @@ public:
 // in Russian words ("нет места на диске").
 enum class FileAccess { Read, Write };
 std::string FailureReason(int error, FileAccess access);
+// «Не удалось прочитать файл «NAME»: REASON», the name shown visibly.
+EMatrixFileError FileFailure(const std::string& path, FileAccess access, const std::string& reason);
 
 // The largest file the program reads. A 200-state matrix written with 25 characters a cell,
 // every digit of a double, takes 1 MB; the rest leaves room for notes typed into cells.

@@ -88,8 +88,12 @@ bool IsUtf8(std::string_view text) {
     return true;
 }
 
+std::string FileNamed(const std::string& name) {
+    return "Файл «" + VisibleName(name) + "»";
+}
+
 std::string Where(const std::string& name, size_t line) {
-    return "Файл «" + VisibleName(name) + "», строка " + std::to_string(line + 1) + ": ";
+    return FileNamed(name) + ", строка " + std::to_string(line + 1) + ": ";
 }
 
 // A number written with a comma or a period, rewritten with the separator in use; any other
@@ -292,11 +296,11 @@ MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int 
     }
 
     if (rowCount == 0)
-        throw EMatrixFileError("Файл «" + VisibleName(name) + "» пуст: в нём нет матрицы");
+        throw EMatrixFileError(FileNamed(name) + " пуст: в нём нет матрицы");
     if (rowCount > kept)
-        throw EMatrixFileError(
-            "Файл «" + VisibleName(name) + "»: в нём " + std::to_string(rowCount) +
-            " строк, а в матрице может быть не больше " + std::to_string(maxSize));
+        throw EMatrixFileError(FileNamed(name) + ": в нём " + std::to_string(rowCount) +
+                               " строк, а в матрице может быть не больше " +
+                               std::to_string(maxSize));
     for (size_t row = 0; row < rows.size(); ++row) {
         if (rowLengths[row] != rowCount)
             throw EMatrixFileError(Where(name, rowLines[row]) + "в строке " +
@@ -354,10 +358,10 @@ std::string MatrixFileText(const MatrixTexts& cells) {
 void WriteMatrixFile(const std::string& path, const MatrixTexts& cells) {
     const std::string text = MatrixFileText(cells);
     if (text.size() > MaxMatrixFileBytes)
-        throw EMatrixFileError("Не удалось записать файл «" + VisibleName(path) +
-                               "»: в нём было бы " + std::to_string(text.size()) +
-                               " байт, а открыть можно файл матрицы не больше " +
-                               std::to_string(MaxMatrixFileBytes) + " байт (" +
-                               std::to_string(MaxMatrixFileBytes >> 20) + " МБ)");
+        throw FileFailure(path, FileAccess::Write,
+                          "в нём было бы " + std::to_string(text.size()) +
+                              " байт, а открыть можно файл матрицы не больше " +
+                              std::to_string(MaxMatrixFileBytes) + " байт (" +
+                              std::to_string(MaxMatrixFileBytes >> 20) + " МБ)");
     SaveFileSafely(path, text);
 }

@@ -27,19 +27,14 @@ namespace {
 
 constexpr int MostLabels = 6;
 
-QCategoryAxis* LabelledAxis(double low, double high) {
-    auto* axis = new QCategoryAxis();
-    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    axis->setRange(low, high);
-    axis->setStartValue(low);
-    return axis;
-}
-
 // Labels at values along an axis.
 using Labels = std::vector<std::pair<QString, double>>;
 
 QCategoryAxis* AxisWith(double low, double high, const Labels& labels) {
-    QCategoryAxis* axis = LabelledAxis(low, high);
+    auto* axis = new QCategoryAxis();
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setRange(low, high);
+    axis->setStartValue(low);
     for (const auto& [text, value] : labels)
         axis->append(text, value);
     return axis;
@@ -365,7 +360,8 @@ void TChart::SetSeriesVisible(const std::string& name, bool visible) {
     for (QAbstractSeries* series : chart()->series())
         if (series->name() == QString::fromStdString(name))
             series->setVisible(visible);
-    FitAxes(); // a hidden series leaves the axes
+    if (!shown_.empty())
+        FitAxes(); // a hidden series leaves the axes
 }
 
 void TChart::SetWholeHorizontal() {
