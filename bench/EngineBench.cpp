@@ -1,6 +1,7 @@
 // The engine's speed: the plain loop, the reference every result is checked against, and the
 // fast run, side by side in one process on the chain the window starts with (39 transitions
-// per experiment on average). Each iteration starts from a fresh generator.
+// per experiment on average), and what several ending states cost the run the window makes.
+// Each iteration starts from a fresh generator.
 #include "DefaultChain.h"
 #include "Experiments.h"
 #include "Random.h"
@@ -11,14 +12,36 @@
 
 namespace {
 
-template <long double (*Run)(const TMatrix&, int32_t, int32_t)>
+// The default chain with its third state made an ending one: two ending states, 3
+// transitions on average.
+TMatrix DefaultWithTwoEndings() {
+    TMatrix chain = DefaultChain();
+    chain[2] = {0, 0, 1, 0};
+    return chain;
+}
+
+// The drunkard's walk on 0…4 from the middle: ends at either side, 4 transitions on average.
+TMatrix DrunkardsWalk() {
+    return {{0, 0.5, 0, 0.5, 0},
+            {0.5, 0, 0.5, 0, 0},
+            {0, 0.5, 0, 0, 0.5},
+            {0, 0, 0, 1, 0},
+            {0, 0, 0, 0, 1}};
+}
+
+// One ending state and as short experiments: a state kept with 0,75, 4 transitions on average.
+TMatrix KeptWithThreeQuarters() {
+    return {{0.75, 0.25}, {0, 1}};
+}
+
+template <long double (*Run)(const TMatrix&, int32_t, int32_t), TMatrix (*Chain)() = DefaultChain>
 void Measure(benchmark::State& state) {
-    const TMatrix chain = DefaultChain();
+    const TMatrix chain = Chain();
     const auto count = static_cast<int32_t>(state.range(0));
     double transitions = 0;
     for (auto _ : state) {
         GeneratorSeed = 0;
-        const long double mean = Run(chain, 4, count);
+        const long double mean = Run(chain, static_cast<int32_t>(chain.size()), count);
         benchmark::DoNotOptimize(mean);
         transitions += static_cast<double>(mean * count);
     }
@@ -71,4 +94,28 @@ BENCHMARK(Measure<FastWithLengths>)
     ->Arg(2147483647)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+// Several ending states: the window's run also notes where every experiment ended.
+BENCHMARK(Measure<FastWithLengths, DefaultWithTwoEndings>)
+    ->Name("FastWithLengths/TwoEndings")
+    ->Arg(10000000)
+    ->Arg(100000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Measure<Fast, DefaultWithTwoEndings>)
+    ->Name("Fast/TwoEndings")
+    ->Arg(100000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Measure<FastWithLengths, KeptWithThreeQuarters>)
+    ->Name("FastWithLengths/OneEndingAsShort")
+    ->Arg(10000000)
+    ->Arg(100000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Measure<FastWithLengths, DrunkardsWalk>)
+    ->Name("FastWithLengths/DrunkardsWalk")
+    ->Arg(10000000)
+    ->Arg(100000000)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -2,6 +2,7 @@
 
 #include "Chain.h"
 
+#include <cstddef>
 #include <vector>
 
 // Where an experiment ends: when the walk enters the last state, or any state whose own
@@ -14,4 +15,15 @@ inline std::vector<bool> EndingStates(const TMatrix& matrix, int32_t matrixSize)
     for (int state = 0; state < matrixSize; ++state)
         ending[state] = state == matrixSize - 1 || matrix[state][state] == 1.0;
     return ending;
+}
+
+// Each ending state's place among them, counted in row order, and -1 for every other state:
+// the runs count the experiments that ended in each ending state under its place.
+inline std::vector<int> EndingPlaces(const std::vector<bool>& ending) {
+    std::vector<int> places(ending.size(), -1);
+    int next = 0;
+    for (std::size_t state = 0; state < ending.size(); ++state)
+        if (ending[state])
+            places[state] = next++;
+    return places;
 }

@@ -1,5 +1,6 @@
 #include "Experiments.h"
 
+#include "Endings.h"
 #include "Exceptions.h"
 #include "Random.h"
 #include "StateChoice.h"
@@ -19,6 +20,7 @@ bool CountLeavesExperiments(int32_t experimentCount, long double& mean) {
 RunStatistics PlainLoop(const TMatrix& matrix, int32_t experimentCount, const ChainPlan& plan) {
     RunStatistics statistics; // 64-bit and 128-bit sums: 2^31 experiments cannot overflow them
     CheckpointRecorder checkpoints(experimentCount);
+    const std::vector<int> endingPlace = EndingPlaces(plan.ending);
     uint32_t seed = GeneratorSeed;
     for (int32_t experiment = 0; experiment < experimentCount; ++experiment) {
         int state = 0;
@@ -37,6 +39,7 @@ RunStatistics PlainLoop(const TMatrix& matrix, int32_t experimentCount, const Ch
         if (nextPeriodStart < after && checkpoints.Wants(statistics.experiments))
             checkpoints.Note(statistics.Totals());
         statistics.Add(steps);
+        statistics.CountEnding(static_cast<size_t>(endingPlace[state]));
         if ((after <= GeneratorPeriod || after % GeneratorPeriod == 0) &&
             checkpoints.Wants(statistics.experiments))
             checkpoints.Note(statistics.Totals());
@@ -64,7 +67,7 @@ long double Finish(RunStatistics&& lengths, int32_t experimentCount, RunStatisti
 
 PreparedChain::PreparedChain(const TMatrix& matrix, int32_t matrixSize)
     : matrix_(matrix), plan_(CheckChain(matrix, matrixSize)) {
-    if (matrixSize <= TransitionTable::MaxStates)
+    if (TransitionTable::Fits(matrixSize, plan_))
         table_.emplace(matrixSize, plan_);
 }
 

@@ -25,6 +25,12 @@
 // between two classes of states, the guess is from the true walk's class, as segments start an even
 // number of draws apart.
 //
+// Endings. With several ending states, a walk restarts after each absorption in a restart
+// state of the ending state it entered (see TransitionTable), which draws exactly as state 0
+// does. Where each experiment ended is counted with the absorption, so it is corrected at a
+// meeting like the absorptions themselves; walks in two restart states, or in one and in
+// state 0, meet at the next draw.
+//
 // Whole periods. A run's periods start at draws 0, 2^32, 2·2^32, … from its first seed, so
 // all start at the same seed, and the state at a period's start decides the whole period:
 // its absorptions, lengths and the state at its end. There are at most MatrixSize such
@@ -88,8 +94,9 @@ constexpr uint32_t Chunk = 2048;
 constexpr int64_t NoTarget = std::numeric_limits<int64_t>::max();
 
 // The lengths a walk saw over one segment, positions counted in draws from the segment's
-// start: where it first and last entered the last state (0: not yet), and the experiments
-// that began and ended inside the segment.
+// start: where it first and last entered an ending state (0: not yet), and the experiments
+// that began and ended inside the segment; and where every experiment that ended inside it
+// ended, the one that began before it included (complete.endingCounts).
 struct SegmentLengths {
     // Where a walk stood at some draw of the segment: enough to walk on from there to any
     // later experiment's end, and to know the run's totals at it. Taken every Chunk draws or
@@ -112,6 +119,7 @@ struct SegmentLengths {
         samples.push_back({position, key, Absorptions(), last, complete.squareTotal});
     }
 
+    // An absorption at `position`; where it ended the experiment is counted apart.
     void Absorb(uint64_t position) {
         if (first == 0)
             first = position;
@@ -160,6 +168,7 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
         tally = next;
         if (absorbed) {
             walk.lengths.Absorb(position);
+            walk.lengths.complete.CountEnding(table.EndingAt(TransitionTable::Key(tally)));
             if (position - sampled >= Chunk) {
                 walk.lengths.TakeSample(position, TransitionTable::Key(tally));
                 sampled = position;
@@ -179,12 +188,25 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
 // branch, in the slot of its next absorption: slot k is last written by the draw that ends
 // the k-th experiment of the chunk, since after it the lane writes to slot k + 1. A branch
 // per absorption instead cost half the speed, as the processor cannot predict it.
-template <Lengths Noting>
+// With several ending states, each lane also writes the key every draw leads to, again
+// without a branch: a restart state's key in the slot of the absorption that led there, any
+// other key in slot 0, which nothing reads. An absorption is the only way into a restart
+// state, so slot k holds where the chunk's k-th experiment ended.
+template <Lengths Noting, bool SeveralEndings = false>
 [[gnu::always_inline]] inline void AdvanceLanesBody(const TransitionTable& table, Walk* walks,
                                                     uint64_t draws) {
     using Note = uint16_t; // draws left in the chunk, counting the noted one
     static_assert(Chunk <= UINT16_MAX);
+    static_assert(!SeveralEndings || Noting == Lengths::Noted);
     std::vector<Note> notes(Noting == Lengths::Noted ? (Chunk + 1) * Lanes : 0);
+    std::vector<uint32_t> restarts(SeveralEndings ? (Chunk + 1) * Lanes : 0);
+    // Where the lanes' experiments ended, counted here and handed on once.
+    const size_t endingCount = table.EndingCount();
+    std::vector<uint64_t> endings[Lanes];
+    if constexpr (Noting == Lengths::Noted)
+        for (std::vector<uint64_t>& counts : endings)
+            counts.assign(SeveralEndings ? 4 * endingCount : 1, 0);
+    const uint32_t firstRestart = table.FirstRestartKey();
     uint32_t seed[Lanes];
     uint64_t tally[Lanes];
     for (int lane = 0; lane < Lanes; ++lane) {
@@ -218,6 +240,13 @@ template <Lengths Noting>
                         static_cast<Note>(left);
                 seed[lane] = NextSeed(seed[lane]);
                 tally[lane] = TransitionTable::Next(tables, tally[lane], seed[lane]);
+                if constexpr (SeveralEndings) {
+                    const uint32_t key = TransitionTable::Key(tally[lane]);
+                    const auto slot =
+                        static_cast<uint32_t>(TransitionTable::Absorptions(tally[lane])) &
+                        (0u - static_cast<uint32_t>(key >= firstRestart));
+                    restarts[lane * (Chunk + 1) + slot] = key;
+                }
             }
         }
         for (int lane = 0; lane < Lanes; ++lane) {
@@ -225,8 +254,18 @@ template <Lengths Noting>
                 const auto absorbed =
                     static_cast<uint32_t>(TransitionTable::Absorptions(tally[lane]));
                 const Note* laneNotes = notes.data() + lane * (Chunk + 1);
+                SegmentLengths& lengths = walks[lane].lengths;
                 for (uint32_t k = 0; k < absorbed; ++k)
-                    walks[lane].lengths.Absorb(start + chunk + 1 - laneNotes[k]);
+                    lengths.Absorb(start + chunk + 1 - laneNotes[k]);
+                if constexpr (SeveralEndings) {
+                    const uint32_t* laneRestarts = restarts.data() + lane * (Chunk + 1);
+                    // Four counts per ending state, taken in turn: one count's increments
+                    // would each wait for the last to reach memory.
+                    for (uint32_t k = 1; k <= absorbed; ++k)
+                        ++endings[lane][(k & 3) * endingCount + table.EndingAt(laneRestarts[k])];
+                } else {
+                    endings[lane][0] += absorbed;
+                }
             }
             tally[lane] += absorbedBefore[lane];
         }
@@ -236,6 +275,10 @@ template <Lengths Noting>
         walks[lane].seed = seed[lane];
         walks[lane].tally = tally[lane];
         walks[lane].position += draws;
+        for (size_t ending = 0; ending < endings[lane].size(); ++ending)
+            if (endings[lane][ending] != 0)
+                walks[lane].lengths.complete.CountEnding(ending % endingCount,
+                                                         endings[lane][ending]);
     }
 }
 
@@ -249,6 +292,11 @@ __attribute__((target_clones("default", "bmi2"))) void AdvanceLanes(const Transi
 __attribute__((target_clones("default", "bmi2"))) void
 AdvanceLanesNotingLengths(const TransitionTable& table, Walk* walks, uint64_t draws) {
     AdvanceLanesBody<Lengths::Noted>(table, walks, draws);
+}
+
+__attribute__((target_clones("default", "bmi2"))) void
+AdvanceLanesNotingEndings(const TransitionTable& table, Walk* walks, uint64_t draws) {
+    AdvanceLanesBody<Lengths::Noted, true>(table, walks, draws);
 }
 
 struct Meeting {
@@ -426,7 +474,9 @@ private:
                 walks[lane] = std::move(lanes[lane].guessed);
                 common = std::min(common, lanes[lane].draws);
             }
-            if (lengthsWanted_ == Lengths::Noted)
+            if (lengthsWanted_ == Lengths::Noted && table_.SeveralEndings())
+                AdvanceLanesNotingEndings(table_, walks, common);
+            else if (lengthsWanted_ == Lengths::Noted)
                 AdvanceLanesNotingLengths(table_, walks, common);
             else
                 AdvanceLanes(table_, walks, common);

@@ -90,6 +90,8 @@ void RunStatistics::Add(const RunStatistics& other, uint64_t times) {
         for (std::size_t bin = 0; bin < theirs.size(); ++bin)
             ours[bin] += theirs[bin] * times;
     }
+    for (std::size_t ending = 0; ending < other.endingCounts.size(); ++ending)
+        CountEnding(ending, other.endingCounts[ending] * times);
 }
 
 void RunStatistics::Remove(const RunStatistics& other) {
@@ -102,4 +104,6 @@ void RunStatistics::Remove(const RunStatistics& other) {
     for (std::size_t decade = 0; decade < other.coarseCounts.size(); ++decade)
         for (std::size_t bin = 0; bin < other.coarseCounts[decade].size(); ++bin)
             coarseCounts[decade][bin] -= other.coarseCounts[decade][bin];
+    for (std::size_t ending = 0; ending < other.endingCounts.size(); ++ending)
+        endingCounts[ending] -= other.endingCounts[ending];
 }

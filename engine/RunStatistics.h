@@ -28,6 +28,9 @@ struct RunStatistics {
     std::vector<uint64_t> lengthCounts; // [length], for lengths up to LengthCap
     // [m - 1][i]: lengths in (10^(m+3) + i·10^m, 10^(m+3) + (i + 1)·10^m]
     std::vector<std::vector<uint64_t>> coarseCounts;
+    // [e]: experiments that ended in the e-th ending state, counted in row order. Counted
+    // apart from the lengths: adding or removing a length leaves them alone.
+    std::vector<uint64_t> endingCounts;
     // The running totals of a whole run, noted by the run itself; adding and removing
     // statistics leaves them alone.
     std::vector<Checkpoint> checkpoints;
@@ -42,6 +45,11 @@ struct RunStatistics {
         ++experiments;
         stepTotal += length;
         squareTotal += length * length; // below LengthCap², so exact in 64 bits
+    }
+    void CountEnding(size_t ending, uint64_t times = 1) {
+        if (ending >= endingCounts.size()) [[unlikely]]
+            endingCounts.resize(ending + 1, 0);
+        endingCounts[ending] += times;
     }
     Checkpoint Totals() const { return {experiments, stepTotal, squareTotal}; }
     void Add(uint64_t length, uint64_t times);

@@ -1,5 +1,7 @@
 #include "TransitionTable.h"
 
+#include "Endings.h"
+
 #include <algorithm>
 
 namespace {
@@ -13,10 +15,26 @@ int ChoiceFor(const std::vector<uint64_t>& thresholds, uint64_t seed) {
 
 } // namespace
 
+bool TransitionTable::Fits(int32_t matrixSize, const ChainPlan& plan) {
+    const auto endings = std::count(plan.ending.begin(), plan.ending.end(), true);
+    return matrixSize + (endings > 1 ? endings : 0) <= MaxStates;
+}
+
 TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
-    : ending_(plan.ending), quick_(static_cast<size_t>(matrixSize) << BucketBits, 0), finer_() {
-    for (int state = 0; state < matrixSize; ++state) {
-        const std::vector<uint64_t>& thresholds = plan.thresholds[state];
+    : restart_(EndingPlaces(plan.ending)) {
+    const auto endings =
+        static_cast<int32_t>(std::count(plan.ending.begin(), plan.ending.end(), true));
+    const int32_t keyed = matrixSize + (endings > 1 ? endings : 0);
+    endingCount_ = static_cast<std::size_t>(endings);
+    if (endings > 1)
+        firstRestart_ = static_cast<uint32_t>(matrixSize);
+    for (int& restart : restart_)
+        if (restart >= 0)
+            restart = static_cast<int>(firstRestart_) + (endings > 1 ? restart : 0);
+    quick_.assign(static_cast<size_t>(keyed) << BucketBits, 0);
+    for (int state = 0; state < keyed; ++state) {
+        // A restart state draws as state 0 does.
+        const std::vector<uint64_t>& thresholds = plan.thresholds[state < matrixSize ? state : 0];
         if (thresholds.empty())
             continue; // never left from
         for (uint32_t bucket = 0; bucket < (1u << BucketBits); ++bucket) {

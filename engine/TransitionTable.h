@@ -2,6 +2,7 @@
 
 #include "Chain.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,8 +21,23 @@ public:
     static constexpr int BucketBits = 9;
     static constexpr int MaxStates = 0x8000;
 
-    // The plan must come from CheckChain for a chain of at most MaxStates states.
+    // Whether the table can key every state of the chain, with the restart states below.
+    static bool Fits(int32_t matrixSize, const ChainPlan& plan);
+    // The plan must come from CheckChain for a chain the table Fits.
     TransitionTable(int32_t matrixSize, const ChainPlan& plan);
+
+    // Where the walk stands right after a draw that ended an experiment tells where it ended.
+    // With one ending state the walk restarts in state 0 itself; with several, each ending
+    // state has a restart state of its own, keyed above every state of the chain, whose row
+    // is state 0's: its walk goes on exactly as from state 0, and it is left at the next draw.
+    bool SeveralEndings() const { return firstRestart_ != 0; }
+    // The ending state's place (see EndingPlaces) for a key right after an absorption.
+    std::size_t EndingAt(uint32_t key) const {
+        return SeveralEndings() ? (key >> BucketBits) - firstRestart_ : 0;
+    }
+    std::size_t EndingCount() const { return endingCount_; }
+    // Every key at or above it is a restart state's: entered only by an absorption.
+    uint32_t FirstRestartKey() const { return Key(static_cast<int>(firstRestart_)); }
 
     // A walk's tally: the absorptions so far in the high 32 bits, and in the low 32 the
     // current state as a key of the table (state << BucketBits). A draw adds one table
@@ -41,7 +57,7 @@ public:
     Pointers Tables() const { return {quick_.data(), finer_.data()}; }
 
     // The tally after the draw that made `seed`. A draw that enters an ending state counts an
-    // absorption and moves to state 0, where the next experiment starts.
+    // absorption and moves to state 0, or its restart state, where the next experiment starts.
     static uint64_t Next(const Pointers& tables, uint64_t tally, uint32_t seed) {
         int64_t step = tables.quick[Key(tally) | (seed >> OffsetBits)];
         if (step <= Ambiguous) [[unlikely]]
@@ -65,9 +81,10 @@ private:
 
     static uint32_t Key(int state) { return static_cast<uint32_t>(state) << BucketBits; }
 
-    // What a draw adds to a tally in state `from` to make it the outcome's.
+    // What a draw adds to a tally in state `from` to make it the outcome's. An absorbed
+    // outcome holds the state the walk restarts in.
     static int64_t Step(uint32_t from, uint16_t outcome) {
-        const int64_t to = (outcome & AbsorbedOutcome) ? 0 : Key(outcome & 0x7FFF);
+        const int64_t to = Key(outcome & 0x7FFF);
         return to - from + ((outcome & AbsorbedOutcome) ? int64_t{1} << 32 : 0);
     }
 
@@ -85,10 +102,13 @@ private:
 
     uint64_t Entry(const std::vector<uint64_t>& thresholds, uint64_t first, int sizeBits);
     uint16_t Outcome(int choice) const {
-        return ending_[choice] ? AbsorbedOutcome : static_cast<uint16_t>(choice);
+        return static_cast<uint16_t>(restart_[choice] >= 0 ? AbsorbedOutcome | restart_[choice]
+                                                           : choice);
     }
 
-    std::vector<bool> ending_;
+    std::vector<int> restart_;  // [state]: where the walk restarts after entering it, or -1
+    uint32_t firstRestart_ = 0; // 0: a single ending state, whose restart is state 0
+    std::size_t endingCount_ = 0;
     std::vector<int64_t> quick_;
     std::vector<uint64_t> finer_;
 };

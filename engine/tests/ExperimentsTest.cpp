@@ -95,4 +95,31 @@ TEST_F(FreshGenerator, PreparingRefusesTheMatrixTheRunWouldRefuse) {
     EXPECT_EQ(GeneratorSeed, 0u);
 }
 
+// State 0 moves to row 2 or row 3 with 0,5 each, both ending states: every experiment takes
+// one draw, which ends it in row 2 exactly when it is at most 0,5 (a draw of 0 picks state 0
+// and the experiment goes on). The counts follow the draws, by both runs, in row order.
+TEST_F(FreshGenerator, CountsWhereEachExperimentEndedInRowOrder) {
+    const TMatrix fork = {{0, 0.5, 0.5}, {0, 1, 0}, {0, 0, 1}};
+    uint64_t inRow2 = 0;
+    uint64_t inRow3 = 0;
+    for (uint32_t seed = 0, experiments = 0; experiments < 100000;) {
+        seed = NextSeed(seed);
+        const double draw = SeedToUniform(seed);
+        if (draw == 0)
+            continue;
+        ++(draw <= 0.5 ? inRow2 : inRow3);
+        ++experiments;
+    }
+    for (const bool plain : {true, false}) {
+        GeneratorSeed = 0;
+        RunStatistics statistics;
+        if (plain)
+            RunExperimentsPlain(fork, 3, 100000, &statistics);
+        else
+            RunExperiments(fork, 3, 100000, {}, &statistics);
+        EXPECT_EQ(statistics.endingCounts, (std::vector<uint64_t>{inRow2, inRow3}))
+            << (plain ? "plain" : "fast");
+    }
+}
+
 } // namespace

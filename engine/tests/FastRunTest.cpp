@@ -17,7 +17,8 @@
 
 namespace {
 
-// Every figure of two runs' statistics, with trailing empty length counts ignored.
+// Every figure of two runs' statistics, with trailing empty length counts ignored, and where
+// their experiments ended.
 void ExpectSameStatistics(const RunStatistics& fast, const RunStatistics& reference,
                           const std::string& what) {
     EXPECT_EQ(fast.experiments, reference.experiments) << what;
@@ -39,6 +40,7 @@ void ExpectSameStatistics(const RunStatistics& fast, const RunStatistics& refere
         };
         EXPECT_EQ(counts(fast), counts(reference)) << what << ", decade " << decade;
     }
+    EXPECT_EQ(fast.endingCounts, reference.endingCounts) << what;
     EXPECT_TRUE(fast.checkpoints == reference.checkpoints) << what;
 }
 
