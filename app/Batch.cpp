@@ -3,6 +3,7 @@
 #include "CellTexts.h"
 #include "ChainRefusals.h"
 #include "DecimalSeparator.h"
+#include "Endings.h"
 #include "ErrorBox.h"
 #include "ExactLaw.h"
 #include "ExactValues.h"
@@ -117,6 +118,42 @@ std::string JsonNumber(long double value) {
     return FloatToStr(value, U'.');
 }
 
+// The JSON list of where the experiments ended: every ending state in row order, its share
+// of each run's experiments, and with --exact its exact probability.
+std::string JsonEndings(const std::vector<bool>& ending, const std::vector<RunStatistics>& runs,
+                        int32_t experiments, const std::optional<ExactSteps>& exact,
+                        bool withExact) {
+    std::string json = "\"endings\": [";
+    const std::vector<int> places = EndingPlaces(ending);
+    for (size_t state = 0; state < ending.size(); ++state) {
+        if (!ending[state])
+            continue;
+        const auto place = static_cast<size_t>(places[state]);
+        json += (place == 0 ? "{\"row\": " : ", {\"row\": ") + std::to_string(state + 1) +
+                ", \"shares\": [";
+        for (size_t run = 0; run < runs.size(); ++run) {
+            const std::vector<uint64_t>& counts = runs[run].endingCounts;
+            const uint64_t count = place < counts.size() ? counts[place] : 0;
+            json +=
+                (run == 0 ? "" : ", ") + JsonNumber(static_cast<long double>(count) / experiments);
+        }
+        json += "]";
+        if (withExact) {
+            std::string value = "null";
+            if (exact) {
+                long double chance = 0; // an ending state the walk cannot reach
+                for (const auto& [endingState, probability] : exact->endings)
+                    if (endingState == static_cast<int>(state))
+                        chance = probability;
+                value = ExactValueText(chance, U'.');
+            }
+            json += ", \"exact\": " + value;
+        }
+        json += "}";
+    }
+    return json + "]";
+}
+
 // What the window does on each press, from a fresh start, each mean written as its press
 // ends. Everything that can refuse the input does so before the first line.
 void Simulate(const Request& request) {
@@ -127,23 +164,38 @@ void Simulate(const Request& request) {
     const PreparedChain chain = WordingChainRefusals([&] { return PreparedChain(matrix, size); });
     for (const CoarseEntry& coarse : CoarseEntries(matrix, chain.Plan()))
         std::fprintf(stderr, "%s\n", ErrorBoxText(CoarseEntryText(coarse)).c_str());
+    // Where the experiments ended is only counted where there is a choice: with one ending
+    // state every experiment ends there, and counting costs a third of the speed.
+    const std::vector<bool>& ending = chain.Plan().ending;
+    const bool countEndings = request.json && std::count(ending.begin(), ending.end(), true) > 1;
+    std::vector<RunStatistics> runs;
     GeneratorSeed = 0;
     for (int32_t run = 0; run < request.runs; ++run) {
-        const long double mean =
-            WordingChainRefusals([&] { return RunExperiments(chain, request.experiments); });
-        if (request.json)
+        RunStatistics statistics;
+        const long double mean = WordingChainRefusals([&] {
+            return RunExperiments(chain, request.experiments, {},
+                                  countEndings ? &statistics : nullptr);
+        });
+        if (!countEndings)
+            statistics.CountEnding(0, static_cast<uint64_t>(request.experiments));
+        if (request.json) {
+            runs.push_back(std::move(statistics));
             Emit((run == 0 ? "{\"means\": [" : ", ") + JsonNumber(mean));
-        else
+        } else {
             Emit(FloatToStr(mean) + '\n');
+        }
     }
-    const std::optional<long double> exact =
-        request.exact ? ExactMeanSteps(matrix, size) : std::nullopt;
+    const std::optional<ExactSteps> exact =
+        request.exact ? ExactStepLaw(matrix, size) : std::nullopt;
     std::string end;
     if (request.exact && request.json)
-        end = ", \"exact\": " + (exact ? ExactValueText(*exact, U'.') : std::string("null"));
+        end = ", \"exact\": " + (exact ? ExactValueText(exact->mean, U'.') : std::string("null"));
     else if (request.exact)
-        end = (exact ? ExactValueText(*exact) : std::string("бесконечно")) + '\n';
-    Emit(request.json ? "]" + end + "}\n" : end);
+        end = (exact ? ExactValueText(exact->mean) : std::string("бесконечно")) + '\n';
+    if (request.json)
+        end = "]" + end + ", " +
+              JsonEndings(ending, runs, request.experiments, exact, request.exact) + "}\n";
+    Emit(end);
 }
 
 } // namespace

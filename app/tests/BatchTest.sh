@@ -10,6 +10,11 @@ export QT_QPA_PLATFORM= # nothing of Qt's platform may be needed
 failures=0
 ulimit -c 0 # the start that must fail as Qt fails leaves no core file
 
+# check NAME CONDITION: a test the condition decides.
+check() {
+    if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; failures=$((failures + 1)); fi
+}
+
 # expect NAME LOCALE CODE STDOUT STDERR -- ARGUMENTS...
 expect() {
     local name=$1 locale=$2 code=$3 out=$4 err=$5
@@ -46,7 +51,7 @@ expect "three presses, comma locale" ru_RU.UTF-8 0 $'33,71\n36,49\n43,5' "" -- \
 expect "a period file under a comma locale, with the exact mean" ru_RU.UTF-8 0 \
     $'33,71\n39' "" -- --matrix "$work/default-en.csv" --experiments 100 --exact
 expect "JSON under a period locale" en_US.UTF-8 0 \
-    '{"means": [33.71, 36.49, 43.5], "exact": 39}' "" -- \
+    '{"means": [33.71, 36.49, 43.5], "exact": 39, "endings": [{"row": 4, "shares": [1, 1, 1], "exact": 1}]}' "" -- \
     --matrix "$work/default-ru.csv" --experiments 100 --runs 3 --json --exact
 expect "single experiments" ru_RU.UTF-8 0 $'22\n35\n10\n13\n10' "" -- \
     --matrix "$work/default-ru.csv" --experiments 1 --runs 5
@@ -93,7 +98,8 @@ expect "a folder" ru_RU.UTF-8 1 "" \
     "Не удалось прочитать файл «$work»: это папка, а не файл." -- \
     --matrix "$work" --experiments 1
 # The exact mean of the chain typed, not of the binary noise in 0,999 (999,999999999999).
-expect "an exact mean without floating noise" en_US.UTF-8 0 '{"means": [334], "exact": 1000}' "" -- \
+expect "an exact mean without floating noise" en_US.UTF-8 0 \
+    '{"means": [334], "exact": 1000, "endings": [{"row": 2, "shares": [1], "exact": 1}]}' "" -- \
     --matrix "$work/coin.csv" --experiments 1 --exact --json
 
 # The generator's 2^-32 steps: 1E-9 is drawn as 4 seeds of 2^32, and 1E-10 as none.
@@ -104,10 +110,28 @@ expect "an entry below the generator's resolution" ru_RU.UTF-8 1 "" \
     "Вероятность в строке 1, столбце 2 (1E-10) меньше, чем может дать генератор случайных чисел (2^−32 ≈ 2,3E-10), а без неё эксперимент не закончится." -- \
     --matrix "$work/tinier.csv" --experiments 1
 
+# The gambler's ruin from 1 of 3 ends in row 3 or row 4. From row 1 a draw moves to row 2
+# or ends in row 3, and from row 2 it moves back or ends in row 4: an experiment of odd
+# length ended in row 3, one of even length in row 4, so each single experiment's length
+# says where it ended.
+printf '0;0,5;0,5;0\n0,5;0;0;0,5\n0;0;1;0\n0;0;0;1\n' > "$work/ruin.csv"
+LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/ruin.csv" --experiments 1 --runs 40 --json --exact \
+    > "$work/ruin.json" 2> "$work/err"
+ruin_means=$(grep -o '"means": \[[^]]*\]' "$work/ruin.json" | grep -o '[0-9]\+' | tr '\n' ' ')
+ruin_row3=$(grep -o '"row": 3, "shares": \[[^]]*\]' "$work/ruin.json" | sed 's/.*\[//' | grep -o '[0-9]\+' | tr '\n' ' ')
+ruin_row4=$(grep -o '"row": 4, "shares": \[[^]]*\]' "$work/ruin.json" | sed 's/.*\[//' | grep -o '[0-9]\+' | tr '\n' ' ')
+ruin_expected3="" ruin_expected4=""
+for length in $ruin_means; do
+    ruin_expected3+="$((length % 2)) " ruin_expected4+="$((1 - length % 2)) "
+done
+check "each experiment's ending in the JSON" \
+    '[ -n "$ruin_means" ] && [ "$ruin_row3" = "$ruin_expected3" ] && [ "$ruin_row4" = "$ruin_expected4" ] && [ ! -s "$work/err" ]'
+check "the exact chances of ending in the JSON" \
+    'grep -q "{\"row\": 3, \"shares\": \[[0-9, ]*\], \"exact\": 0.666666666667}, {\"row\": 4, \"shares\": \[[0-9, ]*\], \"exact\": 0.333333333333}\]}$" "$work/ruin.json"'
+expect "the plain text keeps to the means" ru_RU.UTF-8 0 $'3\n3\n8\n2' "" -- \
+    --matrix "$work/ruin.csv" --experiments 1 --runs 3 --exact
+
 # Output a script cannot have is an error, never a silent success.
-check() {
-    if eval "$2"; then echo "ok: $1"; else echo "FAIL: $1"; failures=$((failures + 1)); fi
-}
 code=0
 LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
     > /dev/full 2> "$work/err" || code=$?
