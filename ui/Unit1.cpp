@@ -2,11 +2,13 @@
 
 #include "ChainRefusals.h"
 #include "DecimalSeparator.h"
+#include "Endings.h"
 #include "ExactLaw.h"
 #include "ExactValues.h"
 #include "Experiments.h"
 #include "FloatToStr.h"
 #include "LengthBins.h"
+#include "Resolution.h"
 #include "StrToInt.h"
 #include "TApplication.h"
 #include "TFileDialog.h"
@@ -30,9 +32,6 @@ const char* const DefaultMatrix[4][4] = {
     {"1", "0", "0", "0"},
     {"1", "0", "0", "0"},
 };
-
-// Keeps a state and its visits on one line when the list wraps.
-const char* const NoBreak = "\u00a0";
 
 // A value rounded to so many decimals, in the result format.
 std::string Rounded(long double value, int decimals) {
@@ -83,14 +82,23 @@ void TForm1::Button1Click(TObject*) {
         TransitionMatrix.assign(MatrixSize, std::vector<double>(MatrixSize, 0.0));
         ConvertCells(GridTexts(MatrixSize), TransitionMatrix, CellRefusal::AsConverted);
         TProgressWatch watch(this, Application->Title(), "Идёт моделирование…", "Отмена");
+        const RunProgress progress = [&watch](double shareDone) { return watch.Report(shareDone); };
         RunStatistics lengths;
+        // Prepared here only when experiments will run: a count below 1 is answered before
+        // the matrix is looked at.
+        std::optional<PreparedChain> chain;
         const long double mean = WordingChainRefusals([&] {
-            return RunExperiments(
-                TransitionMatrix, MatrixSize, ExperimentCount,
-                [&watch](double shareDone) { return watch.Report(shareDone); }, &lengths);
+            if (ExperimentCount < 1)
+                return RunExperiments(TransitionMatrix, MatrixSize, ExperimentCount, progress,
+                                      &lengths);
+            chain.emplace(TransitionMatrix, MatrixSize);
+            return RunExperiments(*chain, ExperimentCount, progress, &lengths);
         });
         Edit5->SetText(FloatToStr(mean));
-        ShowAnalysis(lengths);
+        ClearAnalysis();
+        if (chain)
+            ShowAnalysis(lengths, chain->Plan());
+        chain.reset();
         TMatrix().swap(TransitionMatrix);
     } catch (const EAbort&) {
         throw;
@@ -100,10 +108,7 @@ void TForm1::Button1Click(TObject*) {
     }
 }
 
-void TForm1::ShowAnalysis(const RunStatistics& lengths) {
-    ClearAnalysis();
-    if (lengths.experiments == 0)
-        return; // no experiment ran, so the matrix was not even checked
+void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
     const std::optional<ExactSteps> exact = ExactStepLaw(TransitionMatrix, MatrixSize);
     ShowValue(ExactCaption, ExactValue, exact ? ExactValueText(exact->mean) : "бесконечно");
     const std::optional<Interval> interval = ConfidenceInterval(lengths.Totals());
@@ -126,16 +131,77 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths) {
     if (exact) {
         ShowValue(SpreadCaption, ExactSpreadValue,
                   "точно: " + Rounded(exact->standardDeviation, 2));
-        std::string visits;
-        for (const auto& [state, count] : exact->visits)
-            visits += (visits.empty() ? "" : "; ") + std::string("строка") + NoBreak +
-                      std::to_string(state + 1) + ":" + NoBreak + Rounded(count, 2);
-        ShowValue(VisitsCaption, VisitsValue, visits);
+        ShowStates(*exact);
     }
+    ShowEndings(lengths, plan, exact);
+    ShowCoarseEntries(plan);
 
     ShowDistribution(lengths);
     ShowConvergence(lengths, exact ? std::optional(exact->mean) : std::nullopt);
     ShowExactCheckClick(this); // new lines follow the box
+}
+
+// Every ending state, in row order: the share of the run's experiments that ended there, to
+// the first decimal its standard error, at most 0,5/√n, reaches (two from 100 experiments,
+// three from 10^4, four from 10^6), beside the exact chance of ending there.
+void TForm1::ShowEndings(const RunStatistics& lengths, const ChainPlan& plan,
+                         const std::optional<ExactSteps>& exact) {
+    const auto experiments = static_cast<long double>(lengths.experiments);
+    const int decimals =
+        std::clamp(static_cast<int>(std::ceil(std::log10(2 * std::sqrt(experiments)))), 2, 6);
+    const std::vector<int> places = EndingPlaces(plan.ending);
+    std::vector<std::vector<std::string>> rows;
+    for (size_t state = 0; state < plan.ending.size(); ++state) {
+        if (!plan.ending[state])
+            continue;
+        const auto place = static_cast<size_t>(places[state]);
+        const uint64_t count =
+            place < lengths.endingCounts.size() ? lengths.endingCounts[place] : 0;
+        std::string chance = "—"; // the exact law is not finite
+        if (exact) {
+            long double probability = 0; // an ending state the walk never reaches
+            for (const auto& [endingState, value] : exact->endings)
+                if (endingState == static_cast<int>(state))
+                    probability = value;
+            chance = Rounded(probability, 4);
+        }
+        rows.push_back({std::to_string(state + 1),
+                        Rounded(static_cast<long double>(count) / experiments, decimals), chance});
+    }
+    EndingsTable->SetRows(rows);
+}
+
+// Each transient state the walk can meet, state 0 first.
+void TForm1::ShowStates(const ExactSteps& exact) {
+    std::vector<std::vector<std::string>> rows;
+    for (size_t i = 0; i < exact.visits.size(); ++i)
+        rows.push_back({std::to_string(exact.visits[i].first + 1),
+                        ExactValueText(exact.visits[i].second),
+                        ExactValueText(exact.stepsFrom[i].second)});
+    StatesTable->SetRows(rows);
+}
+
+// The first entry the generator draws coarsely, in a few words; all of them for the screen
+// reader and under the mouse.
+void TForm1::ShowCoarseEntries(const ChainPlan& plan) {
+    const std::vector<CoarseEntry> entries = CoarseEntries(TransitionMatrix, plan);
+    if (entries.empty())
+        return;
+    const CoarseEntry& first = entries.front();
+    std::string note = "Строка " + std::to_string(first.row + 1) + ", столбец " +
+                       std::to_string(first.column + 1) + ": генератор выбирает " +
+                       FloatToStr(first.probability) + " с частотой " +
+                       FloatToStr(first.share, DecimalSeparator(), 4) +
+                       ", оценка — для этой частоты";
+    if (entries.size() > 1)
+        note += " (и ещё " + std::to_string(entries.size() - 1) + ")";
+    std::string all;
+    for (const CoarseEntry& entry : entries)
+        all += (all.empty() ? "" : "\n") + CoarseEntryText(entry) + ".";
+    CoarseNote->SetCaption(note);
+    CoarseNote->setToolTip(QString::fromStdString(all));
+    CoarseNote->setAccessibleName(QString::fromStdString(note));
+    CoarseNote->setAccessibleDescription(QString::fromStdString(all));
 }
 
 // The exact law up to its 99.9th percentile, and the run's every length, in round bins.
@@ -211,8 +277,10 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
 // The exact values stay computed; the box only shows or hides them.
 void TForm1::ShowExactCheckClick(TObject*) {
     const bool shown = ShowExactCheck->Checked();
-    for (TLabel* exact : {ExactCaption, ExactValue, ExactSpreadValue, VisitsCaption, VisitsValue})
+    for (TLabel* exact : {ExactCaption, ExactValue, ExactSpreadValue})
         exact->setVisible(shown);
+    EndingsTable->SetColumnVisible(2, shown);
+    ChartPages->SetPageVisible(StatesTable, shown);
     DistributionChart->SetSeriesVisible(ExactSeries, shown);
     if (ConvergenceChart->SeriesCount() > 0) {
         const Range range = shown ? convergenceWithExact_ : convergenceWithoutExact_;
@@ -226,7 +294,12 @@ void TForm1::ClearAnalysis() {
     ShowValue(IntervalCaption, IntervalValue, "");
     ShowValue(SpreadCaption, SampleSpreadValue, "");
     ShowValue(SpreadCaption, ExactSpreadValue, "");
-    ShowValue(VisitsCaption, VisitsValue, "");
+    EndingsTable->SetRows({});
+    StatesTable->SetRows({});
+    CoarseNote->SetCaption("");
+    CoarseNote->setToolTip({});
+    CoarseNote->setAccessibleName({});
+    CoarseNote->setAccessibleDescription({});
     DistributionChart->Clear();
     ConvergenceChart->Clear();
 }

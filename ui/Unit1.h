@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chain.h"
+#include "ExactLaw.h"
 #include "Exceptions.h"
 #include "MatrixFile.h"
 #include "RunStatistics.h"
@@ -10,6 +11,7 @@
 #include "TEdit.h"
 #include "TForm.h"
 #include "TLabel.h"
+#include "TListView.h"
 #include "TPageControl.h"
 #include "TStringGrid.h"
 
@@ -37,7 +39,8 @@ public:
     TLabel* Label5;
     TEdit* Edit5;
     // Beside the estimate, filled after every successful run: the exact mean, the 95%
-    // confidence interval of the estimate, and the distribution of the experiments' lengths.
+    // confidence interval of the estimate, the spread of the experiments' lengths, and where
+    // the experiments ended, with the exact chances.
     TLabel* ExactCaption;
     TLabel* ExactValue;
     TLabel* IntervalCaption;
@@ -45,13 +48,18 @@ public:
     TLabel* SpreadCaption;
     TLabel* SampleSpreadValue;
     TLabel* ExactSpreadValue;
-    TLabel* VisitsCaption;
-    TLabel* VisitsValue;
-    // Two charts on pages of their own: how the experiments' lengths are distributed, and
-    // how the running mean settled as the experiments accumulated.
+    TLabel* EndingsCaption;
+    TListView* EndingsTable;
+    // Above the panel: entries of the matrix that the generator draws with a frequency far
+    // from their probability, so that the estimate describes another chain.
+    TLabel* CoarseNote;
+    // Pages of their own: two charts, how the experiments' lengths are distributed and how
+    // the running mean settled as the experiments accumulated, and a table of the transient
+    // states, each with its expected visits and the transitions expected from it to the end.
     TPageControl* ChartPages;
     TChart* DistributionChart;
     TChart* ConvergenceChart;
+    TListView* StatesTable;
     // Hides every exact value, so that a teacher can set the simulation as an exercise.
     TCheckBox* ShowExactCheck;
 
@@ -73,7 +81,11 @@ private:
     // The texts of the grid's top-left size × size cells.
     MatrixTexts GridTexts(int32_t size) const;
     void ApplySize(int32_t size);
-    void ShowAnalysis(const RunStatistics& lengths);
+    void ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan);
+    void ShowEndings(const RunStatistics& lengths, const ChainPlan& plan,
+                     const std::optional<ExactSteps>& exact);
+    void ShowStates(const ExactSteps& exact);
+    void ShowCoarseEntries(const ChainPlan& plan);
     void ShowDistribution(const RunStatistics& lengths);
     void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean);
     void ClearAnalysis();

@@ -80,9 +80,12 @@ TForm1::TForm1() {
     SpreadCaption = PlaceLabel(this, 505, 175, 164, 14, "Стандартное отклонение:");
     SampleSpreadValue = PlaceLabel(this, 505, 193, 164, 14, "");
     ExactSpreadValue = PlaceLabel(this, 505, 211, 164, 14, "");
-    VisitsCaption = PlaceLabel(this, 505, 237, 164, 14, "Посещений до поглощения:");
-    VisitsValue = PlaceLabel(this, 505, 255, 164, 58, "");
-    VisitsValue->SetWordWrap(true);
+    EndingsCaption = PlaceLabel(this, 505, 233, 164, 14, "Где закончились опыты:");
+    EndingsTable = Place<TListView>(this, 505, 250, 164, 63);
+    EndingsTable->SetColumns({"Строка", "Доля", "Точно"});
+    EndingsTable->TabOrder = 9;
+    CoarseNote = PlaceLabel(this, 473, 4, 196, 78, "");
+    CoarseNote->SetWordWrap(true);
     ChartPages = Place<TPageControl>(this, 346, 319, 323, 206);
     DistributionChart = new TChart(this);
     DistributionChart->SetTitle("Распределение числа шагов");
@@ -94,11 +97,14 @@ TForm1::TForm1() {
     ConvergenceChart->SetAxisTitles("опытов, k", "шагов");
     ConvergenceChart->SetLogarithmicHorizontal();
     ChartPages->AddPage("Сходимость", ConvergenceChart);
+    StatesTable = new TListView(this);
+    StatesTable->SetColumns({"Строка", "Посещений", "Шагов до конца"});
+    ChartPages->AddPage("Состояния", StatesTable);
     // After Edit5 in the tab order, so the first design's stops keep their order.
     ShowExactCheck = PlaceTabStop<TCheckBox>(this, 100, 475, 230, 20, "Показывать точное решение",
                                              8, &TCheckBox::SetCaption);
     ShowExactCheck->SetChecked(true);
-    ChartPages->TabOrder = 9; // last, for the same reason
+    ChartPages->TabOrder = 10; // last, for the same reason
 
     DescribeForScreenReaders();
 
@@ -139,8 +145,15 @@ void TForm1::DescribeForScreenReaders() {
         "Среднее опытов ± квантиль Стьюдента, умноженный на стандартную ошибку");
     SampleSpreadValue->setAccessibleDescription("Выборочное стандартное отклонение числа шагов");
     ExactSpreadValue->setAccessibleDescription("Стандартное отклонение, вычисленное по матрице");
-    VisitsValue->setAccessibleDescription(
-        "Среднее число посещений каждого состояния до поглощения, по строкам матрицы");
+    EndingsTable->setAccessibleName(QString::fromStdString(EndingsCaption->Caption()));
+    EndingsTable->setAccessibleDescription(
+        "Для каждого поглощающего состояния — доля опытов, закончившихся в нём, и точная "
+        "вероятность закончить в нём");
+    StatesTable->setAccessibleName("Невозвратные состояния");
+    StatesTable->setAccessibleDescription(
+        "Для каждого невозвратного состояния — среднее число посещений до поглощения и "
+        "среднее число шагов до конца, если начать из него; вычислено по матрице");
+
     DistributionChart->setAccessibleDescription(
         "Доля опытов с каждым числом шагов (столбцы) и её точная вероятность (линия)");
     ConvergenceChart->setAccessibleDescription(

@@ -10,3 +10,7 @@ TPageControl::TPageControl(TForm* owner) : TControl(owner) {
 void TPageControl::AddPage(const std::string& caption, QWidget* content) {
     addTab(content, QString::fromStdString(caption));
 }
+
+void TPageControl::SetPageVisible(QWidget* content, bool visible) {
+    setTabVisible(indexOf(content), visible);
+}

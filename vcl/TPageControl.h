@@ -16,4 +16,6 @@ public:
 
     // Adds a page showing `content`, which the control then owns.
     void AddPage(const std::string& caption, QWidget* content);
+    // Shows or hides a page's tab, keeping the page; a hidden page is never shown.
+    void SetPageVisible(QWidget* content, bool visible);
 };

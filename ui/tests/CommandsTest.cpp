@@ -11,6 +11,7 @@
 #include <QGraphicsTextItem>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
@@ -98,6 +99,15 @@ CancelledRun PressSimulateAndCancel(WindowFixture& window) {
                 QTest::mouseClick(button, Qt::LeftButton);
     });
     return run;
+}
+
+// A table's texts, row by row.
+std::vector<std::vector<std::string>> Rows(const TListView* table) {
+    std::vector<std::vector<std::string>> rows(static_cast<size_t>(table->RowCount()));
+    for (int row = 0; row < table->RowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column)
+            rows[static_cast<size_t>(row)].push_back(table->Cell(column, row));
+    return rows;
 }
 
 } // namespace
@@ -413,10 +423,14 @@ private slots:
         QCOMPARE(form->IntervalValue->Caption(), WindowFixture::Local("от 27,9 до 39,5"));
         QCOMPARE(form->SampleSpreadValue->Caption(), WindowFixture::Local("в 100 опытах: 29,06"));
         QCOMPARE(form->ExactSpreadValue->Caption(), WindowFixture::Local("точно: 37,88"));
-        // No-break spaces keep each state with its visits when the list wraps.
-        QCOMPARE(form->VisitsValue->Caption(),
-                 std::string("строка\u00a01:\u00a025; строка\u00a02:\u00a05; "
-                             "строка\u00a03:\u00a09"));
+        // Each transient state: its visits from row 1 and the transitions from it to the
+        // end (t₃ = 1 + t₁, t₂ = 1 + 0,5·t₁ + 0,3·t₃).
+        const std::vector<std::vector<std::string>> states = {
+            {"1", "25", "39"}, {"2", "5", WindowFixture::Local("32,5")}, {"3", "9", "40"}};
+        QCOMPARE(Rows(form->StatesTable), states);
+        QCOMPARE(Rows(form->EndingsTable),
+                 (std::vector<std::vector<std::string>>{{"4", "1", "1"}}));
+        QCOMPARE(form->CoarseNote->Caption(), std::string());
         QCOMPARE(form->DistributionChart->SeriesCount(), 2);
         for (QWidget* panel : std::initializer_list<QWidget*>{
                  form->ExactCaption, form->ExactValue, form->IntervalCaption, form->IntervalValue,
@@ -508,7 +522,7 @@ private slots:
         QCOMPARE(kAxis->categoriesLabels(), QStringList({"1", "2", "5", "10", "20", "50", "100"}));
 
         // Its own page, reached by the tabs.
-        QCOMPARE(form->ChartPages->count(), 2);
+        QCOMPARE(form->ChartPages->count(), 3);
         QCOMPARE(form->ChartPages->tabText(1), QString("Сходимость"));
         QCOMPARE(form->ChartPages->widget(1), static_cast<QWidget*>(form->ConvergenceChart));
         QCOMPARE(form->ConvergenceChart->focusPolicy(), Qt::NoFocus);
@@ -522,14 +536,20 @@ private slots:
         QVERIFY(form->ShowExactCheck->Checked());
         QCOMPARE(form->ShowExactCheck->text(), QString("Показывать точное решение"));
         window.PressSimulate();
-        const std::vector<QWidget*> exact = {form->ExactValue, form->ExactSpreadValue,
-                                             form->VisitsValue};
+        const std::vector<QWidget*> exact = {form->ExactValue, form->ExactSpreadValue};
+        const int statesPage = form->ChartPages->indexOf(form->StatesTable);
         for (QWidget* value : exact)
             QVERIFY(value->isVisible());
+        QVERIFY(!form->EndingsTable->isColumnHidden(2));
+        QVERIFY(form->ChartPages->isTabVisible(statesPage));
         QTest::mouseClick(form->ShowExactCheck, Qt::LeftButton, {}, QPoint(8, 10));
         QVERIFY(!form->ShowExactCheck->Checked());
         for (QWidget* value : exact)
             QVERIFY(!value->isVisible());
+        // The run's own shares stay; the exact chances and the exact table go.
+        QVERIFY(!form->EndingsTable->isColumnHidden(1));
+        QVERIFY(form->EndingsTable->isColumnHidden(2));
+        QVERIFY(!form->ChartPages->isTabVisible(statesPage));
         QVERIFY(!form->DistributionChart->SeriesVisible("точно"));
         QVERIFY(form->DistributionChart->SeriesVisible("в опытах"));
         QVERIFY(!form->ConvergenceChart->SeriesVisible("точно"));
@@ -543,6 +563,8 @@ private slots:
         QVERIFY(form->ExactValue->isVisible());
         QVERIFY(form->DistributionChart->SeriesVisible("точно"));
         QVERIFY(form->ConvergenceChart->SeriesVisible("точно"));
+        QVERIFY(!form->EndingsTable->isColumnHidden(2));
+        QVERIFY(form->ChartPages->isTabVisible(statesPage));
     }
 
     // The top of a chart's vertical axis.
@@ -649,8 +671,10 @@ private slots:
         window.PressSimulate();
         QCOMPARE(window.LastError(), std::string("Invalid floating point operation."));
         for (TLabel* value : {form->ExactValue, form->IntervalValue, form->SampleSpreadValue,
-                              form->ExactSpreadValue, form->VisitsValue})
+                              form->ExactSpreadValue})
             QCOMPARE(value->Caption(), std::string());
+        QCOMPARE(form->EndingsTable->RowCount(), 0);
+        QCOMPARE(form->StatesTable->RowCount(), 0);
         QCOMPARE(form->DistributionChart->SeriesCount(), 0);
         QCOMPARE(form->ConvergenceChart->SeriesCount(), 0);
     }
@@ -695,10 +719,94 @@ private slots:
         window.PressSimulate();
         QVERIFY(window.errors.empty());
         QCOMPARE(window.form->ExactValue->Caption(), std::string("2"));
-        // The window's fast run gives the plain loop's mean to the last digit.
+        // The window's fast run gives the plain loop's mean to the last digit, and its
+        // shares of experiments ending in rows 3 and 4, to the three decimals 10^5
+        // experiments warrant, beside the exact 2/3 and 1/3.
         GeneratorSeed = 0;
         const TMatrix ruin = {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-        QCOMPARE(window.Result(), FloatToStr(RunExperimentsPlain(ruin, 4, 100000)));
+        RunStatistics plain;
+        QCOMPARE(window.Result(), FloatToStr(RunExperimentsPlain(ruin, 4, 100000, &plain)));
+        QCOMPARE(plain.endingCounts.size(), size_t{2});
+        const auto share = [&](size_t place) {
+            return FloatToStr(std::round(plain.endingCounts[place] / 100.0) / 1000);
+        };
+        const std::vector<std::vector<std::string>> endings = {
+            {"3", share(0), WindowFixture::Local("0,6667")},
+            {"4", share(1), WindowFixture::Local("0,3333")}};
+        QCOMPARE(Rows(window.form->EndingsTable), endings);
+        QVERIFY(share(0) != share(1));
+        // Visits from row 1: N = (I − Q)^−1 = [[4/3, 2/3], [2/3, 4/3]]; 2 transitions from either.
+        const std::vector<std::vector<std::string>> states = {
+            {"1", WindowFixture::Local("1,33333333333"), "2"},
+            {"2", WindowFixture::Local("0,666666666667"), "2"}};
+        QCOMPARE(Rows(window.form->StatesTable), states);
+    }
+
+    // 199 transient states in a row, each leaving for the end with 0,1: the table holds
+    // them all, scrolls, and every cell shows its whole text.
+    void everyTransientStateOfA200StateChainHasAReadableRow() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.Enter(form->Edit1, "200");
+        for (int row = 0; row < 200; ++row)
+            for (int column = 0; column < 200; ++column) {
+                const char* entry = "0";
+                if (row == 199)
+                    entry = column == 199 ? "1" : "0";
+                else if (column == row + 1 && row < 198)
+                    entry = "0,9";
+                else if (column == 199)
+                    entry = row < 198 ? "0,1" : "1";
+                form->StringGrid1->SetCell(column, row, WindowFixture::Local(entry));
+            }
+        window.Enter(form->Edit2, "1000");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        TListView* table = form->StatesTable;
+        QCOMPARE(table->RowCount(), 199);
+        QCOMPARE(table->Cell(0, 198), std::string("199"));
+        form->ChartPages->setCurrentWidget(table);
+        QApplication::processEvents();
+        QVERIFY(table->verticalScrollBar()->maximum() > 0);
+        const QFontMetrics metrics(table->font());
+        for (int row = 0; row < table->RowCount(); ++row)
+            for (int column = 0; column < 3; ++column) {
+                const QString text = QString::fromStdString(table->Cell(column, row));
+                QVERIFY2(!text.isEmpty() &&
+                             metrics.horizontalAdvance(text) < table->columnWidth(column),
+                         text.toUtf8().constData());
+            }
+        QCOMPARE(Rows(form->EndingsTable),
+                 (std::vector<std::vector<std::string>>{{"200", "1", "1"}}));
+    }
+
+    // An entry of 1E-9 is drawn by 4 seeds of 2^32: the note above the panel names it, and
+    // gives a screen reader and the mouse the whole sentence.
+    void anEntryTheGeneratorDrawsCoarselyIsNamed() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.Enter(form->Edit1, "3");
+        const char* const rows[3][3] = {
+            {"0,5", "0,000000001", "0,499999999"}, {"0", "1", "0"}, {"0", "0", "1"}};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                form->StringGrid1->SetCell(column, row, WindowFixture::Local(rows[row][column]));
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        const std::string note = WindowFixture::Local(
+            "Строка 1, столбец 2: генератор выбирает 1E-9 с частотой 9,313E-10, оценка — для "
+            "этой частоты");
+        QCOMPARE(form->CoarseNote->Caption(), note);
+        QCOMPARE(form->CoarseNote->accessibleName().toStdString(), note);
+        QCOMPARE(form->CoarseNote->accessibleDescription().toStdString(),
+                 WindowFixture::Local("Генератор случайных чисел выбирает вероятность в строке 1, "
+                                      "столбце 2 (1E-9) с частотой 9,313E-10: оценка описывает "
+                                      "цепь с этой частотой, а не с введённой вероятностью."));
+        QVERIFY(form->CoarseNote->isVisible());
+        form->StringGrid1->SetCell(1, 0, "0");
+        form->StringGrid1->SetCell(2, 0, WindowFixture::Local("0,5"));
+        window.PressSimulate();
+        QCOMPARE(form->CoarseNote->Caption(), std::string());
     }
 
     void aCellIsReadWhileItsEditorIsStillOpen() {

@@ -99,7 +99,7 @@ private slots:
              {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5, form->Label6,
               form->ExactCaption, form->ExactValue, form->IntervalCaption, form->IntervalValue,
               form->SpreadCaption, form->SampleSpreadValue, form->ExactSpreadValue,
-              form->VisitsCaption, form->VisitsValue})
+              form->EndingsCaption, form->CoarseNote})
             expectReadable(label->Caption().c_str(), label->palette().color(QPalette::WindowText),
                            face);
         expectReadable("check box", form->ShowExactCheck->palette().color(QPalette::WindowText),
@@ -263,9 +263,50 @@ private slots:
         QCOMPARE(AccessibleText(form->ChartPages, QAccessible::Name), QString("Графики"));
         for (QWidget* panel : std::initializer_list<QWidget*>{
                  form->ExactValue, form->IntervalValue, form->SampleSpreadValue,
-                 form->ExactSpreadValue, form->VisitsValue, form->DistributionChart,
-                 form->ConvergenceChart})
+                 form->ExactSpreadValue, form->EndingsTable, form->StatesTable,
+                 form->DistributionChart, form->ConvergenceChart})
             QVERIFY(!AccessibleText(panel, QAccessible::Description).isEmpty());
+    }
+
+    // Both tables are read as tables: each cell under its column's heading, and reached by
+    // Tab once they hold rows, the endings after the box and the states after the pages' tabs.
+    void aScreenReaderReadsTheTablesAsTablesAndTabReachesThem() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        QCOMPARE(AccessibleText(form->EndingsTable, QAccessible::Name),
+                 QString("Где закончились опыты:"));
+        const auto expectCells = [](TListView* table, int row,
+                                    const std::vector<std::pair<QString, std::string>>& cells) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(table);
+            QVERIFY(accessible != nullptr && accessible->role() == QAccessible::Table);
+            QAccessibleTableInterface* grid = accessible->tableInterface();
+            QVERIFY(grid != nullptr);
+            QCOMPARE(grid->columnCount(), static_cast<int>(cells.size()));
+            for (int column = 0; column < static_cast<int>(cells.size()); ++column) {
+                QAccessibleInterface* cell = grid->cellAt(row, column);
+                QVERIFY(cell != nullptr && cell->tableCellInterface() != nullptr);
+                const QList<QAccessibleInterface*> headers =
+                    cell->tableCellInterface()->columnHeaderCells();
+                QCOMPARE(headers.size(), 1);
+                QCOMPARE(headers.front()->text(QAccessible::Name), cells[column].first);
+                QCOMPARE(cell->text(QAccessible::Name).toStdString(), cells[column].second);
+            }
+        };
+        expectCells(form->EndingsTable, 0, {{"Строка", "4"}, {"Доля", "1"}, {"Точно", "1"}});
+        expectCells(form->StatesTable, 1,
+                    {{"Строка", "2"},
+                     {"Посещений", "5"},
+                     {"Шагов до конца", WindowFixture::Local("32,5")}});
+
+        form->ShowExactCheck->setFocus(Qt::TabFocusReason);
+        form->ChartPages->setCurrentWidget(form->StatesTable);
+        for (QWidget* expected :
+             std::initializer_list<QWidget*>{form->EndingsTable, form->ChartPages->tabBar(),
+                                             form->StatesTable, form->StringGrid1}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), expected);
+        }
     }
 };
 

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "TControl.h"
+
+#include <QTableWidget>
+
+#include <string>
+#include <vector>
+
+class TForm;
+
+// A table to read, not to edit: a heading row naming the columns, then a row of texts per
+// item. Every text is shown whole: the columns are as wide as their widest text, and the
+// table scrolls when they do not fit. Once it has rows it takes the focus, so the keyboard
+// scrolls it too; empty, it is no stop on the way. A screen reader reads it as a table, each
+// cell under its column's heading.
+class TListView : public TControl<QTableWidget>, public TTabStop {
+public:
+    explicit TListView(TForm* owner);
+
+    // The columns' headings; the first column holds words, the others numbers, set right.
+    void SetColumns(const std::vector<std::string>& headings);
+    // Replaces every row.
+    void SetRows(const std::vector<std::vector<std::string>>& rows);
+    int RowCount() const { return rowCount(); }
+    std::string Cell(int column, int row) const;
+    void SetColumnVisible(int column, bool visible);
+};
