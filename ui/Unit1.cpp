@@ -39,6 +39,13 @@ std::string Rounded(long double value, int decimals) {
     return FloatToStr(std::round(value * scale) / scale);
 }
 
+// A share or a chance to so many decimals, but never a positive one as 0: the chance of
+// ending by an entry of 1E-9 is written with its own digits.
+std::string ShareText(long double value, int decimals) {
+    const std::string rounded = Rounded(value, decimals);
+    return value > 0 && rounded == "0" ? FloatToStr(value, DecimalSeparator(), 4) : rounded;
+}
+
 const char* const ExactSeries = "точно";
 
 const char* const MatrixFileFilter = "Матрицы (*.csv);;Все файлы (*)";
@@ -163,10 +170,11 @@ void TForm1::ShowEndings(const RunStatistics& lengths, const ChainPlan& plan,
             for (const auto& [endingState, value] : exact->endings)
                 if (endingState == static_cast<int>(state))
                     probability = value;
-            chance = Rounded(probability, 4);
+            chance = ShareText(probability, 4);
         }
         rows.push_back({std::to_string(state + 1),
-                        Rounded(static_cast<long double>(count) / experiments, decimals), chance});
+                        ShareText(static_cast<long double>(count) / experiments, decimals),
+                        chance});
     }
     EndingsTable->SetRows(rows);
 }

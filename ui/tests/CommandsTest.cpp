@@ -803,6 +803,11 @@ private slots:
                                       "столбце 2 (1E-9) с частотой 9,313E-10: оценка описывает "
                                       "цепь с этой частотой, а не с введённой вероятностью."));
         QVERIFY(form->CoarseNote->isVisible());
+        // No experiment of a hundred ended in row 2, but its chance, 1E-9 / (1 − 0,5), is
+        // not 0.
+        QCOMPARE(Rows(form->EndingsTable),
+                 (std::vector<std::vector<std::string>>{{"2", "0", WindowFixture::Local("2E-9")},
+                                                        {"3", "1", "1"}}));
         form->StringGrid1->SetCell(1, 0, "0");
         form->StringGrid1->SetCell(2, 0, WindowFixture::Local("0,5"));
         window.PressSimulate();
