@@ -140,13 +140,8 @@ std::string JsonEndings(const std::vector<bool>& ending, const std::vector<RunSt
         json += "]";
         if (withExact) {
             std::string value = "null";
-            if (exact) {
-                long double chance = 0; // an ending state the walk cannot reach
-                for (const auto& [endingState, probability] : exact->endings)
-                    if (endingState == static_cast<int>(state))
-                        chance = probability;
-                value = ExactValueText(chance, U'.');
-            }
+            if (exact)
+                value = ExactValueText(exact->endings[place].second, U'.');
             json += ", \"exact\": " + value;
         }
         json += "}";

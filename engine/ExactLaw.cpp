@@ -60,8 +60,9 @@ std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize
     const std::vector<int> states = TransientStates(matrix, matrixSize, ending);
     if (states.empty()) { // state 0 ends: one transition, into itself
         ExactSteps once{1, 0, {}, {}, {}};
-        if (matrixSize > 0)
-            once.endings.push_back({0, 1.0L});
+        for (int column = 0; column < matrixSize; ++column)
+            if (ending[column])
+                once.endings.push_back({column, column == 0 ? 1.0L : 0.0L});
         return once;
     }
     const size_t n = states.size();
@@ -92,6 +93,7 @@ std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize
         law.visits.push_back({states[i], (*visits)[i]});
         law.stepsFrom.push_back({states[i], (*steps)[i]});
     }
+    long double total = 0;
     for (int column = 0; column < matrixSize; ++column) {
         if (!ending[column])
             continue;
@@ -99,7 +101,15 @@ std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize
         for (size_t i = 0; i < n; ++i)
             chance += (*visits)[i] * matrix[states[i]][column];
         law.endings.push_back({column, chance});
+        total += chance;
     }
+    // Every experiment ends somewhere: the chances add up to 1. The stored rows may sum to 1
+    // only within the 1E-9 the check allows (0,999999999 and 0,000000001 add up to
+    // 1 + 2,8E-17), and their N·R may then exceed 1 (1,000000028); the draws themselves
+    // always choose a column, the last positive one taking what a row's rounding leaves.
+    if (total > 0)
+        for (auto& [column, chance] : law.endings)
+            chance /= total;
     return law;
 }
 

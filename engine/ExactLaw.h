@@ -30,7 +30,9 @@ struct ExactSteps {
     long double standardDeviation;
     std::vector<std::pair<int, long double>> visits;    // (state, expected visits), state 0 first
     std::vector<std::pair<int, long double>> stepsFrom; // (state, E[T] from it), as visits
-    std::vector<std::pair<int, long double>> endings;   // (ending state, chance), in row order
+    // (ending state, chance): every ending state in row order, so at its place (see
+    // EndingPlaces); 0 for one the walk cannot reach.
+    std::vector<std::pair<int, long double>> endings;
 };
 std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize);
 

@@ -165,13 +165,8 @@ void TForm1::ShowEndings(const RunStatistics& lengths, const ChainPlan& plan,
         const uint64_t count =
             place < lengths.endingCounts.size() ? lengths.endingCounts[place] : 0;
         std::string chance = "—"; // the exact law is not finite
-        if (exact) {
-            long double probability = 0; // an ending state the walk never reaches
-            for (const auto& [endingState, value] : exact->endings)
-                if (endingState == static_cast<int>(state))
-                    probability = value;
-            chance = ShareText(probability, 4);
-        }
+        if (exact)
+            chance = ShareText(exact->endings[place].second, 4);
         rows.push_back({std::to_string(state + 1),
                         ShareText(static_cast<long double>(count) / experiments, decimals),
                         chance});

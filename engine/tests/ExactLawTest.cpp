@@ -65,6 +65,31 @@ TEST(ExactMeanSteps, CoversChainsWithSeveralEndingStates) {
     EXPECT_EQ(law[3], 0.25L);
 }
 
+// Every ending state has its chance, at its place among them, and the chances add up to 1:
+// also where the stored rows sum to 1 only within the check's tolerance, and where state 0
+// itself ends every experiment.
+TEST(ExactStepLaw, GivesEveryEndingStateAChanceAndTheChancesAddUpToOne) {
+    // 0,999999999 and 0,000000001 as doubles add up to 1 + 2,8E-17: N·R alone is 1,000000028.
+    const TMatrix tiny = {{0.999999999, 0.000000001}, {0, 1}};
+    const auto tinyLaw = ExactStepLaw(tiny, 2);
+    ASSERT_TRUE(tinyLaw.has_value());
+    ASSERT_EQ(tinyLaw->endings.size(), 1u);
+    EXPECT_LE(tinyLaw->endings[0].second, 1.0L);
+    EXPECT_NEAR(static_cast<double>(tinyLaw->endings[0].second), 1.0, 1e-15);
+    // Row 2 ends, but the walk from row 1 never goes there; row 3 takes every experiment.
+    const TMatrix unreached = {{0.5, 0, 0.5}, {0, 1, 0}, {0, 0, 1}};
+    const auto unreachedLaw = ExactStepLaw(unreached, 3);
+    ASSERT_TRUE(unreachedLaw.has_value());
+    const std::vector<std::pair<int, long double>> endings = {{1, 0.0L}, {2, 1.0L}};
+    EXPECT_EQ(unreachedLaw->endings, endings);
+    // State 0 keeps itself: every experiment is its one transition into it.
+    const TMatrix stays = {{1, 0}, {0, 1}};
+    const auto staysLaw = ExactStepLaw(stays, 2);
+    ASSERT_TRUE(staysLaw.has_value());
+    const std::vector<std::pair<int, long double>> first = {{0, 1.0L}, {1, 0.0L}};
+    EXPECT_EQ(staysLaw->endings, first);
+}
+
 // A state that stays with probability p: T is geometric, P(T = k) = p^(k-1)·(1 - p), with
 // mean 1/(1 - p).
 TEST(ExactLaw, OfAStateThatStaysWithProbabilityPIsGeometric) {

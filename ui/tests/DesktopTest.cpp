@@ -286,10 +286,16 @@ private slots:
             for (int column = 0; column < static_cast<int>(cells.size()); ++column) {
                 QAccessibleInterface* cell = grid->cellAt(row, column);
                 QVERIFY(cell != nullptr && cell->tableCellInterface() != nullptr);
-                const QList<QAccessibleInterface*> headers =
-                    cell->tableCellInterface()->columnHeaderCells();
-                QCOMPARE(headers.size(), 1);
-                QCOMPARE(headers.front()->text(QAccessible::Name), cells[column].first);
+                // Qt makes the heading cells' interfaces for the caller, who hands them back
+                // through the registry to be deleted.
+                QStringList headings;
+                for (QAccessibleInterface* header :
+                     cell->tableCellInterface()->columnHeaderCells()) {
+                    headings << header->text(QAccessible::Name);
+                    QAccessible::deleteAccessibleInterface(
+                        QAccessible::registerAccessibleInterface(header));
+                }
+                QCOMPARE(headings, QStringList{cells[column].first});
                 QCOMPARE(cell->text(QAccessible::Name).toStdString(), cells[column].second);
             }
         };
