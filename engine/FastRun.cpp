@@ -21,9 +21,10 @@
 // running across the meeting: it began at the true walk's last absorption before the meeting and
 // ends at the guessed walk's first one after it (Corrected). Walks that never meet in the segment
 // mean the true walk was run through all of it. Every absorption restarts a walk in state 0, so
-// they nearly always meet within a few experiments; where they cannot, because the chain alternates
-// between two classes of states, the guess is from the true walk's class, as segments start an even
-// number of draws apart.
+// they nearly always meet within a few experiments. Where the chain's states fall into d classes
+// visited in turn (three states in a ring, say), walks in different classes never meet; segments
+// therefore start a multiple of d draws apart, so that the true walk at a segment's start is in the
+// class it was in at the round's start, and so is the guess (TransitionTable::Period).
 //
 // Endings. With several ending states, a walk restarts after each absorption in a restart
 // state of the ending state it entered (see TransitionTable), which draws exactly as state 0
@@ -126,6 +127,38 @@ struct SegmentLengths {
         else
             complete.Add(position - last);
         last = position;
+    }
+
+    // The absorptions of a chunk of draws from `start`, each noted as the draws left in the
+    // chunk after it (counting its own): the same as Absorb for each, with the totals summed
+    // where they can stay in registers, which matters where experiments are short.
+    template <typename Note>
+    void AbsorbChunk(uint64_t start, uint32_t chunk, const Note* notes, uint32_t absorbed) {
+        uint32_t k = 0;
+        for (; k < absorbed && (first == 0 || complete.lengthCounts.empty()); ++k)
+            Absorb(start + chunk + 1 - notes[k]);
+        uint64_t* counts = complete.lengthCounts.data();
+        uint64_t experiments = 0;
+        uint64_t steps = 0;
+        uint64_t squares = 0; // at most 2048 lengths of at most LengthCap: below 2^36
+        uint64_t at = last;
+        for (; k < absorbed; ++k) {
+            const uint64_t position = start + chunk + 1 - notes[k];
+            const uint64_t length = position - at;
+            at = position;
+            if (length > RunStatistics::LengthCap) [[unlikely]] {
+                complete.Add(length); // the first of the chunk, begun chunks before
+                continue;
+            }
+            ++counts[length];
+            ++experiments;
+            steps += length;
+            squares += length * length;
+        }
+        last = at;
+        complete.experiments += experiments;
+        complete.stepTotal += steps;
+        complete.squareTotal += squares;
     }
 };
 
@@ -254,9 +287,7 @@ template <Lengths Noting, bool SeveralEndings = false>
                 const auto absorbed =
                     static_cast<uint32_t>(TransitionTable::Absorptions(tally[lane]));
                 const Note* laneNotes = notes.data() + lane * (Chunk + 1);
-                SegmentLengths& lengths = walks[lane].lengths;
-                for (uint32_t k = 0; k < absorbed; ++k)
-                    lengths.Absorb(start + chunk + 1 - laneNotes[k]);
+                walks[lane].lengths.AbsorbChunk(start, chunk, laneNotes, absorbed);
                 if constexpr (SeveralEndings) {
                     const uint32_t* laneRestarts = restarts.data() + lane * (Chunk + 1);
                     // Four counts per ending state, taken in turn: one count's increments
@@ -443,11 +474,12 @@ private:
                                              double(SmallestSegment), double(LargestSegment)));
         const uint64_t roundDraws =
             std::min(segmentDraws * segmentCount, GeneratorPeriod - drawsDone_ % GeneratorPeriod);
-        // Every segment but the last has the same even size, so each starts an even number
-        // of draws after the round: where the chain's states fall into two classes that it
-        // alternates between, the true walk is then in the class it was in at the round's
-        // start, and so is the guess.
-        const uint64_t evenDraws = roundDraws / segmentCount & ~uint64_t{1};
+        // Every segment but the last has the same size, a multiple of the chain's period, so
+        // each starts a multiple of it after the round: where the chain's states fall into
+        // classes visited in turn, the true walk is then in the class it was in at the
+        // round's start, and so is the guess, which can therefore meet it.
+        const auto period = static_cast<uint64_t>(table_.Period());
+        const uint64_t evenDraws = roundDraws / segmentCount / period * period;
 
         std::vector<Segment> segments(segmentCount);
         uint32_t seed = seed_;
@@ -613,6 +645,9 @@ private:
     // segment. Only when the run does not end inside it: its last draw is found by running.
     // (A period starting in state 0 is the first period itself, already a closed cycle.)
     bool SettleWithoutRunning() {
+        // Walks in different classes of a periodic chain never meet (but at the draw of 0).
+        if (table_.ClassOf(key_) != table_.ClassOf(0))
+            return false;
         const Meeting meeting = Meet(table_, {firstSeed_, 0}, {firstSeed_, key_}, LongestMeeting);
         if (!meeting.met)
             return false;

@@ -3,6 +3,8 @@
 #include "Endings.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <numeric>
 
 namespace {
 
@@ -11,6 +13,42 @@ int ChoiceFor(const std::vector<uint64_t>& thresholds, uint64_t seed) {
     return static_cast<int>(std::upper_bound(thresholds.begin(), thresholds.end(), seed) -
                             thresholds.begin()) -
            1;
+}
+
+// The period of the walk's states and each state's class, by a search from state 0 that
+// gives each state a level: the period divides level(u) + 1 − level(v) for every step u → v,
+// and is their greatest common divisor. A step is a range of seeds choosing v from u, the
+// seed 0 alone not counting: it picks column 0 from every row.
+struct Classes {
+    int period;
+    std::vector<int> classOf;
+};
+
+Classes ClassesOf(int32_t matrixSize, const ChainPlan& plan) {
+    std::vector<int64_t> level(static_cast<size_t>(matrixSize), -1);
+    std::vector<int> queue = {0};
+    level[0] = 0;
+    int64_t period = 0;
+    for (size_t next = 0; next < queue.size(); ++next) {
+        const int from = queue[next];
+        const std::vector<uint64_t>& thresholds = plan.thresholds[from];
+        for (size_t column = 0; column + 1 < thresholds.size(); ++column) {
+            if (thresholds[column + 1] <= std::max<uint64_t>(thresholds[column], 1))
+                continue;
+            const int to = plan.ending[column] ? 0 : static_cast<int>(column);
+            if (level[to] < 0) {
+                level[to] = level[from] + 1;
+                queue.push_back(to);
+            } else {
+                period = std::gcd(period, level[from] + 1 - level[to]);
+            }
+        }
+    }
+    Classes classes{period > 0 ? static_cast<int>(std::abs(period)) : 1, {}};
+    for (const int64_t stateLevel : level)
+        classes.classOf.push_back(stateLevel < 0 ? 0
+                                                 : static_cast<int>(stateLevel % classes.period));
+    return classes;
 }
 
 } // namespace
@@ -31,6 +69,10 @@ TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
     for (int& restart : restart_)
         if (restart >= 0)
             restart = static_cast<int>(firstRestart_) + (endings > 1 ? restart : 0);
+    Classes classes = ClassesOf(matrixSize, plan);
+    period_ = classes.period;
+    classOf_ = std::move(classes.classOf);
+    classOf_.resize(static_cast<size_t>(keyed), 0); // restart states are in state 0's class
     quick_.assign(static_cast<size_t>(keyed) << BucketBits, 0);
     for (int state = 0; state < keyed; ++state) {
         // A restart state draws as state 0 does.

@@ -36,6 +36,12 @@ public:
         return SeveralEndings() ? (key >> BucketBits) - firstRestart_ : 0;
     }
     std::size_t EndingCount() const { return endingCount_; }
+    // The chain's states, with every ending state taken as state 0 (where the walk goes on),
+    // fall into Period() classes that the walk visits in turn: the class after n more draws
+    // is ClassOf(key) + n mod Period(). Only the draw of 0, once a generator period, breaks
+    // the turn: it picks column 0 from every row. 1 for most chains.
+    int Period() const { return period_; }
+    int ClassOf(uint32_t key) const { return classOf_[key >> BucketBits]; }
     // Every key at or above it is a restart state's: entered only by an absorption.
     uint32_t FirstRestartKey() const { return Key(static_cast<int>(firstRestart_)); }
 
@@ -109,6 +115,8 @@ private:
     std::vector<int> restart_;  // [state]: where the walk restarts after entering it, or -1
     uint32_t firstRestart_ = 0; // 0: a single ending state, whose restart is state 0
     std::size_t endingCount_ = 0;
+    int period_ = 1;
+    std::vector<int> classOf_; // [state], for every keyed state
     std::vector<int64_t> quick_;
     std::vector<uint64_t> finer_;
 };

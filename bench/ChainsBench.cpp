@@ -1,0 +1,189 @@
+// The window's run on chains of every kind users bring, against the plain loop, in one
+// process: at 10^5 and 10^7 experiments, the largest count, and the exact law the window
+// computes after a run. Each chain is named; a plain loop that would take more than about a
+// minute is not run (its time is then the chain's draws at the plain loop's measured pace).
+#include "DefaultChain.h"
+#include "ExactLaw.h"
+#include "Experiments.h"
+#include "Random.h"
+#include "RunStatistics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct NamedChain {
+    std::string name;
+    TMatrix matrix;
+};
+
+// States 0 … classes·width − 1 in `classes` classes of `width` states visited in turn, each
+// state moving to every state of the next class alike; from the last class back to the first
+// or, with 0,5, to the end.
+TMatrix Cycle(int classes, int width) {
+    const int size = classes * width + 1;
+    TMatrix chain(size, std::vector<double>(size, 0.0));
+    for (int state = 0; state < size - 1; ++state) {
+        const int nextClass = (state / width + 1) % classes;
+        const double share = nextClass == 0 ? 0.5 / width : 1.0 / width;
+        for (int k = 0; k < width; ++k)
+            chain[state][nextClass * width + k] = share;
+        if (nextClass == 0)
+            chain[state][size - 1] = 0.5;
+    }
+    chain[size - 1][size - 1] = 1;
+    return chain;
+}
+
+// 200 states, every entry of a row random, the end taken with 0,03.
+TMatrix Dense200() {
+    std::mt19937_64 random(200);
+    std::uniform_real_distribution<double> uniform(0.01, 1);
+    TMatrix chain(200, std::vector<double>(200, 0.0));
+    for (int state = 0; state < 199; ++state) {
+        double sum = 0;
+        for (int column = 0; column < 199; ++column)
+            sum += chain[state][column] = uniform(random);
+        for (int column = 0; column < 199; ++column)
+            chain[state][column] *= 0.97 / sum;
+        chain[state][199] = 0.03;
+    }
+    chain[199][199] = 1;
+    return chain;
+}
+
+// 200 states whose rows halve from entry to entry: most thresholds crowd into the first
+// few of a row's buckets.
+TMatrix Crowded200() {
+    TMatrix chain(200, std::vector<double>(200, 0.0));
+    for (int state = 0; state < 199; ++state) {
+        double left = 0.97;
+        for (int k = 0; k < 198; ++k) {
+            const int column = (state + 1 + k) % 199;
+            chain[state][column] = left / 2;
+            left /= 2;
+        }
+        chain[state][(state + 199) % 199] += left;
+        chain[state][199] = 0.03;
+    }
+    chain[199][199] = 1;
+    return chain;
+}
+
+// A walk on 0 … 29 that drifts away from the end: 0,6 down, 0,4 up, kept in place at 0.
+TMatrix Drift29() {
+    TMatrix chain(30, std::vector<double>(30, 0.0));
+    chain[0][0] = 0.6;
+    chain[0][1] = 0.4;
+    for (int state = 1; state < 29; ++state) {
+        chain[state][state - 1] = 0.6;
+        chain[state][state + 1] = 0.4;
+    }
+    chain[29][29] = 1;
+    return chain;
+}
+
+std::vector<NamedChain> Chains() {
+    std::vector<NamedChain> chains = {
+        {"default", DefaultChain()},
+        {"coin", {{0.5, 0.5}, {0, 1}}},
+        {"ruin", {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
+        {"drunkard",
+         {{0, 0.5, 0.5, 0, 0},
+          {0.5, 0, 0, 0.5, 0},
+          {0.5, 0, 0, 0, 0.5},
+          {0, 0, 0, 1, 0},
+          {0, 0, 0, 0, 1}}},
+    };
+    for (int classes = 2; classes <= 7; ++classes)
+        chains.push_back({"cycle-" + std::to_string(classes), Cycle(classes, 1)});
+    chains.push_back({"cycle-3x2", Cycle(3, 2)});
+    chains.push_back({"cycle-3x66", Cycle(3, 66)});
+    chains.push_back({"dense-200", Dense200()});
+    chains.push_back({"crowded-200", Crowded200()});
+    chains.push_back({"drift-29", Drift29()});
+    return chains;
+}
+
+// The plain loop's pace, measured once on the default chain.
+constexpr double PlainDrawsPerSecond = 1e8;
+constexpr double LongestPlainRun = 60; // seconds
+
+void WindowRun(benchmark::State& state, const TMatrix& chain, int32_t count) {
+    double transitions = 0;
+    for (auto _ : state) {
+        GeneratorSeed = 0;
+        RunStatistics statistics;
+        const long double mean =
+            RunExperiments(chain, static_cast<int32_t>(chain.size()), count, {}, &statistics);
+        transitions += static_cast<double>(mean * count);
+    }
+    state.counters["transitions/s"] = benchmark::Counter(transitions, benchmark::Counter::kIsRate);
+}
+
+void PlainRun(benchmark::State& state, const TMatrix& chain, int32_t count) {
+    for (auto _ : state) {
+        GeneratorSeed = 0;
+        benchmark::DoNotOptimize(
+            RunExperimentsPlain(chain, static_cast<int32_t>(chain.size()), count));
+    }
+}
+
+// What the window computes after a run: the law's moments and the distribution up to its
+// 99.9th percentile, within the window's step budget.
+void ExactLawRun(benchmark::State& state, const TMatrix& chain) {
+    const auto size = static_cast<int32_t>(chain.size());
+    const auto steps = static_cast<size_t>(std::clamp(
+        2e8 / (double(size) * size), static_cast<double>(RunStatistics::LengthCap), 1e6));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ExactStepLaw(chain, size));
+        benchmark::DoNotOptimize(StepProbabilities(chain, size, 0.999L, steps));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    static const std::vector<NamedChain> chains = Chains();
+    for (const NamedChain& chain : chains) {
+        const double mean = static_cast<double>(
+            *ExactMeanSteps(chain.matrix, static_cast<int32_t>(chain.matrix.size())));
+        for (const int32_t count : {100000, 10000000}) {
+            if (mean * count / PlainDrawsPerSecond <= LongestPlainRun)
+                benchmark::RegisterBenchmark(
+                    (chain.name + "/plain/" + std::to_string(count)).c_str(),
+                    [&chain, count](benchmark::State& state) {
+                        PlainRun(state, chain.matrix, count);
+                    })
+                    ->Unit(benchmark::kMillisecond)
+                    ->Iterations(1);
+            benchmark::RegisterBenchmark(
+                (chain.name + "/window/" + std::to_string(count)).c_str(),
+                [&chain, count](benchmark::State& state) { WindowRun(state, chain.matrix, count); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(count > 100000 ? 1 : 10);
+        }
+        benchmark::RegisterBenchmark(
+            (chain.name + "/window/2147483647").c_str(),
+            [&chain](benchmark::State& state) { WindowRun(state, chain.matrix, INT32_MAX); })
+            ->Unit(benchmark::kSecond)
+            ->UseRealTime()
+            ->Iterations(1);
+        benchmark::RegisterBenchmark(
+            (chain.name + "/exact").c_str(),
+            [&chain](benchmark::State& state) { ExactLawRun(state, chain.matrix); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+}
