@@ -356,6 +356,34 @@ struct Outcome {
     SegmentLengths lengths;
 };
 
+// Where the guessed walk first ends an experiment after the meeting, `atMeeting` being it
+// there; 0 if it does not within the segment's `draws`. Its samples, taken every Chunk draws
+// or so, leave at most a chunk to walk: from the meeting a walk whose experiments take 10^6
+// draws would cross most of the segment again, on one core.
+uint64_t NextAbsorption(const TransitionTable& table, const Outcome& guessed, const Walk& atMeeting,
+                        uint64_t draws) {
+    using Sample = SegmentLengths::Sample;
+    const auto before = static_cast<uint64_t>(atMeeting.Absorptions());
+    if (static_cast<uint64_t>(guessed.absorptions) <= before)
+        return 0;
+    const std::vector<Sample>& samples = guessed.lengths.samples;
+    const auto after =
+        std::partition_point(samples.begin(), samples.end(), [before](const Sample& sample) {
+            return sample.absorptions <= before;
+        });
+    if (after != samples.end() && after->absorptions == before + 1)
+        return after->last; // the sample was taken after that very absorption
+    Walk probe = atMeeting;
+    if (after != samples.begin() && (after - 1)->position > atMeeting.position) {
+        const Sample& from = *(after - 1);
+        probe = Walk(SeedAfter(atMeeting.seed, from.position - atMeeting.position), from.key);
+        probe.position = from.position;
+    }
+    const int64_t target = probe.Absorptions() + 1;
+    Advance(table, probe, draws - probe.position, target);
+    return probe.Absorptions() >= target ? probe.position : 0;
+}
+
 // The true walk's outcome over a segment of `draws` draws, from the guessed walk's (run
 // in full from state 0) and a meeting of the two. Up to the meeting the true walk's own
 // absorptions count; after it the two are one, so the guessed walk's count, except the
@@ -367,9 +395,7 @@ Outcome Corrected(const TransitionTable& table, const Outcome& guessed, const Me
                 guessed.key,
                 guessed.absorptions - meeting.guessed.Absorptions() + meeting.truth.Absorptions(),
                 {}};
-    Walk probe = meeting.guessed;
-    Advance(table, probe, draws - probe.position, probe.Absorptions() + 1);
-    const uint64_t next = probe.Absorptions() > meeting.guessed.Absorptions() ? probe.position : 0;
+    const uint64_t next = NextAbsorption(table, guessed, meeting.guessed, draws);
 
     const SegmentLengths& whole = guessed.lengths;
     const SegmentLengths& guessedBefore = meeting.guessed.lengths;
