@@ -5,6 +5,7 @@
 #include "DefaultChain.h"
 #include "ExactLaw.h"
 #include "Experiments.h"
+#include "LengthBins.h"
 #include "Random.h"
 #include "RunStatistics.h"
 
@@ -90,6 +91,20 @@ TMatrix Drift29() {
     return chain;
 }
 
+// A fair walk on 0 … 199 from 0, kept in place at 0 with 0,5: about 4·10^4 transitions per
+// experiment, with a long tail (its 99.9th percentile near 2.5·10^5).
+TMatrix FairWalk200() {
+    TMatrix chain(200, std::vector<double>(200, 0.0));
+    chain[0][0] = 0.5;
+    chain[0][1] = 0.5;
+    for (int state = 1; state < 199; ++state) {
+        chain[state][state - 1] = 0.5;
+        chain[state][state + 1] = 0.5;
+    }
+    chain[199][199] = 1;
+    return chain;
+}
+
 std::vector<NamedChain> Chains() {
     std::vector<NamedChain> chains = {
         {"default", DefaultChain()},
@@ -109,6 +124,7 @@ std::vector<NamedChain> Chains() {
     chains.push_back({"dense-200", Dense200()});
     chains.push_back({"crowded-200", Crowded200()});
     chains.push_back({"drift-29", Drift29()});
+    chains.push_back({"walk-200", FairWalk200()});
     return chains;
 }
 
@@ -137,15 +153,18 @@ void PlainRun(benchmark::State& state, const TMatrix& chain, int32_t count) {
 }
 
 // What the window computes after a run: the law's moments and the distribution up to its
-// 99.9th percentile, within the window's step budget.
+// 99.9th percentile, within the window's budget, in the histogram's bins.
 void ExactLawRun(benchmark::State& state, const TMatrix& chain) {
     const auto size = static_cast<int32_t>(chain.size());
-    const auto steps = static_cast<size_t>(std::clamp(
-        2e8 / (double(size) * size), static_cast<double>(RunStatistics::LengthCap), 1e6));
+    LengthLaw law;
     for (auto _ : state) {
         benchmark::DoNotOptimize(ExactStepLaw(chain, size));
-        benchmark::DoNotOptimize(StepProbabilities(chain, size, 0.999L, steps));
+        law = ExactLengthLaw(chain, size, 0.999L, WindowLengthLawOperations);
+        benchmark::DoNotOptimize(LengthBins(RunStatistics{}, law));
     }
+    state.counters["steps"] = static_cast<double>(law.survival.size() - 1);
+    state.counters["settled"] = law.lag != 0;
+    state.counters["99.9%"] = static_cast<double>(law.coveredBy);
 }
 
 } // namespace

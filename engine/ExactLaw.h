@@ -42,6 +42,46 @@ std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize
 std::vector<long double> StepProbabilities(const TMatrix& matrix, int32_t matrixSize,
                                            long double coverage, size_t maxSteps);
 
+// The law of T as a histogram needs it: P(T > k) for any k, and the length by which a share
+// `coverage` of the experiments has ended. The distribution α·Q^k over the transient states
+// is stepped through the matrix's positive entries only (a walk on 200 states costs 400
+// products a step, not 40000), until it has settled into its slowest mode: from then on
+// P(T > k + lag) = ratio·P(T > k) for every k, the lag being the number of classes a
+// periodic chain visits in turn (1 for most chains). A chain whose experiments take 10^6
+// transitions settles within a few thousand steps; the tail beyond is then known without
+// stepping through it. Steps stop after about `mostOperations` products.
+//
+// A chain that mixes too slowly to settle within the budget (a fair walk on 200 states) has
+// its tail from powers instead: Q^(2^j) squared in double precision, so that the transient
+// distribution at any k past the steps is the last one stepped times a product of at most
+// 64 of them.
+struct LengthLaw {
+    std::vector<long double> survival; // [k] = P(T > k), k from 0: survival[0] = 1
+    size_t lag = 0;                    // 0: not settled, nothing known past `survival`
+    long double ratio = 0;
+    uint64_t coveredBy = 0; // the first k with P(T ≤ k) ≥ coverage; 0: not reached
+    // When not settled: the distribution after the last step, and Q^(2^j) for j = 0, 1, …
+    // as far as P(T > k) stays above 10^-12 of what the steps left (nothing a chart shows).
+    std::vector<double> lastDistribution;
+    std::vector<std::vector<double>> powers; // row-major n × n
+
+    // P(T > k); past what is known, the last value known (so no share lies out there).
+    long double Survival(uint64_t k) const;
+    // P(first ≤ T ≤ last), first ≥ 1.
+    long double Chance(uint64_t first, uint64_t last) const {
+        return Survival(first - 1) - Survival(last);
+    }
+
+private:
+    // The distribution at the last k asked past the steps, where the next may start.
+    mutable uint64_t cachedAt_ = 0;
+    mutable std::vector<double> cached_;
+};
+LengthLaw ExactLengthLaw(const TMatrix& matrix, int32_t matrixSize, long double coverage,
+                         uint64_t mostOperations);
+// What the window spends on it after a run, in products: a few hundredths of a second.
+constexpr uint64_t WindowLengthLawOperations = 1000000;
+
 // The quantile of Student's t distribution with the given degrees of freedom: the t with
 // P(T ≤ t) = probability, for probability from 0.5 up.
 long double StudentQuantile(long double probability, uint64_t degreesOfFreedom);

@@ -23,11 +23,10 @@ uint64_t LongestKept(const RunStatistics& lengths) {
 
 } // namespace
 
-std::vector<LengthBin> LengthBins(const RunStatistics& lengths,
-                                  const std::vector<long double>& probabilities,
+std::vector<LengthBin> LengthBins(const RunStatistics& lengths, const LengthLaw& law,
                                   uint64_t mostBins) {
-    // probabilities[k − 1] is P(T = k)
-    const uint64_t longest = std::max<uint64_t>(probabilities.size(), LongestKept(lengths));
+    const uint64_t exactReach = law.coveredBy != 0 ? law.coveredBy : law.survival.size() - 1;
+    const uint64_t longest = std::max<uint64_t>(exactReach, LongestKept(lengths));
     if (longest == 0)
         return {};
     auto width = static_cast<uint64_t>(
@@ -50,7 +49,7 @@ std::vector<LengthBin> LengthBins(const RunStatistics& lengths,
             if (lengths.coarseCounts[decade][bin] != 0)
                 binOf(RunStatistics::CoarseBinAt(decade, bin).first).experiments +=
                     lengths.coarseCounts[decade][bin];
-    for (uint64_t length = 1; length <= probabilities.size(); ++length)
-        binOf(length).exactShare += probabilities[length - 1];
+    for (LengthBin& bin : bins)
+        bin.exactShare = law.Chance(bin.first, bin.last);
     return bins;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ExactLaw.h"
 #include "RunStatistics.h"
 
 #include <cstdint>
@@ -7,13 +8,12 @@
 
 // The experiments' lengths grouped for a histogram beside the exact law: consecutive bins
 // of one round width (1, 2 or 5 × 10^k transitions) from length 1 on, as few as cover every
-// experiment of the run, however long, and every exact probability given, at most about
-// `mostBins`.
+// experiment of the run, however long, and the exact law up to where it covers its share
+// (or as far as it is known), at most about `mostBins`.
 struct LengthBin {
     uint64_t first, last;   // the lengths it holds
     uint64_t experiments;   // of the run, with a length in [first, last]
-    long double exactShare; // Σ P(T = k) over those lengths
+    long double exactShare; // P(first ≤ T ≤ last)
 };
-std::vector<LengthBin> LengthBins(const RunStatistics& lengths,
-                                  const std::vector<long double>& probabilities,
+std::vector<LengthBin> LengthBins(const RunStatistics& lengths, const LengthLaw& law,
                                   uint64_t mostBins = 60);

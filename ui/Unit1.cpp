@@ -209,17 +209,12 @@ void TForm1::ShowCoarseEntries(const ChainPlan& plan) {
 
 // The exact law up to its 99.9th percentile, and the run's every length, in round bins.
 void TForm1::ShowDistribution(const RunStatistics& lengths) {
-    // Each step of the exact law costs a product over the matrix: about 2·10^8 operations in
-    // all, a fraction of a second on 200 states, and never more than 10^6 steps (16 MB).
-    const auto size = static_cast<double>(std::max(MatrixSize, 1));
-    const auto steps = static_cast<size_t>(
-        std::clamp(2e8 / (size * size), static_cast<double>(RunStatistics::LengthCap), 1e6));
-    const std::vector<long double> probabilities =
-        StepProbabilities(TransitionMatrix, MatrixSize, 0.999L, steps);
+    const LengthLaw law =
+        ExactLengthLaw(TransitionMatrix, MatrixSize, 0.999L, WindowLengthLawOperations);
     TChart::Bars observed;
     TChart::Points expected;
     const auto experiments = static_cast<double>(lengths.experiments);
-    for (const LengthBin& bin : LengthBins(lengths, probabilities)) {
+    for (const LengthBin& bin : LengthBins(lengths, law)) {
         const double left = static_cast<double>(bin.first) - 0.5;
         const double right = static_cast<double>(bin.last) + 0.5;
         observed.push_back({left, right, static_cast<double>(bin.experiments) / experiments});

@@ -65,6 +65,37 @@ TEST(ExactMeanSteps, CoversChainsWithSeveralEndingStates) {
     EXPECT_EQ(law[3], 0.25L);
 }
 
+// The law's tail, known past the steps taken: P(T > k) of a ring of three states that ends
+// with 0,5 at each return is 0,5^⌊k/3⌋, and the chain settles with a lag of three steps; the
+// default chain's P(T = k) are the step-by-step ones, settled or from powers of Q.
+TEST(ExactLengthLaw, KnowsTheTailWithoutSteppingThroughIt) {
+    const TMatrix ring = {{0, 1, 0, 0}, {0, 0, 1, 0}, {0.5, 0, 0, 0.5}, {0, 0, 0, 1}};
+    const LengthLaw ringLaw = ExactLengthLaw(ring, 4, 0.999L, 100000000);
+    ASSERT_NE(ringLaw.lag, 0u);
+    EXPECT_EQ(ringLaw.lag % 3, 0u);
+    EXPECT_LT(ringLaw.survival.size(), 100u);
+    for (const uint64_t k : {0, 1, 2, 3, 29, 30, 31, 3000, 3001})
+        EXPECT_NEAR(static_cast<double>(ringLaw.Survival(k) / std::pow(0.5L, k / 3)), 1.0, 1e-12)
+            << k;
+    // 0,5^10 ≤ 0,001 < 0,5^9: the 30th step ends 0,999 of them.
+    EXPECT_EQ(ringLaw.coveredBy, 30u);
+
+    const LengthLaw law = ExactLengthLaw(DefaultChain(), 4, 0.999L, 100000000);
+    const std::vector<long double> steps = StepProbabilities(DefaultChain(), 4, 0.999999L, 1000);
+    for (uint64_t k = 1; k <= steps.size(); ++k)
+        EXPECT_NEAR(static_cast<double>(law.Chance(k, k)), static_cast<double>(steps[k - 1]), 1e-15)
+            << k;
+    // Within a budget too small to settle, the tail comes from powers of Q, and agrees.
+    const LengthLaw cut = ExactLengthLaw(DefaultChain(), 4, 0.999L, 50);
+    EXPECT_EQ(cut.lag, 0u);
+    ASSERT_FALSE(cut.powers.empty());
+    EXPECT_LT(cut.survival.size(), 20u);
+    for (const uint64_t k : {20, 21, 100, 263, 1000, 1001})
+        EXPECT_NEAR(static_cast<double>(cut.Survival(k) / law.Survival(k)), 1.0, 1e-12) << k;
+    EXPECT_EQ(cut.coveredBy, law.coveredBy);
+    EXPECT_EQ(law.coveredBy, 263u);
+}
+
 // Every ending state has its chance, at its place among them, and the chances add up to 1:
 // also where the stored rows sum to 1 only within the check's tolerance, and where state 0
 // itself ends every experiment.

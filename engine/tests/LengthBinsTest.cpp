@@ -7,15 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(LengthBins, HoldEveryExperimentAndTheExactLawUpToTheCut) {
     GeneratorSeed = 0;
     RunStatistics lengths;
     RunExperiments(DefaultChain(), 4, 100000, {}, &lengths);
-    const std::vector<long double> probabilities =
-        StepProbabilities(DefaultChain(), 4, 1 - 1e-12L, RunStatistics::LengthCap);
-    const std::vector<LengthBin> bins = LengthBins(lengths, probabilities);
+    const LengthLaw law = ExactLengthLaw(DefaultChain(), 4, 0.999L, 100000000);
+    const std::vector<LengthBin> bins = LengthBins(lengths, law);
     ASSERT_FALSE(bins.empty());
     EXPECT_LE(bins.size(), 60u);
     uint64_t experiments = 0;
@@ -27,7 +28,10 @@ TEST(LengthBins, HoldEveryExperimentAndTheExactLawUpToTheCut) {
         exact += bins[i].exactShare;
     }
     EXPECT_EQ(experiments, lengths.experiments);
-    EXPECT_NEAR(static_cast<double>(exact), 1.0, 1e-12);
+    EXPECT_GE(bins.back().last, law.coveredBy);
+    EXPECT_NEAR(static_cast<double>(exact), static_cast<double>(1 - law.Survival(bins.back().last)),
+                1e-15);
+    EXPECT_GE(exact, 0.999L);
 }
 
 // A state kept with 0,9999: a mean of 10^4 transitions, two experiments in three longer
@@ -38,9 +42,13 @@ TEST(LengthBins, HoldEveryExperimentOfALongTail) {
     GeneratorSeed = 0;
     RunStatistics lengths;
     RunExperiments(kept, 2, 2000, {}, &lengths);
-    const std::vector<long double> probabilities = StepProbabilities(kept, 2, 0.999L, 1000000);
-    EXPECT_GT(probabilities.size(), 60000u);
-    const std::vector<LengthBin> bins = LengthBins(lengths, probabilities);
+    const LengthLaw law = ExactLengthLaw(kept, 2, 0.999L, 100000000);
+    // P(T > k) = 0,9999^k, known without stepping to it: 0,999 of the experiments have
+    // ended from the first k with 0,9999^k ≤ 0,001.
+    EXPECT_EQ(law.coveredBy,
+              static_cast<uint64_t>(std::ceil(std::log(0.001L) / std::log(0.9999L))));
+    EXPECT_LT(law.survival.size(), 1000u);
+    const std::vector<LengthBin> bins = LengthBins(lengths, law);
     ASSERT_FALSE(bins.empty());
     EXPECT_LE(bins.size(), 60u);
     uint64_t experiments = 0, longer = 0;
@@ -52,7 +60,10 @@ TEST(LengthBins, HoldEveryExperimentOfALongTail) {
     }
     EXPECT_EQ(experiments, 2000u);
     EXPECT_GT(longer, 1000u);
-    EXPECT_NEAR(static_cast<double>(exact), 0.999, 1e-6);
+    // The bins reach past the 99.9th percentile to the run's longest, the exact law with them.
+    EXPECT_GE(exact, 0.999L);
+    EXPECT_NEAR(static_cast<double>(exact), static_cast<double>(1 - law.Survival(bins.back().last)),
+                1e-12);
 }
 
 // Lengths past those kept one by one are kept in bins of 10 up to 10^5, then of 10^m within
@@ -96,8 +107,11 @@ TEST(LengthBins, PutEachLengthInTheBinOfItsRange) {
     lengths.Add(6);
     lengths.Add(130);
     // The longest length, 130, in at most 60 bins: bins of 5, the last one [126, 130].
-    const std::vector<long double> probabilities(10, 0.1L);
-    const std::vector<LengthBin> bins = LengthBins(lengths, probabilities);
+    LengthLaw law; // ten lengths of 0,1 each
+    for (int k = 0; k <= 10; ++k)
+        law.survival.push_back(1 - 0.1L * k);
+    law.coveredBy = 10;
+    const std::vector<LengthBin> bins = LengthBins(lengths, law);
     ASSERT_EQ(bins.size(), 26u);
     EXPECT_EQ(bins[0].last, 5u);
     EXPECT_EQ(bins[0].experiments, 6u);
@@ -105,15 +119,16 @@ TEST(LengthBins, PutEachLengthInTheBinOfItsRange) {
     EXPECT_EQ(bins[2].experiments, 0u);
     EXPECT_EQ(bins[25].first, 126u);
     EXPECT_EQ(bins[25].experiments, 1u);
-    EXPECT_NEAR(static_cast<double>(bins[0].exactShare), 0.5, 1e-18);
-    EXPECT_NEAR(static_cast<double>(bins[1].exactShare), 0.5, 1e-18);
+    EXPECT_NEAR(static_cast<double>(bins[0].exactShare), 0.5, 1e-15);
+    EXPECT_NEAR(static_cast<double>(bins[1].exactShare), 0.5, 1e-15);
     EXPECT_EQ(bins[2].exactShare, 0.0L);
 }
 
 TEST(LengthBins, OfAOneStepChainIsOneBinOfEverything) {
     RunStatistics lengths;
     lengths.Add(1, 10);
-    const std::vector<LengthBin> bins = LengthBins(lengths, {1.0L});
+    const std::vector<LengthBin> bins =
+        LengthBins(lengths, ExactLengthLaw({{1.0}}, 1, 0.999L, 100));
     ASSERT_EQ(bins.size(), 1u);
     EXPECT_EQ(bins[0].first, 1u);
     EXPECT_EQ(bins[0].last, 1u);
