@@ -1,7 +1,7 @@
 // The window's run on chains of every kind users bring, against the plain loop, in one
 // process: at 10^5 and 10^7 experiments, the largest count, and the exact law the window
 // computes after a run. Each chain is named; a plain loop that would take more than about a
-// minute is not run (its time is then the chain's draws at the plain loop's measured pace).
+// minute, by the pace of 100 experiments, is not run.
 #include "DefaultChain.h"
 #include "ExactLaw.h"
 #include "Experiments.h"
@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -128,9 +129,16 @@ std::vector<NamedChain> Chains() {
     return chains;
 }
 
-// The plain loop's pace, measured once on the default chain.
-constexpr double PlainDrawsPerSecond = 1e8;
 constexpr double LongestPlainRun = 60; // seconds
+
+// How long the plain loop would take for `count` experiments, from a run of 100.
+double PlainSeconds(const TMatrix& chain, int32_t count) {
+    GeneratorSeed = 0;
+    const auto start = std::chrono::steady_clock::now();
+    RunExperimentsPlain(chain, static_cast<int32_t>(chain.size()), 100);
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+    return taken.count() * count / 100;
+}
 
 void WindowRun(benchmark::State& state, const TMatrix& chain, int32_t count) {
     double transitions = 0;
@@ -172,10 +180,8 @@ void ExactLawRun(benchmark::State& state, const TMatrix& chain) {
 int main(int argc, char** argv) {
     static const std::vector<NamedChain> chains = Chains();
     for (const NamedChain& chain : chains) {
-        const double mean = static_cast<double>(
-            *ExactMeanSteps(chain.matrix, static_cast<int32_t>(chain.matrix.size())));
         for (const int32_t count : {100000, 10000000}) {
-            if (mean * count / PlainDrawsPerSecond <= LongestPlainRun)
+            if (PlainSeconds(chain.matrix, count) <= LongestPlainRun)
                 benchmark::RegisterBenchmark(
                     (chain.name + "/plain/" + std::to_string(count)).c_str(),
                     [&chain, count](benchmark::State& state) {

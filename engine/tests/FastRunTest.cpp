@@ -132,6 +132,85 @@ TEST(FastRun, MatchesThePlainLoopBitForBitOnRandomChains) {
               20);
 }
 
+// States 0 … classes·width − 1 in `classes` classes visited in turn, each state moving to
+// every state of the next class alike; from the last class back to the first or, with 0,5,
+// to the end.
+TMatrix Cycle(int classes, int width) {
+    const int size = classes * width + 1;
+    TMatrix chain(size, std::vector<double>(size, 0.0));
+    for (int state = 0; state < size - 1; ++state) {
+        const int nextClass = (state / width + 1) % classes;
+        const double share = nextClass == 0 ? 0.5 / width : 1.0 / width;
+        for (int k = 0; k < width; ++k)
+            chain[state][nextClass * width + k] = share;
+        if (nextClass == 0)
+            chain[state][size - 1] = 0.5;
+    }
+    chain[size - 1][size - 1] = 1;
+    return chain;
+}
+
+// Chains of every kind users bring, each run past the point where the run goes parallel:
+// states that come in turns (the guesses must start in the true walk's class), a walk that
+// drifts away from its end (experiments of about 10^4 draws, longer than the lengths kept
+// one by one), dense and crowded rows, experiments of two draws, several ending states.
+TEST(FastRun, MatchesThePlainLoopOnChainsOfEveryKind) {
+    struct Case {
+        std::string name;
+        TMatrix chain;
+        int32_t count;
+    };
+    std::vector<Case> cases;
+    for (int classes = 2; classes <= 7; ++classes)
+        cases.push_back({"cycle of " + std::to_string(classes), Cycle(classes, 1), 300000});
+    cases.push_back({"3 classes of 2", Cycle(3, 2), 300000});
+    cases.push_back({"3 classes of 20", Cycle(3, 20), 300000});
+    TMatrix drift(12, std::vector<double>(12, 0.0));
+    drift[0] = {0.65, 0.35};
+    drift[0].resize(12, 0.0);
+    for (int state = 1; state < 11; ++state) {
+        drift[state][state - 1] = 0.65;
+        drift[state][state + 1] = 0.35;
+    }
+    drift[11][11] = 1;
+    cases.push_back({"drifting walk", drift, 300});
+    std::mt19937_64 random(20261217);
+    TMatrix dense = RandomChain(random, 60);
+    for (auto& row : dense) { // every entry positive, the end with 0,05
+        for (double& entry : row)
+            entry = entry * 0.9 + 0.05 / 60;
+        row.back() += 0.05;
+    }
+    dense.back().assign(60, 0.0);
+    dense.back().back() = 1;
+    cases.push_back({"dense", dense, 100000});
+    TMatrix crowded(60, std::vector<double>(60, 0.0));
+    for (int state = 0; state < 59; ++state) {
+        double left = 0.95;
+        for (int k = 0; k < 58; ++k) {
+            crowded[state][(state + 1 + k) % 59] = left / 2;
+            left /= 2;
+        }
+        crowded[state][state] += left;
+        crowded[state][59] = 0.05;
+    }
+    crowded[59][59] = 1;
+    cases.push_back({"crowded", crowded, 100000});
+    cases.push_back({"coin", {{0.5, 0.5}, {0, 1}}, 1000000});
+    cases.push_back({"drunkard's walk",
+                     {{0, 0.5, 0.5, 0, 0},
+                      {0.5, 0, 0, 0.5, 0},
+                      {0.5, 0, 0, 0, 0.5},
+                      {0, 0, 0, 1, 0},
+                      {0, 0, 0, 0, 1}},
+                     1000000});
+    for (const Case& c : cases) {
+        const auto draws = static_cast<uint64_t>(
+            ExpectSameAsPlain(c.chain, static_cast<int32_t>(c.chain.size()), c.count, 5, c.name));
+        EXPECT_GT(draws, uint64_t{1} << 19) << c.name << ": short of the parallel run";
+    }
+}
+
 TEST(FastRun, MatchesThePlainLoopWherePathsNeverMeetAndPastTheLengthCap) {
     // From state 0 the chain always moves to 1; from 1 it goes back to 0 or ends. Two
     // walks that start one step apart stay one step apart.
@@ -230,6 +309,14 @@ void ExpectLongRunAsInPieces(const TMatrix& chain, int32_t count, int32_t piece,
                              [](const Checkpoint& c, uint64_t t) { return c.experiments < t; })
                 ->experiments);
     EXPECT_EQ(led.size(), fast.checkpoints.size()) << what;
+}
+
+// Past the first generator period, the runs of a ring of three and of five states, whose
+// later periods start in another class than the first: counted or run, never settled by a
+// meeting that cannot come.
+TEST(FastRun, MatchesTheRunInPiecesOnRingsPastTheFirstPeriod) {
+    ExpectLongRunAsInPieces(Cycle(3, 1), 800000000, 1 << 29, 3, "ring of three");
+    ExpectLongRunAsInPieces(Cycle(5, 1), 450000000, 1 << 28, 4, "ring of five");
 }
 
 TEST(FastRun, CountsWholePeriodsOfTheGeneratorWithoutRunningThem) {
