@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -140,16 +141,30 @@ double PlainSeconds(const TMatrix& chain, int32_t count) {
     return taken.count() * count / 100;
 }
 
+// The window's run, with the longest wait between two reports of progress (the dialog's
+// moves) from the first report on.
 void WindowRun(benchmark::State& state, const TMatrix& chain, int32_t count) {
+    using Clock = std::chrono::steady_clock;
     double transitions = 0;
+    double longestWait = 0;
     for (auto _ : state) {
         GeneratorSeed = 0;
         RunStatistics statistics;
+        std::optional<Clock::time_point> last;
+        const RunProgress progress = [&](double) {
+            const Clock::time_point now = Clock::now();
+            if (last)
+                longestWait =
+                    std::max(longestWait, std::chrono::duration<double>(now - *last).count());
+            last = now;
+            return true;
+        };
         const long double mean =
-            RunExperiments(chain, static_cast<int32_t>(chain.size()), count, {}, &statistics);
+            RunExperiments(chain, static_cast<int32_t>(chain.size()), count, progress, &statistics);
         transitions += static_cast<double>(mean * count);
     }
     state.counters["transitions/s"] = benchmark::Counter(transitions, benchmark::Counter::kIsRate);
+    state.counters["longest wait (s)"] = longestWait;
 }
 
 void PlainRun(benchmark::State& state, const TMatrix& chain, int32_t count) {

@@ -293,7 +293,8 @@ template <Lengths Noting, bool SeveralEndings = false>
                     // Four counts per ending state, taken in turn: one count's increments
                     // would each wait for the last to reach memory.
                     for (uint32_t k = 1; k <= absorbed; ++k)
-                        ++endings[lane][(k & 3) * endingCount + table.EndingAt(laneRestarts[k])];
+                        ++endings[lane][(k & 3) * endingCount + ((laneRestarts[k] - firstRestart) >>
+                                                                 TransitionTable::BucketBits)];
                 } else {
                     endings[lane][0] += absorbed;
                 }
