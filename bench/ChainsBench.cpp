@@ -2,6 +2,7 @@
 // process: at 10^5 and 10^7 experiments, the largest count, and the exact law the window
 // computes after a run. Each chain is named; a plain loop that would take more than about a
 // minute, by the pace of 100 experiments, is not run.
+#include "CyclicChain.h"
 #include "DefaultChain.h"
 #include "ExactLaw.h"
 #include "Experiments.h"
@@ -26,24 +27,6 @@ struct NamedChain {
     std::string name;
     TMatrix matrix;
 };
-
-// States 0 … classes·width − 1 in `classes` classes of `width` states visited in turn, each
-// state moving to every state of the next class alike; from the last class back to the first
-// or, with 0,5, to the end.
-TMatrix Cycle(int classes, int width) {
-    const int size = classes * width + 1;
-    TMatrix chain(size, std::vector<double>(size, 0.0));
-    for (int state = 0; state < size - 1; ++state) {
-        const int nextClass = (state / width + 1) % classes;
-        const double share = nextClass == 0 ? 0.5 / width : 1.0 / width;
-        for (int k = 0; k < width; ++k)
-            chain[state][nextClass * width + k] = share;
-        if (nextClass == 0)
-            chain[state][size - 1] = 0.5;
-    }
-    chain[size - 1][size - 1] = 1;
-    return chain;
-}
 
 // 200 states, every entry of a row random, the end taken with 0,03.
 TMatrix Dense200() {
@@ -120,9 +103,9 @@ std::vector<NamedChain> Chains() {
           {0, 0, 0, 0, 1}}},
     };
     for (int classes = 2; classes <= 7; ++classes)
-        chains.push_back({"cycle-" + std::to_string(classes), Cycle(classes, 1)});
-    chains.push_back({"cycle-3x2", Cycle(3, 2)});
-    chains.push_back({"cycle-3x66", Cycle(3, 66)});
+        chains.push_back({"cycle-" + std::to_string(classes), CyclicChain(classes, 1)});
+    chains.push_back({"cycle-3x2", CyclicChain(3, 2)});
+    chains.push_back({"cycle-3x66", CyclicChain(3, 66)});
     chains.push_back({"dense-200", Dense200()});
     chains.push_back({"crowded-200", Crowded200()});
     chains.push_back({"drift-29", Drift29()});

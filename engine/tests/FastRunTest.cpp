@@ -1,6 +1,7 @@
 #include "Experiments.h"
 
 #include "ChainError.h"
+#include "CyclicChain.h"
 #include "DefaultChain.h"
 #include "Exceptions.h"
 #include "Jump.h"
@@ -132,24 +133,6 @@ TEST(FastRun, MatchesThePlainLoopBitForBitOnRandomChains) {
               20);
 }
 
-// States 0 … classes·width − 1 in `classes` classes visited in turn, each state moving to
-// every state of the next class alike; from the last class back to the first or, with 0,5,
-// to the end.
-TMatrix Cycle(int classes, int width) {
-    const int size = classes * width + 1;
-    TMatrix chain(size, std::vector<double>(size, 0.0));
-    for (int state = 0; state < size - 1; ++state) {
-        const int nextClass = (state / width + 1) % classes;
-        const double share = nextClass == 0 ? 0.5 / width : 1.0 / width;
-        for (int k = 0; k < width; ++k)
-            chain[state][nextClass * width + k] = share;
-        if (nextClass == 0)
-            chain[state][size - 1] = 0.5;
-    }
-    chain[size - 1][size - 1] = 1;
-    return chain;
-}
-
 // Chains of every kind users bring, each run past the point where the run goes parallel:
 // states that come in turns (the guesses must start in the true walk's class), a walk that
 // drifts away from its end (experiments of about 10^4 draws, longer than the lengths kept
@@ -162,9 +145,9 @@ TEST(FastRun, MatchesThePlainLoopOnChainsOfEveryKind) {
     };
     std::vector<Case> cases;
     for (int classes = 2; classes <= 7; ++classes)
-        cases.push_back({"cycle of " + std::to_string(classes), Cycle(classes, 1), 300000});
-    cases.push_back({"3 classes of 2", Cycle(3, 2), 300000});
-    cases.push_back({"3 classes of 20", Cycle(3, 20), 300000});
+        cases.push_back({"cycle of " + std::to_string(classes), CyclicChain(classes, 1), 300000});
+    cases.push_back({"3 classes of 2", CyclicChain(3, 2), 300000});
+    cases.push_back({"3 classes of 20", CyclicChain(3, 20), 300000});
     TMatrix drift(12, std::vector<double>(12, 0.0));
     drift[0] = {0.65, 0.35};
     drift[0].resize(12, 0.0);
@@ -315,8 +298,8 @@ void ExpectLongRunAsInPieces(const TMatrix& chain, int32_t count, int32_t piece,
 // later periods start in another class than the first: counted or run, never settled by a
 // meeting that cannot come.
 TEST(FastRun, MatchesTheRunInPiecesOnRingsPastTheFirstPeriod) {
-    ExpectLongRunAsInPieces(Cycle(3, 1), 800000000, 1 << 29, 3, "ring of three");
-    ExpectLongRunAsInPieces(Cycle(5, 1), 450000000, 1 << 28, 4, "ring of five");
+    ExpectLongRunAsInPieces(CyclicChain(3, 1), 800000000, 1 << 29, 3, "ring of three");
+    ExpectLongRunAsInPieces(CyclicChain(5, 1), 450000000, 1 << 28, 4, "ring of five");
 }
 
 TEST(FastRun, CountsWholePeriodsOfTheGeneratorWithoutRunningThem) {
