@@ -118,35 +118,81 @@ std::string JsonNumber(long double value) {
     return FloatToStr(value, U'.');
 }
 
-// The JSON list of where the experiments ended: every ending state in row order, its share
-// of each run's experiments, and with --exact its exact probability.
-std::string JsonEndings(const std::vector<bool>& ending, const std::vector<RunStatistics>& runs,
-                        int32_t experiments, const std::optional<ExactSteps>& exact,
-                        bool withExact) {
-    std::string json = "\"endings\": [";
+// Each run's count of experiments per ending state, kept for the JSON's "endings", which
+// comes after every mean: in a temporary file, not in memory, so that any --runs takes the
+// same memory (8 bytes a run and ending state on the disk, removed at the end).
+class EndingCountsStore {
+public:
+    explicit EndingCountsStore(size_t endings) : endings_(endings), file_(std::tmpfile()) {
+        if (file_ == nullptr)
+            throw EOutputError{errno};
+    }
+    ~EndingCountsStore() { std::fclose(file_); }
+    EndingCountsStore(const EndingCountsStore&) = delete;
+    EndingCountsStore& operator=(const EndingCountsStore&) = delete;
+
+    void Keep(std::vector<uint64_t> counts) {
+        counts.resize(endings_, 0);
+        if (std::fwrite(counts.data(), sizeof(uint64_t), endings_, file_) != endings_)
+            throw EOutputError{errno};
+        ++runs_;
+    }
+
+    // Calls `use` with the count of the ending state at `place` of every run, in run order.
+    template <typename Use> void ForEachRun(size_t place, Use use) {
+        if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
+            throw EOutputError{errno};
+        std::vector<uint64_t> block(endings_ * 4096);
+        for (uint64_t done = 0; done < runs_;) {
+            const auto runs = static_cast<size_t>(std::min<uint64_t>(4096, runs_ - done));
+            if (std::fread(block.data(), sizeof(uint64_t) * endings_, runs, file_) != runs)
+                throw EOutputError{errno != 0 ? errno : EIO};
+            for (size_t run = 0; run < runs; ++run)
+                use(block[run * endings_ + place]);
+            done += runs;
+        }
+    }
+
+private:
+    size_t endings_;
+    std::FILE* file_;
+    uint64_t runs_ = 0;
+};
+
+// The JSON list of where the experiments ended, written as it is made: every ending state in
+// row order, its share of each run's experiments (all 1 with a single ending state, which is
+// not counted), and with --exact its exact probability.
+void EmitJsonEndings(const std::vector<bool>& ending, EndingCountsStore* counts, int32_t runs,
+                     int32_t experiments, const std::optional<ExactSteps>& exact, bool withExact) {
+    Emit("\"endings\": [");
     const std::vector<int> places = EndingPlaces(ending);
     for (size_t state = 0; state < ending.size(); ++state) {
         if (!ending[state])
             continue;
         const auto place = static_cast<size_t>(places[state]);
-        json += (place == 0 ? "{\"row\": " : ", {\"row\": ") + std::to_string(state + 1) +
-                ", \"shares\": [";
-        for (size_t run = 0; run < runs.size(); ++run) {
-            const std::vector<uint64_t>& counts = runs[run].endingCounts;
-            const uint64_t count = place < counts.size() ? counts[place] : 0;
-            json +=
-                (run == 0 ? "" : ", ") + JsonNumber(static_cast<long double>(count) / experiments);
-        }
+        std::string json = (place == 0 ? "{\"row\": " : ", {\"row\": ") +
+                           std::to_string(state + 1) + ", \"shares\": [";
+        int32_t run = 0;
+        const auto share = [&](uint64_t count) {
+            json += (run++ == 0 ? "" : ", ") +
+                    JsonNumber(static_cast<long double>(count) / experiments);
+            if (json.size() > 65536) { // a block at a time, not a write per number
+                Emit(json);
+                json.clear();
+            }
+        };
+        if (counts != nullptr)
+            counts->ForEachRun(place, share);
+        else
+            for (int32_t k = 0; k < runs; ++k)
+                share(static_cast<uint64_t>(experiments));
         json += "]";
-        if (withExact) {
-            std::string value = "null";
-            if (exact)
-                value = ExactValueText(exact->endings[place].second, U'.');
-            json += ", \"exact\": " + value;
-        }
-        json += "}";
+        if (withExact)
+            json += ", \"exact\": " +
+                    (exact ? ExactValueText(exact->endings[place].second, U'.') : "null");
+        Emit(json + "}");
     }
-    return json + "]";
+    Emit("]");
 }
 
 // What the window does on each press, from a fresh start, each mean written as its press
@@ -162,35 +208,37 @@ void Simulate(const Request& request) {
     // Where the experiments ended is only counted where there is a choice: with one ending
     // state every experiment ends there, and counting costs a third of the speed.
     const std::vector<bool>& ending = chain.Plan().ending;
-    const bool countEndings = request.json && std::count(ending.begin(), ending.end(), true) > 1;
-    std::vector<RunStatistics> runs;
+    const auto endingCount = static_cast<size_t>(std::count(ending.begin(), ending.end(), true));
+    std::optional<EndingCountsStore> counts;
+    if (request.json && endingCount > 1)
+        counts.emplace(endingCount);
     GeneratorSeed = 0;
     for (int32_t run = 0; run < request.runs; ++run) {
         RunStatistics statistics;
         const long double mean = WordingChainRefusals([&] {
-            return RunExperiments(chain, request.experiments, {},
-                                  countEndings ? &statistics : nullptr);
+            return RunExperiments(chain, request.experiments, {}, counts ? &statistics : nullptr);
         });
-        if (!countEndings)
-            statistics.CountEnding(0, static_cast<uint64_t>(request.experiments));
-        if (request.json) {
-            runs.push_back(std::move(statistics));
+        if (counts)
+            counts->Keep(std::move(statistics.endingCounts));
+        if (request.json)
             Emit((run == 0 ? "{\"means\": [" : ", ") + JsonNumber(mean));
-        } else {
+        else
             Emit(FloatToStr(mean) + '\n');
-        }
     }
     const std::optional<ExactSteps> exact =
         request.exact ? ExactStepLaw(matrix, size) : std::nullopt;
-    std::string end;
-    if (request.exact && request.json)
-        end = ", \"exact\": " + (exact ? ExactValueText(exact->mean, U'.') : std::string("null"));
-    else if (request.exact)
-        end = (exact ? ExactValueText(exact->mean) : std::string("бесконечно")) + '\n';
-    if (request.json)
-        end = "]" + end + ", " +
-              JsonEndings(ending, runs, request.experiments, exact, request.exact) + "}\n";
-    Emit(end);
+    if (request.json) {
+        Emit("]");
+        if (request.exact)
+            Emit(", \"exact\": " +
+                 (exact ? ExactValueText(exact->mean, U'.') : std::string("null")));
+        Emit(", ");
+        EmitJsonEndings(ending, counts ? &*counts : nullptr, request.runs, request.experiments,
+                        exact, request.exact);
+        Emit("}\n");
+    } else if (request.exact) {
+        Emit((exact ? ExactValueText(exact->mean) : std::string("бесконечно")) + '\n');
+    }
 }
 
 } // namespace

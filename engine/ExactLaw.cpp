@@ -265,7 +265,7 @@ long double LengthLaw::Survival(uint64_t k) const {
             return 0; // beyond the last power: below 10^-12 of the last step's
         // From the last k asked when it is not past this one: a histogram asks in order, a
         // bin's width apart, a few products each.
-        if (cachedAt_ < last || cachedAt_ > k) {
+        if (!cacheValid_ || cachedAt_ > k) {
             cachedAt_ = last;
             cached_ = lastDistribution;
         }
@@ -274,6 +274,7 @@ long double LengthLaw::Survival(uint64_t k) const {
             if (further & 1)
                 cached_ = Times(cached_, powers[j]);
         cachedAt_ = k;
+        cacheValid_ = true;
         return Mass(cached_);
     }
     if (lag == 0)

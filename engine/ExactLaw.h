@@ -73,7 +73,9 @@ struct LengthLaw {
     }
 
 private:
-    // The distribution at the last k asked past the steps, where the next may start.
+    // The distribution at the last k asked past the steps, where the next may start: one law
+    // is for one thread at a time.
+    mutable bool cacheValid_ = false;
     mutable uint64_t cachedAt_ = 0;
     mutable std::vector<double> cached_;
 };

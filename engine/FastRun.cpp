@@ -35,13 +35,14 @@
 // Whole periods. A run's periods start at draws 0, 2^32, 2·2^32, … from its first seed, so
 // all start at the same seed, and the state at a period's start decides the whole period:
 // its absorptions, lengths and the state at its end. There are at most MatrixSize such
-// states, so the sequence of period-start states repeats within MatrixSize + 1 periods, and
+// states, and with several ending states as many restart states besides (see Endings above),
+// so the sequence of period-start states repeats within that many periods and one more, and
 // from then on goes round one cycle for ever. What one round of the cycle adds (experiments,
 // draws, lengths) is then counted as often as the run still needs, not run. A cycle that ends
 // no experiment is refused: along this draw sequence the run would never end. A period whose
 // start state differs from the first period's is often settled without running it, when the
 // walk from its start state meets the first period's walk from state 0 (the same
-// correction as a segment's). So every run ends, or is refused, within MatrixSize + 2 periods
+// correction as a segment's). So every run ends, or is refused, within that many periods and two
 // of draws beyond what it needs. (In fact the cycle is a single period: the draw of 0, once a
 // period, sends every walk to state 0, so every period but the first starts in the same state.)
 //

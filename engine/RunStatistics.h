@@ -28,8 +28,9 @@ struct RunStatistics {
     std::vector<uint64_t> lengthCounts; // [length], for lengths up to LengthCap
     // [m - 1][i]: lengths in (10^(m+3) + i·10^m, 10^(m+3) + (i + 1)·10^m]
     std::vector<std::vector<uint64_t>> coarseCounts;
-    // [e]: experiments that ended in the e-th ending state, counted in row order. Counted
-    // apart from the lengths: adding or removing a length leaves them alone.
+    // [e]: experiments that ended in the e-th ending state, counted in row order; a run's
+    // statistics hold one for every ending state. Counted apart from the lengths: adding or
+    // removing a length leaves them alone.
     std::vector<uint64_t> endingCounts;
     // The running totals of a whole run, noted by the run itself; adding and removing
     // statistics leaves them alone.

@@ -94,6 +94,11 @@ TEST(ExactLengthLaw, KnowsTheTailWithoutSteppingThroughIt) {
         EXPECT_NEAR(static_cast<double>(cut.Survival(k) / law.Survival(k)), 1.0, 1e-12) << k;
     EXPECT_EQ(cut.coveredBy, law.coveredBy);
     EXPECT_EQ(law.coveredBy, 263u);
+    // With no step at all, from the first value asked on.
+    const LengthLaw none = ExactLengthLaw(DefaultChain(), 4, 0.999L, 0);
+    ASSERT_EQ(none.survival.size(), 1u);
+    for (const uint64_t k : {1, 2, 263})
+        EXPECT_NEAR(static_cast<double>(none.Survival(k) / law.Survival(k)), 1.0, 1e-12) << k;
 }
 
 // Every ending state has its chance, at its place among them, and the chances add up to 1:

@@ -294,6 +294,30 @@ void ExpectLongRunAsInPieces(const TMatrix& chain, int32_t count, int32_t piece,
     EXPECT_EQ(led.size(), fast.checkpoints.size()) << what;
 }
 
+// One count for every ending state in both runs, also for ending states no experiment
+// reached: rows 3 and 4 of the first chain are never entered; in the second, row 1 sends the
+// walk to row 3 with 1E-8, whose guesses, started there when the first round begins, end in
+// row 5 where the true walk never does, and the fast run corrects them away.
+TEST(FastRun, KeepsACountForEveryEndingStateAsThePlainLoopDoes) {
+    const TMatrix unreached = {{0.5, 0.5, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const double atRoundStart = SeedToUniform(SeedAfter(0, 65536));
+    const double toRow2 = atRoundStart - 5e-9;
+    const TMatrix guessed = {{0, toRow2, 1e-8, 1 - toRow2 - 1e-8, 0},
+                             {0, 1, 0, 0, 0},
+                             {0, 0.5, 0, 0, 0.5},
+                             {0, 0, 0, 1, 0},
+                             {0, 0, 0, 0, 1}};
+    for (const TMatrix& chain : {unreached, guessed}) {
+        const auto size = static_cast<int32_t>(chain.size());
+        ExpectSameAsPlain(chain, size, 400000, 0, "a chain of " + std::to_string(size) + " states");
+        GeneratorSeed = 0;
+        RunStatistics statistics;
+        RunExperiments(chain, size, 400000, {}, &statistics);
+        EXPECT_EQ(statistics.endingCounts.size(), 3u);
+        EXPECT_EQ(statistics.endingCounts.back(), 0u);
+    }
+}
+
 // Past the first generator period, the runs of a ring of three and of five states, whose
 // later periods start in another class than the first: counted or run, never settled by a
 // meeting that cannot come.
