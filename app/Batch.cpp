@@ -208,7 +208,7 @@ void Simulate(const Request& request) {
     // Where the experiments ended is only counted where there is a choice: with one ending
     // state every experiment ends there, and counting costs a third of the speed.
     const std::vector<bool>& ending = chain.Plan().ending;
-    const auto endingCount = static_cast<size_t>(std::count(ending.begin(), ending.end(), true));
+    const size_t endingCount = EndingCount(ending);
     std::optional<EndingCountsStore> counts;
     if (request.json && endingCount > 1)
         counts.emplace(endingCount);

@@ -2,6 +2,7 @@
 
 #include "Chain.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -15,6 +16,11 @@ inline std::vector<bool> EndingStates(const TMatrix& matrix, int32_t matrixSize)
     for (int state = 0; state < matrixSize; ++state)
         ending[state] = state == matrixSize - 1 || matrix[state][state] == 1.0;
     return ending;
+}
+
+// How many ending states there are.
+inline std::size_t EndingCount(const std::vector<bool>& ending) {
+    return static_cast<std::size_t>(std::count(ending.begin(), ending.end(), true));
 }
 
 // Each ending state's place among them, counted in row order, and -1 for every other state:

@@ -357,21 +357,15 @@ LengthLaw ExactLengthLaw(const TMatrix& matrix, int32_t matrixSize, long double 
     }
     // Where every transient state keeps the walk among them with the same chance s (every
     // row ends with 0,03, say), P(T > k) = s^k from the first step, however the mass moves.
-    long double lowest = 1, highest = 0;
-    for (size_t i = 0; i < n; ++i) {
-        long double kept = 0;
+    std::vector<long double> kept(n, 0.0L);
+    for (size_t i = 0; i < n; ++i)
         for (size_t e = rowStart[i]; e < rowStart[i + 1]; ++e)
-            kept += entries[e].second;
-        lowest = std::min(lowest, kept);
-        highest = std::max(highest, kept);
-    }
-    if (highest - lowest <= 1e-15L * highest) {
-        long double kept = 0;
-        for (size_t e = rowStart[0]; e < rowStart[1]; ++e)
-            kept += entries[e].second;
-        law.survival.push_back(kept);
+            kept[i] += entries[e].second;
+    const auto [lowest, highest] = std::minmax_element(kept.begin(), kept.end());
+    if (*highest - *lowest <= 1e-15L * *highest) {
+        law.survival.push_back(kept[0]);
         law.lag = 1;
-        law.ratio = kept;
+        law.ratio = kept[0];
         law.coveredBy = CoveredBy(law, coverage, 1);
         return law;
     }

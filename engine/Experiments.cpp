@@ -6,13 +6,7 @@
 #include "StateChoice.h"
 #include "TransitionTable.h"
 
-#include <algorithm>
-
 namespace {
-
-size_t EndingCount(const ChainPlan& plan) {
-    return static_cast<size_t>(std::count(plan.ending.begin(), plan.ending.end(), true));
-}
 
 // What both runs do before the first draw: a count of 0 or less needs no matrix at all.
 // Returns true when the count leaves experiments to run.
@@ -27,7 +21,7 @@ RunStatistics PlainLoop(const TMatrix& matrix, int32_t experimentCount, const Ch
     RunStatistics statistics; // 64-bit and 128-bit sums: 2^31 experiments cannot overflow them
     CheckpointRecorder checkpoints(experimentCount);
     const std::vector<int> endingPlace = EndingPlaces(plan.ending);
-    statistics.endingCounts.assign(EndingCount(plan), 0);
+    statistics.endingCounts.assign(EndingCount(plan.ending), 0);
     uint32_t seed = GeneratorSeed;
     for (int32_t experiment = 0; experiment < experimentCount; ++experiment) {
         int state = 0;
@@ -91,7 +85,7 @@ long double RunExperiments(const PreparedChain& chain, int32_t experimentCount,
     GeneratorSeed = totals.seedAfter;
     // One count for every ending state, as the plain loop keeps them: the run's pieces add
     // counts only for the ending states they met.
-    totals.statistics.endingCounts.resize(EndingCount(chain.plan_), 0);
+    totals.statistics.endingCounts.resize(EndingCount(chain.plan_.ending), 0);
     return Finish(totals.stepTotal, std::move(totals.statistics), experimentCount, statistics);
 }
 

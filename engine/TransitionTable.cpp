@@ -54,14 +54,13 @@ Classes ClassesOf(int32_t matrixSize, const ChainPlan& plan) {
 } // namespace
 
 bool TransitionTable::Fits(int32_t matrixSize, const ChainPlan& plan) {
-    const auto endings = std::count(plan.ending.begin(), plan.ending.end(), true);
+    const auto endings = static_cast<int32_t>(::EndingCount(plan.ending));
     return matrixSize + (endings > 1 ? endings : 0) <= MaxStates;
 }
 
 TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
     : restart_(EndingPlaces(plan.ending)) {
-    const auto endings =
-        static_cast<int32_t>(std::count(plan.ending.begin(), plan.ending.end(), true));
+    const auto endings = static_cast<int32_t>(::EndingCount(plan.ending));
     const int32_t keyed = matrixSize + (endings > 1 ? endings : 0);
     endingCount_ = static_cast<std::size_t>(endings);
     if (endings > 1)

@@ -117,9 +117,11 @@ expect "an entry below the generator's resolution" ru_RU.UTF-8 1 "" \
 printf '0;0,5;0,5;0\n0,5;0;0;0,5\n0;0;1;0\n0;0;0;1\n' > "$work/ruin.csv"
 LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/ruin.csv" --experiments 1 --runs 40 --json --exact \
     > "$work/ruin.json" 2> "$work/err"
-ruin_means=$(grep -o '"means": \[[^]]*\]' "$work/ruin.json" | grep -o '[0-9]\+' | tr '\n' ' ')
-ruin_row3=$(grep -o '"row": 3, "shares": \[[^]]*\]' "$work/ruin.json" | sed 's/.*\[//' | grep -o '[0-9]\+' | tr '\n' ' ')
-ruin_row4=$(grep -o '"row": 4, "shares": \[[^]]*\]' "$work/ruin.json" | sed 's/.*\[//' | grep -o '[0-9]\+' | tr '\n' ' ')
+# The whole numbers of the JSON list that follows KEY, space-separated: list KEY
+list() { grep -o "$1 \[[^]]*\]" "$work/ruin.json" | sed 's/.*\[//' | grep -o '[0-9]\+' | tr '\n' ' '; }
+ruin_means=$(list '"means":')
+ruin_row3=$(list '"row": 3, "shares":')
+ruin_row4=$(list '"row": 4, "shares":')
 ruin_expected3="" ruin_expected4=""
 for length in $ruin_means; do
     ruin_expected3+="$((length % 2)) " ruin_expected4+="$((1 - length % 2)) "
