@@ -139,6 +139,7 @@ struct SegmentLengths {
         for (; k < absorbed && (first == 0 || complete.lengthCounts.empty()); ++k)
             Absorb(start + chunk + 1 - notes[k]);
         uint64_t* counts = complete.lengthCounts.data();
+        uint64_t countsSize = complete.lengthCounts.size();
         uint64_t experiments = 0;
         uint64_t steps = 0;
         uint64_t squares = 0; // at most 2048 lengths of at most LengthCap: below 2^36
@@ -147,8 +148,12 @@ struct SegmentLengths {
             const uint64_t position = start + chunk + 1 - notes[k];
             const uint64_t length = position - at;
             at = position;
-            if (length > RunStatistics::LengthCap) [[unlikely]] {
-                complete.Add(length); // the first of the chunk, begun chunks before
+            if (length >= countsSize) [[unlikely]] {
+                // Longer than any so far, or past LengthCap: the first of the chunk, say,
+                // begun chunks before.
+                complete.Add(length);
+                counts = complete.lengthCounts.data();
+                countsSize = complete.lengthCounts.size();
                 continue;
             }
             ++counts[length];
@@ -232,8 +237,10 @@ template <Lengths Noting, bool SeveralEndings = false>
     using Note = uint16_t; // draws left in the chunk, counting the noted one
     static_assert(Chunk <= UINT16_MAX);
     static_assert(!SeveralEndings || Noting == Lengths::Noted);
-    std::vector<Note> notes(Noting == Lengths::Noted ? (Chunk + 1) * Lanes : 0);
-    std::vector<uint32_t> restarts(SeveralEndings ? (Chunk + 1) * Lanes : 0);
+    // On the stack: allocated and freed for every segment, they cost page faults. Every
+    // slot read has been written first.
+    Note notes[Noting == Lengths::Noted ? (Chunk + 1) * Lanes : 1];
+    uint32_t restarts[SeveralEndings ? (Chunk + 1) * Lanes : 1];
     // Where the lanes' experiments ended, counted here and handed on once.
     const size_t endingCount = table.EndingCount();
     std::vector<uint64_t> endings[Lanes];
@@ -287,10 +294,10 @@ template <Lengths Noting, bool SeveralEndings = false>
             if constexpr (Noting == Lengths::Noted) {
                 const auto absorbed =
                     static_cast<uint32_t>(TransitionTable::Absorptions(tally[lane]));
-                const Note* laneNotes = notes.data() + lane * (Chunk + 1);
+                const Note* laneNotes = notes + lane * (Chunk + 1);
                 walks[lane].lengths.AbsorbChunk(start, chunk, laneNotes, absorbed);
                 if constexpr (SeveralEndings) {
-                    const uint32_t* laneRestarts = restarts.data() + lane * (Chunk + 1);
+                    const uint32_t* laneRestarts = restarts + lane * (Chunk + 1);
                     // Four counts per ending state, taken in turn: one count's increments
                     // would each wait for the last to reach memory.
                     for (uint32_t k = 1; k <= absorbed; ++k)

@@ -1,5 +1,7 @@
 #include "RunStatistics.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 
 namespace {
@@ -55,8 +57,13 @@ void RunStatistics::Add(uint64_t length, uint64_t times) {
         CoarseCount(length) += times;
         return;
     }
-    if (lengthCounts.size() <= length)
-        lengthCounts.resize(LengthCap + 1, 0); // once: the usual case then stays inline
+    if (lengthCounts.size() <= length) {
+        // Grown in powers of two: a run of short experiments keeps a short array, which the
+        // fast run's many pieces allocate, zero and free far more cheaply.
+        constexpr uint64_t Smallest = 64;
+        lengthCounts.resize(std::min(LengthCap + 1, std::max(Smallest, std::bit_ceil(length + 1))),
+                            0);
+    }
     lengthCounts[length] += times;
 }
 
@@ -99,6 +106,8 @@ void RunStatistics::Remove(const RunStatistics& other) {
     experiments -= other.experiments;
     stepTotal -= other.stepTotal;
     squareTotal -= other.squareTotal;
+    if (lengthCounts.size() < other.lengthCounts.size())
+        lengthCounts.resize(other.lengthCounts.size(), 0); // only zeros past our longest
     for (std::size_t length = 0; length < other.lengthCounts.size(); ++length)
         lengthCounts[length] -= other.lengthCounts[length];
     for (std::size_t decade = 0; decade < other.coarseCounts.size(); ++decade)

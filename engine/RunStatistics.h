@@ -25,7 +25,9 @@ struct RunStatistics {
     uint64_t experiments = 0;
     uint64_t stepTotal = 0;
     unsigned __int128 squareTotal = 0;
-    std::vector<uint64_t> lengthCounts; // [length], for lengths up to LengthCap
+    // [length], for lengths up to LengthCap; only as long as the longest length so far
+    // needs, rounded up to a power of two, so it may end in zeros.
+    std::vector<uint64_t> lengthCounts;
     // [m - 1][i]: lengths in (10^(m+3) + i·10^m, 10^(m+3) + (i + 1)·10^m]
     std::vector<std::vector<uint64_t>> coarseCounts;
     // [e]: experiments that ended in the e-th ending state, counted in row order; a run's
