@@ -69,6 +69,7 @@
 #include <algorithm>
 #include <limits>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -133,11 +134,12 @@ struct SegmentLengths {
     // The absorptions of a chunk of draws from `start`, each noted as the draws left in the
     // chunk after it (counting its own): the same as Absorb for each, with the totals summed
     // where they can stay in registers, which matters where experiments are short.
+    // A note's low 16 bits hold the draws left; any higher bits are left alone.
     template <typename Note>
     void AbsorbChunk(uint64_t start, uint32_t chunk, const Note* notes, uint32_t absorbed) {
         uint32_t k = 0;
         for (; k < absorbed && (first == 0 || complete.lengthCounts.empty()); ++k)
-            Absorb(start + chunk + 1 - notes[k]);
+            Absorb(start + chunk + 1 - static_cast<uint16_t>(notes[k]));
         uint64_t* counts = complete.lengthCounts.data();
         uint64_t countsSize = complete.lengthCounts.size();
         uint64_t experiments = 0;
@@ -145,7 +147,7 @@ struct SegmentLengths {
         uint64_t squares = 0; // at most 2048 lengths of at most LengthCap: below 2^36
         uint64_t at = last;
         for (; k < absorbed; ++k) {
-            const uint64_t position = start + chunk + 1 - notes[k];
+            const uint64_t position = start + chunk + 1 - static_cast<uint16_t>(notes[k]);
             const uint64_t length = position - at;
             at = position;
             if (length >= countsSize) [[unlikely]] {
@@ -221,26 +223,54 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
     walk.position = position;
 }
 
+// Counts where `absorbed` experiments ended, from the restart state each led to (the high
+// 16 bits of its note), into `counts`: four per ending state, which the caller adds up. An
+// increment of a count chosen by the state waits for the last increment of that count to
+// reach memory, so many ending states take four counts each in turn; a few, the textbooks'
+// usual two or three, are each counted by comparing every note with its own state, a cycle
+// an experiment.
+void CountEndings(const uint32_t* notes, uint32_t absorbed, uint32_t firstRestart,
+                  std::vector<uint64_t>& counts) {
+    constexpr size_t FewEndings = 4;
+    const size_t endingCount = counts.size() / 4;
+    if (endingCount <= FewEndings) {
+        uint32_t left = absorbed;
+        for (size_t ending = 0; ending + 1 < endingCount; ++ending) {
+            const uint32_t state = firstRestart + static_cast<uint32_t>(ending);
+            uint32_t times = 0;
+            for (uint32_t k = 0; k < absorbed; ++k)
+                times += notes[k] >> 16 == state ? 1 : 0;
+            counts[ending] += times;
+            left -= times;
+        }
+        counts[endingCount - 1] += left;
+        return;
+    }
+    for (uint32_t k = 0; k < absorbed; ++k)
+        ++counts[(k & 3) * endingCount + ((notes[k] >> 16) - firstRestart)];
+}
+
 // Advances Lanes walks, all at the same position, by the same number of draws at once.
 // Their steps do not depend on each other, so the processor overlaps the lookups that one
 // walk alone would wait on. When lengths are wanted, each lane notes every draw, without a
 // branch, in the slot of its next absorption: slot k is last written by the draw that ends
 // the k-th experiment of the chunk, since after it the lane writes to slot k + 1. A branch
 // per absorption instead cost half the speed, as the processor cannot predict it.
-// With several ending states, each lane also writes the key every draw leads to, again
-// without a branch: a restart state's key in the slot of the absorption that led there, any
-// other key in slot 0, which nothing reads. An absorption is the only way into a restart
-// state, so slot k holds where the chunk's k-th experiment ended.
+// With several ending states, each note also holds, in its high 16 bits, the state the draw
+// led to, and each lane writes it after the draw instead, again without a branch: a restart
+// state's note in the slot of the absorption that led there (counted from 1), any other in
+// slot 0, which nothing reads. An absorption is the only way into a restart state, so slot k
+// holds where and how the chunk's k-th experiment ended, and each draw costs one store.
 template <Lengths Noting, bool SeveralEndings = false>
 [[gnu::always_inline]] inline void AdvanceLanesBody(const TransitionTable& table, Walk* walks,
                                                     uint64_t draws) {
-    using Note = uint16_t; // draws left in the chunk, counting the noted one
-    static_assert(Chunk <= UINT16_MAX);
+    // Draws left in the chunk, counting the noted one; with several endings, a state above.
+    using Note = std::conditional_t<SeveralEndings, uint32_t, uint16_t>;
+    static_assert(Chunk <= UINT16_MAX && TransitionTable::MaxStates <= UINT16_MAX);
     static_assert(!SeveralEndings || Noting == Lengths::Noted);
     // On the stack: allocated and freed for every segment, they cost page faults. Every
     // slot read has been written first.
     Note notes[Noting == Lengths::Noted ? (Chunk + 1) * Lanes : 1];
-    uint32_t restarts[SeveralEndings ? (Chunk + 1) * Lanes : 1];
     // Where the lanes' experiments ended, counted here and handed on once.
     const size_t endingCount = table.EndingCount();
     std::vector<uint64_t> endings[Lanes];
@@ -248,6 +278,7 @@ template <Lengths Noting, bool SeveralEndings = false>
         for (std::vector<uint64_t>& counts : endings)
             counts.assign(SeveralEndings ? 4 * endingCount : 1, 0);
     const uint32_t firstRestart = table.FirstRestartKey();
+    const uint32_t firstRestartState = firstRestart >> TransitionTable::BucketBits;
     uint32_t seed[Lanes];
     uint64_t tally[Lanes];
     for (int lane = 0; lane < Lanes; ++lane) {
@@ -276,7 +307,7 @@ template <Lengths Noting, bool SeveralEndings = false>
         for (uint32_t left = chunk; left > 0; --left) {
 #pragma GCC unroll 8
             for (int lane = 0; lane < Lanes; ++lane) {
-                if constexpr (Noting == Lengths::Noted)
+                if constexpr (Noting == Lengths::Noted && !SeveralEndings)
                     notes[lane * (Chunk + 1) + TransitionTable::Absorptions(tally[lane])] =
                         static_cast<Note>(left);
                 seed[lane] = NextSeed(seed[lane]);
@@ -286,7 +317,8 @@ template <Lengths Noting, bool SeveralEndings = false>
                     const auto slot =
                         static_cast<uint32_t>(TransitionTable::Absorptions(tally[lane])) &
                         (0u - static_cast<uint32_t>(key >= firstRestart));
-                    restarts[lane * (Chunk + 1) + slot] = key;
+                    notes[lane * (Chunk + 1) + slot] = left | key >> TransitionTable::BucketBits
+                                                                         << 16;
                 }
             }
         }
@@ -294,15 +326,11 @@ template <Lengths Noting, bool SeveralEndings = false>
             if constexpr (Noting == Lengths::Noted) {
                 const auto absorbed =
                     static_cast<uint32_t>(TransitionTable::Absorptions(tally[lane]));
-                const Note* laneNotes = notes + lane * (Chunk + 1);
+                // With several endings, the first absorption's note is in slot 1.
+                const Note* laneNotes = notes + lane * (Chunk + 1) + (SeveralEndings ? 1 : 0);
                 walks[lane].lengths.AbsorbChunk(start, chunk, laneNotes, absorbed);
                 if constexpr (SeveralEndings) {
-                    const uint32_t* laneRestarts = restarts + lane * (Chunk + 1);
-                    // Four counts per ending state, taken in turn: one count's increments
-                    // would each wait for the last to reach memory.
-                    for (uint32_t k = 1; k <= absorbed; ++k)
-                        ++endings[lane][(k & 3) * endingCount + ((laneRestarts[k] - firstRestart) >>
-                                                                 TransitionTable::BucketBits)];
+                    CountEndings(laneNotes, absorbed, firstRestartState, endings[lane]);
                 } else {
                     endings[lane][0] += absorbed;
                 }
