@@ -115,6 +115,18 @@ std::vector<NamedChain> Chains() {
 
 constexpr double LongestPlainRun = 60; // seconds
 
+// The machine runs other work beside the benchmark: of three repetitions, the best is the
+// one it disturbed least (run with --benchmark_enable_random_interleaving=true, the
+// repetitions of the plain loop and of the window's run take turns).
+void BestOfThree(benchmark::internal::Benchmark* benchmark) {
+    benchmark->Repetitions(3)
+        ->ComputeStatistics("best",
+                            [](const std::vector<double>& times) {
+                                return *std::min_element(times.begin(), times.end());
+                            })
+        ->DisplayAggregatesOnly(true);
+}
+
 // How long the plain loop would take for `count` experiments, from a run of 100.
 double PlainSeconds(const TMatrix& chain, int32_t count) {
     GeneratorSeed = 0;
@@ -186,13 +198,15 @@ int main(int argc, char** argv) {
                         PlainRun(state, chain.matrix, count);
                     })
                     ->Unit(benchmark::kMillisecond)
-                    ->Iterations(1);
+                    ->Iterations(1)
+                    ->Apply(BestOfThree);
             benchmark::RegisterBenchmark(
                 (chain.name + "/window/" + std::to_string(count)).c_str(),
                 [&chain, count](benchmark::State& state) { WindowRun(state, chain.matrix, count); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
-                ->Iterations(count > 100000 ? 1 : 10);
+                ->Iterations(count > 100000 ? 1 : 10)
+                ->Apply(BestOfThree);
         }
         benchmark::RegisterBenchmark(
             (chain.name + "/window/2147483647").c_str(),
