@@ -45,6 +45,9 @@
 // correction as a segment's). So every run ends, or is refused, within that many periods and two
 // of draws beyond what it needs. (In fact the cycle is a single period: the draw of 0, once a
 // period, sends every walk to state 0, so every period but the first starts in the same state.)
+// The period the run ends in walks as the first did, or as one settled from it: the run kept
+// the first period's totals at every sixteenth of it or so, and starts that period from the
+// last of them short of its end, corrected like the settled period where need be.
 //
 // Checkpoints. The run's totals after its k-th experiment, for about 200 k: within the first
 // period at each k itself, past it at the first period start after it. A segment's walks take
@@ -68,6 +71,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -85,6 +89,10 @@ constexpr uint64_t LargestSegment = uint64_t{1} << 21;
 // Segments are sized so that the work left takes at least this many rounds, so the last
 // round runs little past the run's end.
 constexpr double RoundsLeft = 2;
+// The first period's walk is kept at about this many points, so that a period repeating it
+// where the run ends starts from the last of them the run needs (FastRunner::Snapshot): a
+// sixteenth of a period is left to run at most, where half of one was on average.
+constexpr uint64_t SnapshotsPerPeriod = 16;
 // How far a period's walk is followed looking for the first period's walk: 1/64 of a period,
 // a fraction of a second; if they have not met by then, the period is run.
 constexpr uint64_t LongestMeeting = uint64_t{1} << 26;
@@ -523,6 +531,14 @@ private:
         uint64_t open;
         RunStatistics total;
         uint64_t firstEnd = 0; // draws from here to the next absorption; 0: none yet
+        // Where the period's walk met the first period's, if it was settled so.
+        std::optional<Meeting> settledBy = std::nullopt;
+    };
+
+    // The first period's walk some draws from its start, taken as a segment would be.
+    struct Snapshot {
+        uint64_t draws;
+        Outcome prefix;
     };
 
     // One round: as many segments as lanes on every worker, sized to the work left, and
@@ -674,6 +690,9 @@ private:
         key_ = outcome.key;
         absorbed_ += outcome.absorptions;
         drawsDone_ += draws;
+        if (drawsDone_ < GeneratorPeriod && absorbed_ > 0 &&
+            drawsDone_ >= (snapshots_.size() + 1) * (GeneratorPeriod / SnapshotsPerPeriod))
+            snapshots_.push_back({drawsDone_, FirstPeriodSoFar()});
     }
 
     // At the start of a period: counts whole rounds of the cycle of period-start states once
@@ -688,25 +707,27 @@ private:
             return true;
         }
         if (periodStarts_.size() == 1)
-            firstPeriod_ = FirstPeriod();
+            firstPeriod_ = FirstPeriodSoFar();
         periodStarts_.push_back({key_, absorbed_, drawsDone_, open_,
                                  lengthsWanted_ == Lengths::Noted ? total_ : RunStatistics{}});
         return SettleWithoutRunning();
     }
 
-    // The run's first period as one segment run from state 0, at the end of that period.
-    Outcome FirstPeriod() const {
-        Outcome first{firstSeed_, key_, absorbed_, {}};
+    // The run's first period so far, as one segment run from state 0, its first draw the
+    // run's: the whole period at its end.
+    Outcome FirstPeriodSoFar() const {
+        Outcome first{seed_, key_, absorbed_, {}};
         if (absorbed_ > 0 && lengthsWanted_ == Lengths::Noted) {
-            first.lengths = {firstLength_, GeneratorPeriod - open_, total_, {}};
+            first.lengths = {firstLength_, drawsDone_ - open_, total_, {}};
             first.lengths.complete.Remove(firstLength_);
         }
         return first;
     }
 
     // A period whose walk meets the first period's walk is that period, corrected like a
-    // segment. Only when the run does not end inside it: its last draw is found by running.
-    // (A period starting in state 0 is the first period itself, already a closed cycle.)
+    // segment. Where the run ends inside it, the run moves on to the last snapshot it does
+    // not run past, and its last draw is found by running from there. (A period starting in
+    // state 0 is the first period itself, already a closed cycle.)
     bool SettleWithoutRunning() {
         // Walks in different classes of a periodic chain never meet (but at the draw of 0).
         if (table_.ClassOf(key_) != table_.ClassOf(0))
@@ -716,8 +737,9 @@ private:
             return false;
         const Outcome period =
             Corrected(table_, firstPeriod_, meeting, GeneratorPeriod, lengthsWanted_);
+        periodStarts_.back().settledBy = meeting;
         if (absorbed_ + period.absorptions >= target_)
-            return false;
+            return SkipAlong(periodStarts_.back());
         Carry(period, GeneratorPeriod);
         return true;
     }
@@ -748,6 +770,33 @@ private:
         }
         absorbed_ += static_cast<int64_t>(cycles) * perCycle;
         drawsDone_ = draws;
+        SkipAlong(start);
+    }
+
+    // The period about to run, in which the run ends, walks as `period` did (or is that very
+    // period). Where that is the first period, or one settled from it, the run moves on to
+    // the last snapshot of the first period that it does not run past, corrected like the
+    // settled period where need be. True when it moved the run on.
+    bool SkipAlong(const PeriodStart& period) {
+        const bool first = &period == &periodStarts_.front();
+        if (!first && !period.settledBy)
+            return false;
+        // Targets waiting since before the period start are noted there, as the loop would
+        // have noted them (after counted rounds it has not yet).
+        if (Noting() && checkpoints_.Wants(total_.experiments))
+            checkpoints_.Note(total_.Totals());
+        for (auto snapshot = snapshots_.rbegin(); snapshot != snapshots_.rend(); ++snapshot) {
+            if (!first && period.settledBy->guessed.position > snapshot->draws)
+                return false; // the two walks are not yet one there, nor anywhere before
+            const Outcome prefix = first ? snapshot->prefix
+                                         : Corrected(table_, snapshot->prefix, *period.settledBy,
+                                                     snapshot->draws, lengthsWanted_);
+            if (absorbed_ + prefix.absorptions < target_) {
+                Carry(prefix, snapshot->draws);
+                return true;
+            }
+        }
+        return false;
     }
 
     // The period starts inside the rounds about to be counted, where targets wait: round r's
@@ -787,6 +836,7 @@ private:
     std::vector<PeriodStart> periodStarts_;
     size_t firstEndsUnknown_ = 0; // the first of them with no lengths noted since
     Outcome firstPeriod_{};
+    std::vector<Snapshot> snapshots_; // of the first period, every so often
     bool cyclesCounted_ = false;
     CheckpointRecorder checkpoints_; // kept only where lengths are noted
 };

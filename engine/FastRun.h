@@ -28,7 +28,8 @@ struct RunTotals {
 //     core, and are stitched together afterwards;
 //   - the seed sequence repeats every 2^32 draws, so the state at a period's start decides
 //     the period; once those states go round a cycle, the rounds the run still needs are
-//     counted, not run, and the very largest counts cost a few periods.
+//     counted, not run, and the period the run ends in starts from a point kept of the
+//     first: the very largest counts cost little more than one period.
 // Raises EAbort when progress cancels, and EChainError for a chain that, along this draw
 // sequence, never ends an experiment (NeverEnds) or needs 2^64 draws or more
 // (TooManyTransitions).

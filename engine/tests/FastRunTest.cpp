@@ -385,6 +385,20 @@ TEST(FastRun, CountsCyclesOfPeriodsWherePathsNeverMeet) {
                             "alternating");
 }
 
+// The period a run ends in walks as an earlier one did, so the run starts it from the last
+// point it kept of that walk. From seed 0 every period starts in state 0, as the first does:
+// the ring of three ends halfway into its second period. The second chain mostly stays in
+// state 1, where its second period starts from this seed; its walk meets the first period's
+// at the first draw that ends an experiment from both states: a run ending inside that
+// period, and one ending in the third, which repeats the second.
+TEST(FastRun, StartsThePeriodItEndsInFromAPointOfAnEarlierOne) {
+    ExpectLongRunAsInPieces(CyclicChain(3, 1), 1100000000, 1 << 29, 0, "ring of three");
+    const TMatrix kept = {{0, 0.8, 0.2}, {0.1, 0.7, 0.2}, {0, 0, 1}};
+    const uint32_t seed = SeedAfter(0, uint64_t{3} << 30);
+    ExpectLongRunAsInPieces(kept, 1300000000, 1 << 28, seed, "second period");
+    ExpectLongRunAsInPieces(kept, INT32_MAX, 1 << 28, seed, "third period");
+}
+
 TEST(FastRun, NotesCheckpointsInsideCountedRounds) {
     // Only the seed 2^32 - 1 ends an experiment, and from this seed it comes `first` draws
     // in: the first experiment takes `first` draws, every later one a whole period. The
