@@ -9,6 +9,7 @@
 #include "FloatToStr.h"
 #include "LengthBins.h"
 #include "Resolution.h"
+#include "RussianWords.h"
 #include "StrToInt.h"
 #include "TApplication.h"
 #include "TFileDialog.h"
@@ -119,6 +120,10 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
     const std::optional<ExactSteps> exact = ExactStepLaw(TransitionMatrix, MatrixSize);
     ShowValue(ExactCaption, ExactValue, exact ? ExactValueText(exact->mean) : "бесконечно");
     const std::optional<Interval> interval = ConfidenceInterval(lengths.Totals());
+    // The interval and the sample deviation both need two experiments; with one, each line
+    // says so rather than stay empty.
+    std::string intervalText = "нужно два эксперимента";
+    std::string spreadText = intervalText;
     if (interval) {
         // Two significant digits of the half-width: enough to see how wide the interval is,
         // however many experiments narrowed it.
@@ -126,15 +131,15 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
         const int decimals =
             halfWidth > 0 ? std::max(0, 1 - static_cast<int>(std::floor(std::log10(halfWidth))))
                           : 0;
-        ShowValue(IntervalCaption, IntervalValue,
-                  "от " + Rounded(interval->low, decimals) + " до " +
-                      Rounded(interval->high, decimals));
-        ShowValue(SpreadCaption, SampleSpreadValue,
-                  "в " + std::to_string(lengths.experiments) +
-                      " опытах: " + Rounded(interval->standardDeviation, 2));
-    } else {
-        ShowValue(IntervalCaption, IntervalValue, "нужно два эксперимента");
+        intervalText = "от " + SignedText(Rounded(interval->low, decimals)) + " до " +
+                       SignedText(Rounded(interval->high, decimals));
+        spreadText = Rounded(interval->standardDeviation, 2);
     }
+    ShowValue(IntervalCaption, IntervalValue, intervalText);
+    const uint64_t count = lengths.experiments;
+    ShowValue(SpreadCaption, SampleSpreadValue,
+              "в " + std::to_string(count) + " " + CountForm(count, "опыте", "опытах", "опытах") +
+                  ": " + spreadText);
     if (exact) {
         ShowValue(SpreadCaption, ExactSpreadValue,
                   "точно: " + Rounded(exact->standardDeviation, 2));

@@ -478,6 +478,52 @@ private slots:
 
     // The running mean over k on a logarithmic axis: from the first experiment's 22 to the
     // run's 33.71, inside the band that ends at the panel's interval, with the exact 39.
+    // The noun after the count takes its Russian form: one for 1, 21, 101 (not 11, 111), the
+    // plural for the rest. Two experiments from the start (22 and 35 transitions) give an
+    // interval reaching below zero, written with the minus sign; one gives none, and both
+    // lines say why.
+    void theAnalysisSpeaksOfItsExperimentsInRussian_data() {
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("spread");
+        QTest::addColumn<QString>("interval");
+        const QString anyInterval; // not checked
+        QTest::newRow("1") << "1"
+                           << "в 1 опыте: нужно два эксперимента"
+                           << "нужно два эксперимента";
+        QTest::newRow("2") << "2"
+                           << "в 2 опытах: 9,19"
+                           << "от −54 до 111";
+        QTest::newRow("5") << "5"
+                           << "в 5 опытах:" << anyInterval;
+        QTest::newRow("11") << "11"
+                            << "в 11 опытах:" << anyInterval;
+        QTest::newRow("21") << "21"
+                            << "в 21 опыте:" << anyInterval;
+        QTest::newRow("22") << "22"
+                            << "в 22 опытах:" << anyInterval;
+        QTest::newRow("101") << "101"
+                             << "в 101 опыте:" << anyInterval;
+        QTest::newRow("111") << "111"
+                             << "в 111 опытах:" << anyInterval;
+    }
+
+    void theAnalysisSpeaksOfItsExperimentsInRussian() {
+        QFETCH(QString, count);
+        QFETCH(QString, spread);
+        QFETCH(QString, interval);
+        WindowFixture window;
+        window.Enter(window.form->Edit2, count);
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        const QString shown = QString::fromStdString(window.form->SampleSpreadValue->Caption());
+        QVERIFY2(
+            shown.startsWith(QString::fromStdString(WindowFixture::Local(spread.toStdString()))),
+            qPrintable(shown));
+        if (!interval.isNull())
+            QCOMPARE(window.form->IntervalValue->Caption(),
+                     WindowFixture::Local(interval.toStdString()));
+    }
+
     void aRunShowsHowTheMeanSettled() {
         WindowFixture window;
         TForm1* form = window.form.get();

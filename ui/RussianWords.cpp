@@ -1,0 +1,19 @@
+#include "RussianWords.h"
+
+const char* CountForm(uint64_t count, const char* one, const char* few, const char* many) {
+    const uint64_t lastTwo = count % 100;
+    const uint64_t last = count % 10;
+    if (last == 1 && lastTwo != 11)
+        return one;
+    if (last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14))
+        return few;
+    return many;
+}
+
+std::string SignedText(std::string number) {
+    if (number.empty() || number.front() != '-')
+        return number;
+    if (number.find_first_not_of("-0,.") == std::string::npos)
+        return number.substr(1); // -0, -0,0: rounded to zero
+    return "\u2212" + number.substr(1);
+}
