@@ -5,7 +5,9 @@
 #include "Utf8.h"
 #include "VisibleText.h"
 
+#include <optional>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -112,11 +114,10 @@ std::string AsLocalNumber(const std::string& text) {
     return local;
 }
 
-std::vector<std::string> SplitPastedLine(std::string_view line) {
-    if (line.find(';') != std::string_view::npos)
-        return SplitBy(line, ';');
-    if (line.find('\t') != std::string_view::npos)
-        return SplitBy(line, '\t');
+// A pasted line's cells, split at `separator`, or at runs of spaces for ' '.
+std::vector<std::string> SplitPastedLine(std::string_view line, char separator) {
+    if (separator != ' ')
+        return SplitBy(line, separator);
     std::vector<std::string> cells;
     std::istringstream words{std::string(line)};
     for (std::string word; words >> word;)
@@ -124,6 +125,41 @@ std::vector<std::string> SplitPastedLine(std::string_view line) {
     if (cells.empty())
         cells.emplace_back();
     return cells;
+}
+
+bool IsNumberOrEmpty(const std::string& text) {
+    if (text.empty())
+        return true;
+    try {
+        StrToFloat(text);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+// The block's cells split at `separator`, numbers rewritten with the separator in use, and
+// each row without the empty cells at its end (a spreadsheet's line may end in a tab).
+MatrixTexts PastedCells(const std::vector<std::string_view>& lines, char separator) {
+    MatrixTexts block;
+    for (const std::string_view line : lines) {
+        std::vector<std::string> row = SplitPastedLine(line, separator);
+        for (std::string& cell : row)
+            cell = AsLocalNumber(cell);
+        while (row.size() > 1 && row.back().empty())
+            row.pop_back();
+        block.push_back(std::move(row));
+    }
+    return block;
+}
+
+// Where a block holds a text that is no number, at its first such cell.
+std::optional<std::pair<size_t, size_t>> FirstWord(const MatrixTexts& block) {
+    for (size_t row = 0; row < block.size(); ++row)
+        for (size_t column = 0; column < block[row].size(); ++column)
+            if (!IsNumberOrEmpty(block[row][column]))
+                return std::pair(row, column);
+    return std::nullopt;
 }
 
 struct FileCell {
@@ -233,10 +269,34 @@ bool IsBlankRow(const std::vector<std::string>& row, bool quoted) {
 } // namespace
 
 MatrixTexts ParsePastedBlock(std::string_view text) {
-    MatrixTexts block;
-    for (const std::string_view line : Lines(text))
-        block.push_back(SplitPastedLine(line));
-    return block;
+    const std::vector<std::string_view> lines = Lines(text);
+    // The separators a file may use, in its order; then runs of spaces, as a text editor
+    // lines numbers up. A comma separates cells only where that reads every cell as a
+    // number, and under a comma decimal separator only beside numbers with a period: "1,5"
+    // pasted on a Russian desktop is one number.
+    std::vector<char> separators;
+    if (text.find(';') != std::string_view::npos) {
+        separators = {';'};
+    } else if (text.find('\t') != std::string_view::npos) {
+        separators = {'\t'};
+    } else {
+        if (text.find(',') != std::string_view::npos &&
+            (DecimalSeparator() != U',' || text.find('.') != std::string_view::npos))
+            separators.push_back(',');
+        separators.push_back(' ');
+    }
+    MatrixTexts first;
+    for (const char separator : separators) {
+        MatrixTexts block = PastedCells(lines, separator);
+        if (!FirstWord(block))
+            return block;
+        if (first.empty())
+            first = std::move(block);
+    }
+    const auto [row, column] = *FirstWord(first);
+    throw EMatrixFileError("Вставленный текст, строка " + std::to_string(row + 1) + ", столбец " +
+                           std::to_string(column + 1) + ": «" + VisibleText(first[row][column]) +
+                           "» — не число; ничего не вставлено");
 }
 
 MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int maxSize) {

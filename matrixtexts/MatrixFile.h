@@ -6,9 +6,14 @@
 #include <string>
 #include <string_view>
 
-// The cells of a pasted block, a row a line: each line split by ";" where it has one, else
-// by tabs, else by runs of spaces, each cell without the spaces around it; blank lines at the
-// end are no rows. As LibreOffice Calc, a text editor and this program's grid copy blocks.
+// The cells of a pasted block, a row a line, read as a matrix file's are: split by ";" where
+// the block has one, else by tabs, else by commas or by runs of spaces (whichever reads every
+// cell as a number; a comma not under a comma decimal separator, unless beside numbers with
+// a period), each cell without the blanks around it, numbers written with a comma or a
+// period rewritten with the separator in use; empty cells at a row's end and blank lines at
+// the block's end are none. As LibreOffice Calc, a text editor, an English CSV file and this
+// program's grid copy blocks. Refuses the whole block, naming the row and the column, where
+// a cell holds a text that is no number.
 MatrixTexts ParsePastedBlock(std::string_view text);
 
 // Matrix files: one row a line, cells separated by ";", UTF-8, as the program writes them.

@@ -337,8 +337,29 @@ void TForm1::PlaceTexts(const MatrixTexts& texts, int left, int top) {
 
 void TForm1::PasteBlock(const std::string& text) {
     const MatrixTexts block = ParsePastedBlock(text);
-    if (!block.empty())
-        PlaceTexts(block, StringGrid1->Col(), StringGrid1->Row());
+    if (block.empty())
+        return;
+    RememberForUndo();
+    PlaceTexts(block, StringGrid1->Col(), StringGrid1->Row());
+}
+
+void TForm1::RememberForUndo() {
+    undo_ = GridState{Edit1->Text(), GridTexts(StringGrid1->RowCount())};
+}
+
+void TForm1::UndoClick(TObject*) {
+    if (!undo_)
+        return;
+    // Taken first: putting the old size back may refuse, and must not leave the step half
+    // undone the next time.
+    const GridState state = std::move(*undo_);
+    undo_.reset();
+    Edit1->SetText(state.sizeText);
+    Edit1Exit(this);
+    for (size_t row = 0; row < state.texts.size(); ++row)
+        for (size_t column = 0; column < state.texts[row].size(); ++column)
+            StringGrid1->SetCell(static_cast<int>(column), static_cast<int>(row),
+                                 state.texts[row][column]);
 }
 
 void TForm1::OpenMatrixClick(TObject*) {
@@ -347,6 +368,7 @@ void TForm1::OpenMatrixClick(TObject*) {
     if (!path)
         return;
     const MatrixTexts texts = ReadMatrixFile(*path, MaxMatrixSize);
+    RememberForUndo();
     ApplySize(static_cast<int32_t>(texts.size())); // the file's size, smaller or larger
     PlaceTexts(texts, 0, 0);
 }

@@ -71,6 +71,9 @@ public:
     void OpenMatrixClick(TObject* Sender);
     void SaveMatrixClick(TObject* Sender);
     void PasteBlock(const std::string& text);
+    // Ctrl+Z: the grid and the size as they were before the last paste, Delete or opened
+    // matrix; one step.
+    void UndoClick(TObject* Sender);
     void ShowExactCheckClick(TObject* Sender);
 
 private:
@@ -98,6 +101,13 @@ private:
         double low, high;
     };
     Range convergenceWithExact_{0, 1}, convergenceWithoutExact_{0, 1};
+    // What UndoClick puts back: the size field's text and the grid's texts.
+    struct GridState {
+        std::string sizeText;
+        MatrixTexts texts;
+    };
+    void RememberForUndo();
+    std::optional<GridState> undo_;
 };
 
 extern TForm1* Form1;

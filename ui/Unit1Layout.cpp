@@ -120,6 +120,8 @@ TForm1::TForm1() {
                             [this](TObject* sender) { OpenMatrixClick(sender); });
     StringGrid1->AddCommand("Сохранить матрицу…", "Ctrl+S",
                             [this](TObject* sender) { SaveMatrixClick(sender); });
+    StringGrid1->AddCommand("Отменить", "Ctrl+Z", [this](TObject* sender) { UndoClick(sender); });
+    StringGrid1->OnClearing = [this] { RememberForUndo(); };
 }
 
 // What a screen reader says of each control: a field by the label beside it, a grid cell by

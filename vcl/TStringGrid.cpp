@@ -277,6 +277,8 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     } else if (event->matches(QKeySequence::Paste)) {
         Paste();
     } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        if (OnClearing)
+            OnClearing();
         ClearSelected();
     } else {
         QTableView::keyPressEvent(event);

@@ -55,6 +55,8 @@ public:
     // Ctrl+V, in the grid or in a cell's editor when the clipboard holds more than one cell:
     // handed the clipboard's text; the grid itself pastes nothing.
     std::function<void(const std::string& text)> OnPaste;
+    // Told just before Delete empties the selected cells, so that they can be kept.
+    std::function<void()> OnClearing;
     // A command in the grid's context menu, with a shortcut that works anywhere in the window.
     void AddCommand(const std::string& caption, const std::string& shortcut, TNotifyEvent handler);
 

@@ -149,7 +149,92 @@ private slots:
         QStringList captions;
         for (QAction* action : window.form->StringGrid1->actions())
             captions << action->text() + " " + action->shortcut().toString();
-        QCOMPARE(captions, QStringList({"Открыть матрицу… Ctrl+O", "Сохранить матрицу… Ctrl+S"}));
+        QCOMPARE(captions, QStringList({"Открыть матрицу… Ctrl+O", "Сохранить матрицу… Ctrl+S",
+                                        "Отменить Ctrl+Z"}));
+    }
+
+    // A pasted block is read as a file's cells are; where a cell holds no number, nothing
+    // goes in, and the message names where. The rows give the block, pasted at row 2,
+    // column 1, and the texts of row 2 after it ("=" for the block refused).
+    void aPasteIsReadAsAFileIs_data() {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<QStringList>("row");
+        QTest::addColumn<QString>("refusal");
+        const QStringList unchanged = {"0,5", "0", "0,3", "0,2"};
+        QTest::newRow("a period number") << "0.1" << QStringList{"0,1", "0", "0,3", "0,2"} << "";
+        QTest::newRow("a line of an English CSV")
+            << "0.25,0.25,0.5,0" << QStringList{"0,25", "0,25", "0,5", "0"} << "";
+        QTest::newRow("a trailing tab") << "1\t0\t\n" << QStringList{"1", "0", "0,3", "0,2"} << "";
+        QTest::newRow("numbers lined up by spaces")
+            << "0,4  0,6" << QStringList{"0,4", "0,6", "0,3", "0,2"} << "";
+        QTest::newRow("a header row of words")
+            << "Из\tв 1\tв 2\n1\t0,5\t0,5" << unchanged
+            << "Вставленный текст, строка 1, столбец 1: «Из» — не число; ничего не вставлено.";
+        QTest::newRow("a word further in")
+            << "0,5;0,5\n0,5;половина" << unchanged
+            << "Вставленный текст, строка 2, столбец 2: «половина» — не число; ничего не "
+               "вставлено.";
+    }
+
+    void aPasteIsReadAsAFileIs() {
+        QFETCH(QString, block);
+        QFETCH(QStringList, row);
+        QFETCH(QString, refusal);
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        PasteAt(grid, 0, 1, block.toStdString()); // as written, under either separator
+        QCOMPARE(window.LastError(), refusal.toStdString());
+        QCOMPARE(MatrixSize, 4);
+        for (int column = 0; column < 4; ++column)
+            QCOMPARE(grid->Cell(column, 1), WindowFixture::Local(row[column].toStdString()));
+    }
+
+    // "1,5" under a comma separator is one number, not two cells.
+    void aCommaNumberPastesAsOneCell() {
+        if (DecimalSeparator() != U',')
+            QSKIP("the comma is this locale's list separator");
+        WindowFixture window;
+        PasteAt(window.form->StringGrid1, 0, 0, "1,5");
+        QCOMPARE(window.form->StringGrid1->Cell(0, 0), std::string("1,5"));
+        QCOMPARE(window.form->StringGrid1->Cell(1, 0), WindowFixture::Local("0,2"));
+    }
+
+    // Ctrl+Z puts back the grid and the size as they were before the last paste, Delete or
+    // opened file; a second Ctrl+Z has nothing more to undo.
+    void ctrlZUndoesThePasteTheDeleteOrTheFile() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("два.csv").toStdString();
+        WriteFile(path, "0;1\n0;1\n");
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        TStringGrid* grid = form->StringGrid1;
+        const MatrixTexts start = GridTexts(grid);
+        auto undo = [&] { QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier); };
+
+        PasteAt(grid, 3, 3, "1\t2\n3\t4\n");
+        QCOMPARE(MatrixSize, 5);
+        undo();
+        QCOMPARE(MatrixSize, 4);
+        QCOMPARE(form->Edit1->Text(), std::string("4"));
+        QVERIFY(GridTexts(grid) == start);
+
+        SelectBlock(grid, 0, 0, 1, 1);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(grid->Cell(0, 0), std::string());
+        undo();
+        QVERIFY(GridTexts(grid) == start);
+
+        QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(MatrixSize, 2);
+        undo();
+        QCOMPARE(MatrixSize, 4);
+        QVERIFY(GridTexts(grid) == start);
+        undo();
+        QVERIFY(window.errors.empty());
+        QVERIFY(GridTexts(grid) == start);
+        window.PressSimulate();
+        QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
     }
 
     void aSavedMatrixOpensAgainToTheSameTexts() {
