@@ -16,6 +16,7 @@
 #include "TStringGrid.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // The program's one window: the matrix size, the transition matrix in a grid, the number of
@@ -75,6 +76,9 @@ public:
     // matrix; one step.
     void UndoClick(TObject* Sender);
     void ShowExactCheckClick(TObject* Sender);
+    // The analysis panel and the chart pages take the room a larger window gives, right of
+    // them and below; the first design's controls keep their place and size.
+    void FormResize(TObject* Sender);
 
 private:
     void DescribeForScreenReaders();
@@ -108,6 +112,11 @@ private:
     };
     void RememberForUndo();
     std::optional<GridState> undo_;
+    // Places a control of the panel at its designed bounds, widened by the width the window
+    // gained, and made taller by the height it gained where `tall`.
+    using Stretch = std::function<void(int wider, int taller)>;
+    std::vector<Stretch> stretches_;
+    template <typename Control> void StretchWithWindow(Control* control, bool tall);
 };
 
 extern TForm1* Form1;

@@ -2,6 +2,7 @@
 // declares them.
 #include "Unit1.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -105,11 +106,17 @@ TForm1::TForm1() {
                                              8, &TCheckBox::SetCaption);
     ShowExactCheck->SetChecked(true);
     ChartPages->TabOrder = 10; // last, for the same reason
+    for (TLabel* label : {ExactCaption, ExactValue, IntervalCaption, IntervalValue, SpreadCaption,
+                          SampleSpreadValue, ExactSpreadValue, EndingsCaption, CoarseNote})
+        StretchWithWindow(label, false);
+    StretchWithWindow(EndingsTable, false);
+    StretchWithWindow(ChartPages, true);
 
     DescribeForScreenReaders();
 
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnActivate = [this](TObject* sender) { Edit1Exit(sender); };
+    OnResize = [this](TObject* sender) { FormResize(sender); };
     Edit1->OnExit = [this](TObject* sender) { Edit1Exit(sender); };
     Edit2->OnExit = [this](TObject* sender) { Edit1Exit(sender); };
     Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
@@ -122,6 +129,23 @@ TForm1::TForm1() {
                             [this](TObject* sender) { SaveMatrixClick(sender); });
     StringGrid1->AddCommand("Отменить", "Ctrl+Z", [this](TObject* sender) { UndoClick(sender); });
     StringGrid1->OnClearing = [this] { RememberForUndo(); };
+}
+
+template <typename Control> void TForm1::StretchWithWindow(Control* control, bool tall) {
+    const QRect designed = control->DesignedBounds();
+    stretches_.push_back([control, designed, tall](int wider, int taller) {
+        control->SetBounds(designed.left(), designed.top(), designed.width() + wider,
+                           designed.height() + (tall ? taller : 0));
+    });
+}
+
+void TForm1::FormResize(TObject*) {
+    // Never narrower than designed: a window made smaller cuts the panel off, as it does
+    // the first design's controls.
+    const int wider = std::max(0, width() - DesignedClientWidth());
+    const int taller = std::max(0, height() - DesignedClientHeight());
+    for (const Stretch& stretch : stretches_)
+        stretch(wider, taller);
 }
 
 // What a screen reader says of each control: a field by the label beside it, a grid cell by

@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
 
 #include <utility>
 
@@ -9,22 +11,40 @@ namespace {
 
 TFileChooser Chooser;
 
+// Where the desktop keeps the program's settings (~/.config/MarkovSim/MarkovSim.conf).
+QSettings Settings() {
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "MarkovSim", "MarkovSim");
+}
+
+constexpr const char* FolderKey = "files/lastFolder";
+
 } // namespace
+
+std::string FileDialogFolder() {
+    const QString folder = Settings().value(FolderKey).toString();
+    return (!folder.isEmpty() && QDir(folder).exists() ? folder : QDir::homePath()).toStdString();
+}
 
 std::optional<std::string> ChooseFile(QWidget* parent, TFileDialogKind kind,
                                       const std::string& title, const std::string& filter,
                                       const std::string& suggestedName) {
-    if (Chooser)
-        return Chooser(kind);
-    const QString caption = QString::fromStdString(title);
-    const QString filters = QString::fromStdString(filter);
-    const QString start = QDir::home().filePath(QString::fromStdString(suggestedName));
-    const QString chosen = kind == TFileDialogKind::Open
-                               ? QFileDialog::getOpenFileName(parent, caption, start, filters)
-                               : QFileDialog::getSaveFileName(parent, caption, start, filters);
-    if (chosen.isEmpty())
-        return std::nullopt;
-    return chosen.toStdString();
+    std::optional<std::string> chosen;
+    if (Chooser) {
+        chosen = Chooser(kind);
+    } else {
+        const QString caption = QString::fromStdString(title);
+        const QString filters = QString::fromStdString(filter);
+        const QString start = QDir(QString::fromStdString(FileDialogFolder()))
+                                  .filePath(QString::fromStdString(suggestedName));
+        const QString path = kind == TFileDialogKind::Open
+                                 ? QFileDialog::getOpenFileName(parent, caption, start, filters)
+                                 : QFileDialog::getSaveFileName(parent, caption, start, filters);
+        if (!path.isEmpty())
+            chosen = path.toStdString();
+    }
+    if (chosen)
+        Settings().setValue(FolderKey, QFileInfo(QString::fromStdString(*chosen)).absolutePath());
+    return chosen;
 }
 
 void SetFileChooser(TFileChooser chooser) {

@@ -9,10 +9,15 @@ class QWidget;
 enum class TFileDialogKind { Open, Save };
 
 // Asks the user which file to open or to save under, in Qt's file dialog: none when the user
-// cancels. `filter` is in Qt's form ("Матрицы (*.csv);;Все файлы (*)").
+// cancels. `filter` is in Qt's form ("Матрицы (*.csv);;Все файлы (*)"). The dialog opens in
+// FileDialogFolder, and the folder of the file chosen becomes it, for this and later runs.
 std::optional<std::string> ChooseFile(QWidget* parent, TFileDialogKind kind,
                                       const std::string& title, const std::string& filter,
                                       const std::string& suggestedName = {});
+
+// The folder of the file last chosen, kept in the desktop's settings; the home folder at
+// first, or when that folder is gone.
+std::string FileDialogFolder();
 
 // Tests answer here instead of a modal dialog; an empty chooser puts the dialog back.
 using TFileChooser = std::function<std::optional<std::string>(TFileDialogKind kind)>;

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QResizeEvent>
 #include <QScreen>
 
 #include <algorithm>
@@ -35,7 +36,15 @@ void TForm::SetCaption(const std::string& caption) {
 }
 
 void TForm::SetClientSize(int width, int height) {
+    designedWidth_ = width;
+    designedHeight_ = height;
     resize(width, height);
+}
+
+void TForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (OnResize)
+        Application->Guard([this] { OnResize(this); });
 }
 
 void TForm::UseButtonFaceColor() {

@@ -30,6 +30,11 @@ public:
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnActivate;
+    // Runs whenever the client area changes size, the first showing included.
+    TNotifyEvent OnResize;
+    // The client area's size as SetClientSize last set it.
+    int DesignedClientWidth() const { return designedWidth_; }
+    int DesignedClientHeight() const { return designedHeight_; }
 
     // Runs OnCreate; the application calls it when construction completes.
     void DoCreate();
@@ -44,8 +49,11 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    int designedWidth_ = 0;
+    int designedHeight_ = 0;
     bool shown_ = false;
     bool activatedBefore_ = false;
 };

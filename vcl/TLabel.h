@@ -16,6 +16,8 @@ public:
     explicit TLabel(TForm* owner);
 
     void SetBounds(int left, int top, int width, int height);
+    // The bounds last set, the label's box, however narrow its text has sized it.
+    QRect DesignedBounds() const { return {x(), y(), designedWidth_, height()}; }
     void SetCaption(const std::string& caption);
     // Breaks a long caption into lines within the designed box instead of condensing it.
     void SetWordWrap(bool wrap);

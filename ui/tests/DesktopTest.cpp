@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -63,6 +64,52 @@ class DesktopTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Enlarged, the window gives the room to the panel and the charts; the first design's
+    // controls keep their place and size, and shrinking it back restores the design.
+    void theChartsTakeTheRoomOfAnEnlargedWindow() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        const QList<QWidget*> fixed = {
+            form->StringGrid1, form->Label1, form->Edit1,  form->Button1, form->Button2,
+            form->Label2,      form->Label6, form->Edit2,  form->Label4,  form->Edit3,
+            form->Label3,      form->Edit4,  form->Label5, form->Edit5,   form->ShowExactCheck};
+        QList<QRect> before;
+        for (QWidget* control : fixed)
+            before << control->geometry();
+        const QRect pages = form->ChartPages->geometry();
+        const int chartWidth = form->DistributionChart->width();
+
+        form->resize(1280, 800);
+        QTRY_COMPARE(form->ChartPages->geometry(),
+                     QRect(pages.topLeft(), pages.size() + QSize(1280 - 677, 800 - 531)));
+        QCOMPARE(form->ExactCaption->DesignedBounds().width(), 164 + 1280 - 677);
+        QCOMPARE(form->EndingsTable->width(), 164 + 1280 - 677);
+        QVERIFY(form->DistributionChart->width() >= chartWidth + 1280 - 677 - 8);
+        QVERIFY(form->DistributionChart->height() >= 180 + 800 - 531 - 8);
+        for (int i = 0; i < fixed.size(); ++i)
+            QCOMPARE(fixed[i]->geometry(), before[i]);
+
+        form->resize(677, 531);
+        QTRY_COMPARE(form->ChartPages->geometry(), pages);
+        QCOMPARE(form->ExactCaption->DesignedBounds().width(), 164);
+    }
+
+    // The file dialogs open where the last file was chosen, also after the program restarts
+    // (the desktop's settings keep it), and in the home folder when that folder is gone.
+    void theFileDialogsRememberTheFolder() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("матрица.csv").toStdString();
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        WindowFixture window;
+        QTest::keyClick(window.form.get(), Qt::Key_S, Qt::ControlModifier);
+        SetFileChooser(nullptr);
+        QVERIFY(window.errors.empty());
+        QCOMPARE(QString::fromStdString(FileDialogFolder()), folder.path());
+        folder.remove();
+        QCOMPARE(QString::fromStdString(FileDialogFolder()), QDir::homePath());
+    }
+
     void theWindowShowsTheProgramsIcon() {
         WindowFixture window;
         const QIcon icon = window.form->windowIcon();

@@ -7,6 +7,7 @@
 #include "Utf8.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -25,6 +26,9 @@ struct ShownError {
 class WindowFixture {
 public:
     WindowFixture() {
+        // Settings the window keeps (the file dialogs' folder) go to a test location, not
+        // into the user's own.
+        QStandardPaths::setTestModeEnabled(true);
         GeneratorSeed = 0;
         MatrixSize = 0;
         TransitionMatrix.clear();
