@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
+#include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QtCharts/QAreaSeries>
@@ -135,6 +136,32 @@ QList<QPointF> PointsOf(QAbstractSeries* series) {
     return static_cast<QXYSeries*>(series)->points();
 }
 
+// A line cut to the band between `low` and `high`: each point held within it, and a point
+// added where a stretch leaves or enters it. Exactly what the plot's clipping shows, which a
+// saved SVG picture cannot do itself (Qt's SVG generator ignores clipping).
+QList<QPointF> ClippedBetween(const QList<QPointF>& line, double low, double high) {
+    QList<QPointF> clipped;
+    const auto held = [&](QPointF point) {
+        point.setY(std::clamp(point.y(), low, high));
+        return point;
+    };
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (i > 0) {
+            const QPointF from = line[i - 1], to = line[i];
+            // Where the stretch crosses each bound, in the order it meets them.
+            std::vector<double> crossings;
+            for (const double bound : {low, high})
+                if ((from.y() - bound) * (to.y() - bound) < 0)
+                    crossings.push_back((bound - from.y()) / (to.y() - from.y()));
+            std::sort(crossings.begin(), crossings.end());
+            for (const double t : crossings)
+                clipped.append(held(from + t * (to - from)));
+        }
+        clipped.append(held(line[i]));
+    }
+    return clipped;
+}
+
 } // namespace
 
 TChart::TChart(TForm* owner) : TChart(static_cast<QWidget*>(owner)) {
@@ -157,8 +184,8 @@ TChart::~TChart() = default;
 void TChart::AddCommands() {
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"Открыть в отдельном окне", [this] { ShowEnlarged(); }},
-        {"Сохранить как PNG…", [this] { SaveWithDialog("png"); }},
-        {"Сохранить как SVG…", [this] { SaveWithDialog("svg"); }},
+        {"Сохранить как PNG…", [this] { SaveWithDialog(TPictureFormat::Png); }},
+        {"Сохранить как SVG…", [this] { SaveWithDialog(TPictureFormat::Svg); }},
     };
     for (const auto& [caption, command] : commands) {
         auto* action = new QAction(QString::fromUtf8(caption), this);
@@ -182,63 +209,103 @@ void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 TChart* TChart::ShowEnlarged() {
-    if (!isWindow()) {
+    if (isWindow())
+        return this; // already a window of its own
+    if (!enlarged_) {
         enlarged_.reset(new TChart(static_cast<QWidget*>(nullptr)));
         enlarged_->setAttribute(Qt::WA_QuitOnClose, false);
         enlarged_->resize(800, 500);
-        enlarged_->setWindowTitle(QString::fromStdString(title_));
-        enlarged_->SetTitle(title_);
-        enlarged_->SetAxisTitles(horizontalTitle_, verticalTitle_);
-        enlarged_->logarithmic_ = logarithmic_;
-        enlarged_->wholeHorizontal_ = wholeHorizontal_;
-        enlarged_->verticalRange_ = verticalRange_;
-        for (const Series& series : shown_) {
-            if (series.points.empty())
-                enlarged_->AddBars(series.name, series.bars);
-            else if (series.lower.empty())
-                enlarged_->AddLine(series.name, series.points);
-            else
-                enlarged_->AddBand(series.name, series.lower, series.points);
-            enlarged_->SetSeriesVisible(series.name, SeriesVisible(series.name));
-        }
-        enlarged_->show();
-        enlarged_->activateWindow();
-        return enlarged_.get();
     }
-    return this; // already a window of its own
+    CopyInto(*enlarged_);
+    enlarged_->setWindowTitle(QString::fromStdString(title_));
+    enlarged_->show();
+    enlarged_->activateWindow();
+    return enlarged_.get();
 }
 
-void TChart::SaveWithDialog(const char* ending) {
-    const std::string filter =
-        std::string(ending) == "png" ? "Рисунок PNG (*.png)" : "Рисунок SVG (*.svg)";
-    const std::optional<std::string> path = ChooseFile(
-        this, TFileDialogKind::Save, "Сохранить график", filter, std::string("график.") + ending);
-    if (path && !SaveAs(*path))
-        throw Exception("Не удалось записать файл «" + *path + "»");
+void TChart::CopyInto(TChart& copy) const {
+    copy.Clear();
+    copy.SetTitle(title_);
+    copy.SetAxisTitles(horizontalTitle_, verticalTitle_);
+    copy.logarithmic_ = logarithmic_;
+    copy.wholeHorizontal_ = wholeHorizontal_;
+    copy.verticalRange_ = verticalRange_;
+    for (const Series& series : shown_) {
+        if (series.points.empty())
+            copy.AddBars(series.name, series.bars);
+        else if (series.lower.empty())
+            copy.AddLine(series.name, series.points);
+        else
+            copy.AddBand(series.name, series.lower, series.points);
+        copy.SetSeriesVisible(series.name, SeriesVisible(series.name));
+    }
 }
 
-bool TChart::SaveAs(const std::string& path) {
+// An open enlarged copy shows what the chart shows, run after run.
+void TChart::Follow() {
+    if (enlarged_ && enlarged_->isVisible())
+        CopyInto(*enlarged_);
+}
+
+void TChart::SaveWithDialog(TPictureFormat format) {
+    const bool png = format == TPictureFormat::Png;
+    const std::optional<std::string> path =
+        ChooseFile(this, TFileDialogKind::Save, "Сохранить график",
+                   png ? "Рисунок PNG (*.png)" : "Рисунок SVG (*.svg)",
+                   std::string("график.") + (png ? "png" : "svg"), png ? "png" : "svg");
+    if (path && !SaveAs(*path, format))
+        throw Exception("Не удалось записать файл «" + PicturePath(*path, format) + "»");
+}
+
+std::string TChart::PicturePath(const std::string& path, TPictureFormat format) {
+    const QString ending = format == TPictureFormat::Png ? ".png" : ".svg";
     const QString file = QString::fromStdString(path);
-    if (file.endsWith(".svg", Qt::CaseInsensitive)) {
-        QSvgGenerator picture;
-        picture.setFileName(file);
-        picture.setSize(size());
-        picture.setViewBox(rect());
-        picture.setTitle(QString::fromStdString(title_));
+    return (file.endsWith(ending, Qt::CaseInsensitive) ? file : file + ending).toStdString();
+}
+
+bool TChart::SaveAs(const std::string& path, TPictureFormat format) {
+    const QString file = QString::fromStdString(PicturePath(path, format));
+    // Drawn anew at a size for a report, with its title, in the colours on the screen.
+    TChart picture(static_cast<QWidget*>(nullptr));
+    picture.setAttribute(Qt::WA_DontShowOnScreen);
+    picture.setPalette(palette());
+    picture.resize(PictureSize);
+    CopyInto(picture);
+    picture.show();
+    picture.chart()->layout()->activate();
+    if (format == TPictureFormat::Svg) {
+        QSvgGenerator svg;
+        svg.setFileName(file);
+        svg.setSize(PictureSize);
+        svg.setViewBox(QRect(QPoint(), PictureSize));
+        // At the screen's resolution, the text is as large as in the PNG, and its words are
+        // spaced as drawn.
+        svg.setResolution(picture.logicalDpiX());
+        svg.setTitle(QString::fromStdString(title_));
         QPainter painter;
-        if (!painter.begin(&picture))
+        if (!painter.begin(&svg))
             return false;
-        WithTitle([&] { render(&painter); });
+        picture.render(&painter);
         return painter.end();
     }
-    QPixmap pixels;
-    WithTitle([&] { pixels = grab(); });
-    return pixels.save(file, "PNG");
+    QImage image(PictureSize * PicturePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(PicturePixelRatio);
+    image.fill(picture.palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The scene drawn into the picture's logical size: a widget's own render would scale it
+    // by the pixel ratio a second time.
+    picture.QGraphicsView::render(&painter, QRectF(QPointF(), PictureSize),
+                                  picture.viewport()->rect());
+    painter.end();
+    return image.save(file, "PNG");
 }
 
 void TChart::changeEvent(QEvent* event) {
     QChartView::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    // Enabling again changes the colours in use, though not the palette: a chart held
+    // during a long run would stay greyed.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
         ApplyPalette();
 }
 
@@ -264,14 +331,6 @@ void TChart::SetTitle(const std::string& title) {
     setAccessibleName(QString::fromStdString(title));
 }
 
-// A picture of the small chart is seen away from the window, so it says what it shows.
-void TChart::WithTitle(const std::function<void()>& draw) {
-    const QString shown = chart()->title();
-    chart()->setTitle(QString::fromStdString(title_));
-    draw();
-    chart()->setTitle(shown);
-}
-
 void TChart::SetAxisTitles(const std::string& horizontal, const std::string& vertical) {
     horizontalTitle_ = horizontal;
     verticalTitle_ = vertical;
@@ -283,15 +342,22 @@ void TChart::SetLogarithmicHorizontal() {
 
 void TChart::SetVerticalRange(double low, double high) {
     verticalRange_ = {low, high};
+    if (!shown_.empty())
+        FitAxes();
+    Follow();
 }
 
-QLineSeries* TChart::LineThrough(const Points& points) const {
-    auto* series = new QLineSeries();
+QList<QPointF> TChart::Drawn(const Points& points) const {
     QList<QPointF> list;
     list.reserve(static_cast<qsizetype>(points.size()));
     for (const auto& [x, y] : points)
         list.append(QPointF(logarithmic_ ? std::log10(x) : x, y));
-    series->replace(list);
+    return list;
+}
+
+QLineSeries* TChart::LineThrough(const Points& points) const {
+    auto* series = new QLineSeries();
+    series->replace(Drawn(points));
     return series;
 }
 
@@ -339,6 +405,7 @@ void TChart::AddBars(const std::string& name, const Bars& bars) {
 void TChart::Attach(QAbstractSeries* series) {
     chart()->addSeries(series);
     FitAxes();
+    Follow();
 }
 
 void TChart::Clear() {
@@ -346,6 +413,7 @@ void TChart::Clear() {
     verticalRange_.reset();
     chart()->removeAllSeries();
     RemoveAxes();
+    Follow();
 }
 
 // Removing an axis hands it back to the caller, who must delete it.
@@ -362,6 +430,7 @@ void TChart::SetSeriesVisible(const std::string& name, bool visible) {
             series->setVisible(visible);
     if (!shown_.empty())
         FitAxes(); // a hidden series leaves the axes
+    Follow();
 }
 
 void TChart::SetWholeHorizontal() {
@@ -414,5 +483,28 @@ void TChart::FitAxes() {
         series->attachAxis(horizontal);
         series->attachAxis(vertical);
     }
+    if (verticalRange_)
+        ClipToVerticalAxis(static_cast<QValueAxis*>(vertical));
     ApplyPalette();
+}
+
+// Lines and bands cut to the vertical axis's range, from the points they were given, so
+// that a picture shows them as the screen does.
+void TChart::ClipToVerticalAxis(const QValueAxis* axis) {
+    const QList<QAbstractSeries*> series = chart()->series();
+    for (size_t i = 0; i < shown_.size(); ++i) {
+        const Series& shown = shown_[i];
+        const auto clipped = [&](const Points& points) {
+            return ClippedBetween(Drawn(points), axis->min(), axis->max());
+        };
+        if (auto* area = qobject_cast<QAreaSeries*>(series[static_cast<qsizetype>(i)])) {
+            if (!shown.lower.empty()) {
+                area->upperSeries()->replace(clipped(shown.points));
+                area->lowerSeries()->replace(clipped(shown.lower));
+            }
+        } else {
+            static_cast<QXYSeries*>(series[static_cast<qsizetype>(i)])
+                ->replace(clipped(shown.points));
+        }
+    }
 }

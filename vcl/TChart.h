@@ -4,6 +4,7 @@
 
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,8 @@
 #include <vector>
 
 class TForm;
+
+enum class TPictureFormat { Png, Svg };
 
 // A small chart of numbered values: bars, lines and bands over shared axes. It takes no focus,
 // draws in the colours of the desktop theme, and writes its axes' numbers with the decimal
@@ -51,12 +54,17 @@ public:
     void SetSeriesVisible(const std::string& name, bool visible);
     bool SeriesVisible(const std::string& name) const;
 
-    // A copy of the chart in a window of its own, as large as the user likes; it replaces an
-    // earlier copy, and does not keep the program running when the main window closes.
+    // A copy of the chart in a window of its own, as large as the user likes, showing what
+    // the chart shows from then on; one at a time, and it does not keep the program running
+    // when the main window closes.
     TChart* ShowEnlarged();
-    // Writes the chart as a picture, PNG or SVG by the file's ending; false when it could
-    // not be written.
-    bool SaveAs(const std::string& path);
+    // Writes the chart as a picture in that format, with the format's ending added to a
+    // path without it (see PicturePath): drawn anew at PictureSize with its title, a PNG
+    // at twice as many pixels. False when it could not be written.
+    bool SaveAs(const std::string& path, TPictureFormat format);
+    static std::string PicturePath(const std::string& path, TPictureFormat format);
+    static constexpr QSize PictureSize{800, 500};
+    static constexpr int PicturePixelRatio = 2;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -73,10 +81,13 @@ private:
     };
     explicit TChart(QWidget* parent); // with no parent, an enlarged copy in its own window
     void AddCommands();
-    void SaveWithDialog(const char* ending);
-    void WithTitle(const std::function<void()>& draw);
+    void SaveWithDialog(TPictureFormat format);
+    void CopyInto(TChart& copy) const;
+    void Follow();
     void Attach(QAbstractSeries* series);
+    QList<QPointF> Drawn(const Points& points) const; // in the axes' terms
     QLineSeries* LineThrough(const Points& points) const;
+    void ClipToVerticalAxis(const QValueAxis* axis);
     void ApplyPalette();
     void FitAxes();
     void RemoveAxes();

@@ -27,7 +27,8 @@ std::string FileDialogFolder() {
 
 std::optional<std::string> ChooseFile(QWidget* parent, TFileDialogKind kind,
                                       const std::string& title, const std::string& filter,
-                                      const std::string& suggestedName) {
+                                      const std::string& suggestedName,
+                                      const std::string& defaultSuffix) {
     std::optional<std::string> chosen;
     if (Chooser) {
         chosen = Chooser(kind);
@@ -36,11 +37,14 @@ std::optional<std::string> ChooseFile(QWidget* parent, TFileDialogKind kind,
         const QString filters = QString::fromStdString(filter);
         const QString start = QDir(QString::fromStdString(FileDialogFolder()))
                                   .filePath(QString::fromStdString(suggestedName));
-        const QString path = kind == TFileDialogKind::Open
-                                 ? QFileDialog::getOpenFileName(parent, caption, start, filters)
-                                 : QFileDialog::getSaveFileName(parent, caption, start, filters);
-        if (!path.isEmpty())
-            chosen = path.toStdString();
+        QFileDialog dialog(parent, caption, start, filters);
+        dialog.setAcceptMode(kind == TFileDialogKind::Open ? QFileDialog::AcceptOpen
+                                                           : QFileDialog::AcceptSave);
+        dialog.setFileMode(kind == TFileDialogKind::Open ? QFileDialog::ExistingFile
+                                                         : QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QString::fromStdString(defaultSuffix));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().front().toStdString();
     }
     if (chosen)
         Settings().setValue(FolderKey, QFileInfo(QString::fromStdString(*chosen)).absolutePath());

@@ -10,10 +10,12 @@ enum class TFileDialogKind { Open, Save };
 
 // Asks the user which file to open or to save under, in Qt's file dialog: none when the user
 // cancels. `filter` is in Qt's form ("Матрицы (*.csv);;Все файлы (*)"). The dialog opens in
-// FileDialogFolder, and the folder of the file chosen becomes it, for this and later runs.
+// FileDialogFolder, and the folder of the file chosen becomes it, for this and later runs. A
+// name typed without an ending gets `defaultSuffix` before the dialog asks about overwriting.
 std::optional<std::string> ChooseFile(QWidget* parent, TFileDialogKind kind,
                                       const std::string& title, const std::string& filter,
-                                      const std::string& suggestedName = {});
+                                      const std::string& suggestedName = {},
+                                      const std::string& defaultSuffix = {});
 
 // The folder of the file last chosen, kept in the desktop's settings; the home folder at
 // first, or when that folder is gone.

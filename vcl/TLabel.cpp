@@ -54,6 +54,8 @@ void TLabel::AutoSize() {
         condensed.setStretch(100 * designedWidth_ / natural);
         if (condensed != font())
             setFont(condensed);
+    } else if (testAttribute(Qt::WA_SetFont)) {
+        setFont(QFont()); // room again, as in a wider window: the form's font, inherited
     }
     const int width = QFontMetrics(font()).horizontalAdvance(text());
     resize(designedWidth_ > 0 ? std::min(width, designedWidth_) : width, height());

@@ -549,15 +549,22 @@ private slots:
         QCOMPARE(points.back(), QPointF(2, 33.71)); // log10(100)
         for (qsizetype i = 1; i < points.size(); ++i)
             QVERIFY(points[i].x() > points[i - 1].x());
-        // The band starts at two experiments and ends where the panel's interval does.
+        // The band starts at two experiments and ends where the panel's interval does; it
+        // holds the mean at every checkpoint (cut to the axis's range, with a point added
+        // where it leaves or enters it).
         const QList<QPointF> upper = band->upperSeries()->points();
         const QList<QPointF> lower = band->lowerSeries()->points();
-        QCOMPARE(upper.size(), points.size() - 1);
         QCOMPARE(lower.front().x(), points[1].x());
         QCOMPARE(std::round(lower.back().y() * 10) / 10, 27.9);
         QCOMPARE(std::round(upper.back().y() * 10) / 10, 39.5);
-        for (qsizetype i = 0; i < upper.size(); ++i)
-            QVERIFY(lower[i].y() <= points[i + 1].y() && points[i + 1].y() <= upper[i].y());
+        const auto at = [](const QList<QPointF>& line, double x) {
+            const auto found = std::find_if(line.begin(), line.end(),
+                                            [x](const QPointF& point) { return point.x() == x; });
+            return found != line.end() ? found->y() : std::nan("");
+        };
+        for (qsizetype i = 1; i < points.size(); ++i)
+            QVERIFY(at(lower, points[i].x()) <= points[i].y() &&
+                    points[i].y() <= at(upper, points[i].x()));
         QCOMPARE(exact->points(), (QList<QPointF>{{0, 39}, {2, 39}}));
         // The axis of k at 1, 2, 5 × 10^k, once the page is shown and the chart has its size.
         form->ChartPages->setCurrentIndex(1);

@@ -8,13 +8,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtCharts/QAbstractAxis>
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
+#include <QtCharts/QValueAxis>
 
 #include <cmath>
 #include <fstream>
@@ -222,22 +225,87 @@ private slots:
         QVERIFY(!copy->testAttribute(Qt::WA_QuitOnClose)); // never keeps the program running
         copy->close();
 
-        const std::string png = folder.filePath("график.png").toStdString();
-        const std::string svg = folder.filePath("график.svg").toStdString();
-        for (const std::string& path : {png, svg}) {
-            SetFileChooser([&](TFileDialogKind) { return path; });
+        // The command decides the format, and adds its ending where the name lacks it: a
+        // PNG named "x.svg" is x.svg.png, an SVG named "график" is график.svg.
+        const QString png = folder.filePath("x.svg");
+        const QString svg = folder.filePath("график");
+        for (const QString& path : {png, svg}) {
+            SetFileChooser([&](TFileDialogKind) { return path.toStdString(); });
             chart->actions()[path == png ? 1 : 2]->trigger();
         }
         SetFileChooser(nullptr);
         QVERIFY(window.errors.empty());
-        const QImage picture(QString::fromStdString(png));
-        QCOMPARE(picture.size(), chart->size());
-        std::ifstream vector(svg);
+        QVERIFY(!QFile::exists(png) && !QFile::exists(svg));
+        // Drawn for a report: 1600 pixels wide, with the title the small chart leaves out.
+        const QImage picture(png + ".png", "PNG");
+        QCOMPARE(picture.size(), QSize(1600, 1000));
+        QCOMPARE(chart->chart()->title(), QString());
+        std::ifstream vector((svg + ".svg").toStdString());
         const std::string text((std::istreambuf_iterator<char>(vector)),
                                std::istreambuf_iterator<char>());
-        QVERIFY(text.find("<svg") != std::string::npos);
+        QVERIFY(text.starts_with("<?xml") && text.find("<svg") != std::string::npos);
         QVERIFY(text.find(title.toStdString()) != std::string::npos);
-        QCOMPARE(chart->chart()->title(), QString()); // the small chart leaves it out, for room
+        QVERIFY(text.find(">" + title.toStdString() + "<") != std::string::npos); // drawn too
+    }
+
+    // The enlarged copy shows what the window's chart shows: the next run's lengths, and the
+    // exact line hidden with the box.
+    void theEnlargedCopyFollowsTheWindowsChart() {
+        WindowFixture window;
+        TChart* chart = window.form->DistributionChart;
+        window.PressSimulate();
+        TChart* copy = chart->ShowEnlarged();
+        const auto heights = [](TChart* shown) {
+            return static_cast<QAreaSeries*>(shown->chart()->series().front())
+                ->upperSeries()
+                ->points();
+        };
+        const QList<QPointF> first = heights(copy);
+        window.PressSimulate();
+        QVERIFY(heights(copy) != first);
+        QCOMPARE(heights(copy), heights(chart));
+        QVERIFY(copy->SeriesVisible("точно"));
+        QTest::mouseClick(window.form->ShowExactCheck, Qt::LeftButton);
+        QVERIFY(!copy->SeriesVisible("точно"));
+        copy->close();
+    }
+
+    // A run long enough for the progress dialog holds the window's controls, the charts
+    // among them; afterwards the chart is drawn in the colours it had, not greyed.
+    void aChartIsNotGreyedAfterALongRun() {
+        WindowFixture window;
+        TChart* chart = window.form->DistributionChart;
+        window.PressSimulate();
+        const QColor plot = chart->chart()->backgroundBrush().color();
+        const QColor title = chart->chart()->titleBrush().color();
+        window.Enter(window.form->Edit2, "30000000");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        QVERIFY(chart->isEnabled());
+        QCOMPARE(chart->chart()->backgroundBrush().color(), plot);
+        QCOMPARE(chart->chart()->titleBrush().color(), title);
+    }
+
+    // The 95% band of the first experiments reaches far beyond the axis: it is cut to the
+    // axis's range in the chart's own points, so a saved SVG, which Qt cannot clip, stays
+    // inside the plot as the screen does.
+    void theBandStaysWithinTheAxisInEveryPicture() {
+        WindowFixture window;
+        window.PressSimulate();
+        QChart* chart = window.form->ConvergenceChart->chart();
+        const auto* axis = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).front());
+        bool band = false;
+        for (QAbstractSeries* series : chart->series()) {
+            auto* area = qobject_cast<QAreaSeries*>(series);
+            if (area == nullptr)
+                continue;
+            band = true;
+            for (QXYSeries* line : {area->upperSeries(), area->lowerSeries()})
+                for (const QPointF& point : line->points())
+                    QVERIFY2(point.y() >= axis->min() && point.y() <= axis->max(),
+                             qPrintable(QString::number(point.y())));
+        }
+        QVERIFY(band);
     }
 
     void enterPressesAFocusedButtonAsSpaceDoes() {
