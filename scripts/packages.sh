@@ -5,13 +5,15 @@
 # CMake package needs it, yet qt6-charts-dev does not pull it in), Qt SVG (charts saved as
 # SVG), and Qt's private headers
 # (the window tests ask for a close as the window manager does, through Qt's platform
-# interface); clang's fuzzing and sanitizer runtimes; a Tahoma-compatible font; the C
-# library's locales; appstream and groff to check the metainfo and the manual page; and Xvfb,
-# xdotool and ImageMagick for screenshots.
+# interface); Qt's own Russian texts (its file dialog, its context menus); clang's fuzzing
+# and sanitizer runtimes; a Tahoma-compatible font; the C library's locales; appstream and
+# groff to check the metainfo and the manual page; and Xvfb, xdotool and ImageMagick for
+# screenshots.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev
     qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
+    qt6-translations-l10n
     locales appstream groff-base
     fonts-wine fonts-dejavu-core
     xvfb xauth x11-utils xdotool imagemagick

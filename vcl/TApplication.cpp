@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QEvent>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <new>
 
@@ -53,6 +55,12 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
 TApplication::TApplication(int& argc, char** argv)
     : qtApplication_(std::make_unique<QApplication>(argc, argv)), presenter_(ShowErrorBox) {
     Application = this;
+    // Qt's own texts (its file dialog and questions, the fields' context menus, the tab
+    // bar's buttons) in the desktop's language, where Qt's translations have it.
+    auto* translator = new QTranslator(qtApplication_.get());
+    if (translator->load(QLocale(), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
 }
 
 TApplication::~TApplication() {

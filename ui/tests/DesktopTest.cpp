@@ -7,9 +7,14 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QtCharts/QAbstractAxis>
@@ -111,6 +116,21 @@ private slots:
         QCOMPARE(QString::fromStdString(FileDialogFolder()), folder.path());
         folder.remove();
         QCOMPARE(QString::fromStdString(FileDialogFolder()), QDir::homePath());
+    }
+
+    // Qt's own dialogs and menus speak the desktop's language: Russian on a Russian desktop.
+    void qtsOwnTextsAreInTheDesktopsLanguage() {
+        const bool russian = QLocale().language() == QLocale::Russian;
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        QVERIFY(buttons != nullptr);
+        QCOMPARE(buttons->button(QDialogButtonBox::Cancel)->text().remove('&'),
+                 russian ? QString("Отмена") : QString("Cancel"));
+        QLineEdit field;
+        const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+        QCOMPARE(menu->actions().front()->text().remove('&').split('\t').front(),
+                 russian ? QString("Отменить действие") : QString("Undo"));
     }
 
     void theWindowShowsTheProgramsIcon() {
