@@ -309,8 +309,10 @@ void TForm1::ClearAnalysis() {
 
 void TForm1::ShowValue(const TLabel* caption, TLabel* value, const std::string& text) {
     value->SetCaption(text);
-    value->setAccessibleName(QString::fromStdString(
-        text.empty() ? caption->Caption() : caption->Caption() + " " + text));
+    // An empty value says so: named by its caption alone, it would repeat the caption the
+    // reader has just read.
+    value->setAccessibleName(
+        QString::fromStdString(caption->Caption() + " " + (text.empty() ? "пусто" : text)));
 }
 
 // As if the size had been typed into Edit1 and the field left.

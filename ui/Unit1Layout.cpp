@@ -2,6 +2,9 @@
 // declares them.
 #include "Unit1.h"
 
+#include "DecimalSeparator.h"
+#include "FloatToStr.h"
+
 #include <algorithm>
 #include <string>
 
@@ -180,11 +183,21 @@ void TForm1::DescribeForScreenReaders() {
         "Для каждого невозвратного состояния — среднее число посещений до поглощения и "
         "среднее число шагов до конца, если начать из него; вычислено по матрице");
 
-    DistributionChart->setAccessibleDescription(
-        "Доля опытов с каждым числом шагов (столбцы) и её точная вероятность (линия)");
-    ConvergenceChart->setAccessibleDescription(
+    // The axes in words, the numbers with the separator in use: "По горизонтали шагов от 0
+    // до 120, по вертикали доля от 0 до 0,22."
+    const auto axes = [](const TChart::AxisRange& across, const TChart::AxisRange& up) {
+        const auto range = [](const TChart::AxisRange& axis) {
+            return axis.title + " от " + FloatToStr(axis.low, DecimalSeparator(), 4) + " до " +
+                   FloatToStr(axis.high, DecimalSeparator(), 4);
+        };
+        return "По горизонтали " + range(across) + ", по вертикали " + range(up) + ".";
+    };
+    DistributionChart->SetDescription(
+        "Доля опытов с каждым числом шагов (столбцы) и её точная вероятность (линия).", axes);
+    ConvergenceChart->SetDescription(
         "Среднее число шагов первых k опытов (линия), его 95% доверительный интервал (полоса) "
-        "и точное среднее, по логарифмической шкале k");
-    ChartPages->setAccessibleName("Графики");
+        "и точное среднее, по логарифмической шкале k.",
+        axes);
+    ChartPages->SetAccessibleCaption("Графики");
     ClearAnalysis(); // names the empty values
 }

@@ -5,9 +5,11 @@
 #include "Exceptions.h"
 #include "TForm.h"
 
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -31,6 +33,26 @@ protected:
         if (event->type() == QEvent::LocaleChange && watched == qApp)
             ReadDecimalSeparator();
         return false;
+    }
+};
+
+// The Menu key and Shift+F10 open the focused control's context menu, the same way for
+// every control: a laptop has no Menu key, and other desktop programs take Shift+F10 for it.
+class ContextMenuKey : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QWidget* focus = QApplication::focusWidget();
+        const bool menuKey = key->key() == Qt::Key_Menu && key->modifiers() == Qt::NoModifier;
+        const bool shiftF10 = key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier;
+        if (!(menuKey || shiftF10) || focus == nullptr || watched != focus)
+            return false;
+        const QPoint middle = focus->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, middle, focus->mapToGlobal(middle));
+        QCoreApplication::sendEvent(focus, &menu);
+        return true;
     }
 };
 
@@ -61,6 +83,9 @@ TApplication::TApplication(int& argc, char** argv)
     if (translator->load(QLocale(), "qtbase", "_",
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(translator);
+    auto* contextMenuKey = new ContextMenuKey();
+    contextMenuKey->setParent(qtApplication_.get());
+    qtApplication_->installEventFilter(contextMenuKey);
 }
 
 TApplication::~TApplication() {

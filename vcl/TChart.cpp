@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QSvgGenerator>
 #include <QtCharts/QAreaSeries>
@@ -165,7 +166,7 @@ QList<QPointF> ClippedBetween(const QList<QPointF>& line, double low, double hig
 } // namespace
 
 TChart::TChart(TForm* owner) : TChart(static_cast<QWidget*>(owner)) {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::NoFocus); // until it shows something: see TakeFocusWhenShowing
     // Every pixel of the small chart counts.
     chart()->setMargins(QMargins(2, 2, 16, 2)); // the last label is centred on the edge
     chart()->layout()->setContentsMargins(0, 0, 0, 0);
@@ -201,6 +202,14 @@ void TChart::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
     if (!shown_.empty())
         FitAxes();
+}
+
+void TChart::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QChartView::keyPressEvent(event);
+        return;
+    }
+    Application->Guard([this] { ShowEnlarged(); });
 }
 
 void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -405,7 +414,16 @@ void TChart::AddBars(const std::string& name, const Bars& bars) {
 void TChart::Attach(QAbstractSeries* series) {
     chart()->addSeries(series);
     FitAxes();
+    TakeFocusWhenShowing();
     Follow();
+}
+
+// A small chart that shows something is reached by Tab after its page's tab, so that the
+// keyboard can enlarge it (Enter) and save it (its menu); an empty one is passed by, as an
+// empty table is.
+void TChart::TakeFocusWhenShowing() {
+    if (!isWindow())
+        setFocusPolicy(shown_.empty() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void TChart::Clear() {
@@ -413,6 +431,8 @@ void TChart::Clear() {
     verticalRange_.reset();
     chart()->removeAllSeries();
     RemoveAxes();
+    TakeFocusWhenShowing();
+    setAccessibleDescription(QString::fromStdString(shows_));
     Follow();
 }
 
@@ -485,7 +505,26 @@ void TChart::FitAxes() {
     }
     if (verticalRange_)
         ClipToVerticalAxis(static_cast<QValueAxis*>(vertical));
+    Describe(static_cast<QValueAxis*>(horizontal), static_cast<QValueAxis*>(vertical));
     ApplyPalette();
+}
+
+void TChart::SetDescription(const std::string& shows, AxesWording axes) {
+    shows_ = shows;
+    axesWording_ = std::move(axes);
+    setAccessibleDescription(QString::fromStdString(shows_));
+}
+
+void TChart::Describe(const QValueAxis* horizontal, const QValueAxis* vertical) {
+    if (!axesWording_)
+        return;
+    const auto unlogged = [this](double value) {
+        return logarithmic_ ? std::pow(10.0, value) : value;
+    };
+    const std::string axes =
+        axesWording_({horizontalTitle_, unlogged(horizontal->min()), unlogged(horizontal->max())},
+                     {verticalTitle_, vertical->min(), vertical->max()});
+    setAccessibleDescription(QString::fromStdString(shows_ + " " + axes));
 }
 
 // Lines and bands cut to the vertical axis's range, from the points they were given, so

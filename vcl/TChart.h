@@ -17,10 +17,11 @@ class TForm;
 
 enum class TPictureFormat { Png, Svg };
 
-// A small chart of numbered values: bars, lines and bands over shared axes. It takes no focus,
-// draws in the colours of the desktop theme, and writes its axes' numbers with the decimal
-// separator in use. A double click, or its context menu, opens it in a window of its own
-// that can be resized; the menu also saves it as a PNG or SVG picture.
+// A small chart of numbered values: bars, lines and bands over shared axes. Showing
+// something, it takes the focus by Tab. It draws in the colours of the desktop theme, and
+// writes its axes' numbers with the decimal separator in use. A double click, Enter, or its
+// context menu (also by the Menu key or Shift+F10) opens it in a window of its own that can
+// be resized; the menu also saves it as a PNG or SVG picture.
 class TChart : public TControl<QChartView> {
 public:
     explicit TChart(TForm* owner);
@@ -30,6 +31,15 @@ public:
     // name for screen readers; the small chart leaves it out, for room.
     void SetTitle(const std::string& title);
     void SetAxisTitles(const std::string& horizontal, const std::string& vertical);
+    // What a screen reader hears of the chart: what it shows, and, once it shows something,
+    // its axes' ranges in the words `axes` gives them (from the titles and the ranges).
+    struct AxisRange {
+        std::string title;
+        double low, high;
+    };
+    using AxesWording =
+        std::function<std::string(const AxisRange& horizontal, const AxisRange& vertical)>;
+    void SetDescription(const std::string& shows, AxesWording axes);
     // A horizontal axis of positive values, spaced by their logarithms.
     void SetLogarithmicHorizontal();
     // The vertical axis's range; without one it runs from 0 to above the highest visible
@@ -68,6 +78,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -84,15 +95,18 @@ private:
     void SaveWithDialog(TPictureFormat format);
     void CopyInto(TChart& copy) const;
     void Follow();
+    void TakeFocusWhenShowing();
     void Attach(QAbstractSeries* series);
     QList<QPointF> Drawn(const Points& points) const; // in the axes' terms
     QLineSeries* LineThrough(const Points& points) const;
     void ClipToVerticalAxis(const QValueAxis* axis);
+    void Describe(const QValueAxis* horizontal, const QValueAxis* vertical);
     void ApplyPalette();
     void FitAxes();
     void RemoveAxes();
 
-    std::string title_, horizontalTitle_, verticalTitle_;
+    std::string title_, horizontalTitle_, verticalTitle_, shows_;
+    AxesWording axesWording_;
     bool logarithmic_ = false;
     bool wholeHorizontal_ = false;
     std::optional<std::pair<double, double>> verticalRange_;

@@ -5,10 +5,22 @@
 TPageControl::TPageControl(TForm* owner) : TControl(owner) {
     setFocusPolicy(Qt::TabFocus);
     setDocumentMode(true); // no frame around the pages: the charts keep their pixels
+    connect(this, &QTabWidget::currentChanged, this, [this] { NameForScreenReaders(); });
+}
+
+void TPageControl::SetAccessibleCaption(const std::string& caption) {
+    caption_ = QString::fromStdString(caption);
+    NameForScreenReaders();
+}
+
+void TPageControl::NameForScreenReaders() {
+    const int shown = currentIndex();
+    setAccessibleName(shown < 0 ? caption_ : caption_ + ": " + tabText(shown));
 }
 
 void TPageControl::AddPage(const std::string& caption, QWidget* content) {
     addTab(content, QString::fromStdString(caption));
+    NameForScreenReaders();
 }
 
 void TPageControl::SetPageVisible(QWidget* content, bool visible) {

@@ -18,4 +18,10 @@ public:
     void AddPage(const std::string& caption, QWidget* content);
     // Shows or hides a page's tab, keeping the page; a hidden page is never shown.
     void SetPageVisible(QWidget* content, bool visible);
+    // What a screen reader calls the pages, followed by the page shown: "Графики: Сходимость".
+    void SetAccessibleCaption(const std::string& caption);
+
+private:
+    void NameForScreenReaders();
+    QString caption_;
 };

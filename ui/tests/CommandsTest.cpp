@@ -432,10 +432,11 @@ private slots:
                  (std::vector<std::vector<std::string>>{{"4", "1", "1"}}));
         QCOMPARE(form->CoarseNote->Caption(), std::string());
         QCOMPARE(form->DistributionChart->SeriesCount(), 2);
+        // The values take no focus; the chart does, now that it shows something.
         for (QWidget* panel : std::initializer_list<QWidget*>{
-                 form->ExactCaption, form->ExactValue, form->IntervalCaption, form->IntervalValue,
-                 form->DistributionChart})
+                 form->ExactCaption, form->ExactValue, form->IntervalCaption, form->IntervalValue})
             QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(form->DistributionChart->focusPolicy(), Qt::StrongFocus);
 
         // The shares on the vertical axis are written with the separator in use too.
         const QList<QAbstractAxis*> vertical = form->DistributionChart->chart()->axes(Qt::Vertical);
@@ -578,7 +579,7 @@ private slots:
         QCOMPARE(form->ChartPages->count(), 3);
         QCOMPARE(form->ChartPages->tabText(1), QString("Сходимость"));
         QCOMPARE(form->ChartPages->widget(1), static_cast<QWidget*>(form->ConvergenceChart));
-        QCOMPARE(form->ConvergenceChart->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(form->ConvergenceChart->focusPolicy(), Qt::StrongFocus);
     }
 
     // A teacher sets the simulation as an exercise: the exact values are hidden, the run's

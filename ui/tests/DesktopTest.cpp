@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtCharts/QAbstractAxis>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
@@ -384,6 +385,9 @@ private slots:
     void aScreenReaderReadsThePanelsValuesAndTheCharts() {
         WindowFixture window;
         TForm1* form = window.form.get();
+        // An empty value is heard as empty, not as its caption once more.
+        QCOMPARE(AccessibleText(form->ExactValue, QAccessible::Name),
+                 QString("Точное среднее число шагов: пусто"));
         window.PressSimulate();
         QCOMPARE(AccessibleText(form->ExactValue, QAccessible::Name),
                  QString("Точное среднее число шагов: 39"));
@@ -395,7 +399,19 @@ private slots:
                  QString("Распределение числа шагов"));
         QCOMPARE(AccessibleText(form->ConvergenceChart, QAccessible::Name),
                  QString("Среднее после k опытов"));
-        QCOMPARE(AccessibleText(form->ChartPages, QAccessible::Name), QString("Графики"));
+        QCOMPARE(AccessibleText(form->ChartPages, QAccessible::Name),
+                 QString("Графики: Распределение"));
+        form->ChartPages->setCurrentWidget(form->ConvergenceChart);
+        QCOMPARE(AccessibleText(form->ChartPages, QAccessible::Name),
+                 QString("Графики: Сходимость"));
+        // Each chart's description ends with its axes' ranges, in the separator in use.
+        const QString axes = AccessibleText(form->DistributionChart, QAccessible::Description);
+        QVERIFY2(axes.contains("По горизонтали шагов от 0 до ") &&
+                     axes.contains(", по вертикали доля от 0 до "),
+                 qPrintable(axes));
+        QVERIFY2(AccessibleText(form->ConvergenceChart, QAccessible::Description)
+                     .contains("По горизонтали опытов, k от 1 до 100, по вертикали шагов от "),
+                 qPrintable(AccessibleText(form->ConvergenceChart, QAccessible::Description)));
         for (QWidget* panel : std::initializer_list<QWidget*>{
                  form->ExactValue, form->IntervalValue, form->SampleSpreadValue,
                  form->ExactSpreadValue, form->EndingsTable, form->StatesTable,
@@ -448,6 +464,58 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
         }
+    }
+
+    // Every chart is reached by Tab after the tabs, the first design's stops keeping their
+    // order before them; Enter enlarges it; the Menu key and Shift+F10 open its menu, and
+    // Shift+F10 the grid's too.
+    void theKeyboardReachesEveryChart() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        for (TChart* chart : {form->DistributionChart, form->ConvergenceChart}) {
+            form->ChartPages->setCurrentWidget(chart);
+            form->ShowExactCheck->setFocus(Qt::TabFocusReason);
+            for (QWidget* expected : std::initializer_list<QWidget*>{
+                     form->EndingsTable, form->ChartPages->tabBar(), chart, form->StringGrid1}) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QCOMPARE(QApplication::focusWidget(), expected);
+            }
+            chart->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(chart, Qt::Key_Return);
+            QWidget* enlarged = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top != form && top->isVisible() && dynamic_cast<TChart*>(top) != nullptr)
+                    enlarged = top;
+            QVERIFY(enlarged != nullptr);
+            QCOMPARE(enlarged->windowTitle(),
+                     QString::fromStdString(chart == form->DistributionChart
+                                                ? "Распределение числа шагов"
+                                                : "Среднее после k опытов"));
+            enlarged->close();
+            QVERIFY(QTest::qWaitForWindowActive(form));
+        }
+        const auto menuOpenedBy = [](QWidget* control, Qt::Key key, Qt::KeyboardModifiers keys) {
+            control->window()->activateWindow(); // again, after the last menu
+            if (!QTest::qWaitForWindowActive(control->window()))
+                return QStringList{"the window did not become active"};
+            control->setFocus(Qt::TabFocusReason);
+            QStringList items;
+            QTimer::singleShot(0, [&items] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    for (QAction* action : menu->actions())
+                        items << action->text();
+                    menu->close();
+                }
+            });
+            QTest::keyClick(control, key, keys);
+            return items;
+        };
+        const QStringList chartMenu = {"Открыть в отдельном окне", "Сохранить как PNG…",
+                                       "Сохранить как SVG…"};
+        QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_Menu, Qt::NoModifier), chartMenu);
+        QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
+        QCOMPARE(menuOpenedBy(form->StringGrid1, Qt::Key_F10, Qt::ShiftModifier).size(), 3);
     }
 };
 
