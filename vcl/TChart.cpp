@@ -409,6 +409,9 @@ void TChart::AddBars(const std::string& name, const Bars& bars) {
     outline->setParent(series);
     series->setName(QString::fromStdString(name));
     Attach(series);
+    // Outlined in a darker shade of their own colour: the theme's white outline glares on a
+    // dark desktop.
+    series->setPen(QPen(series->brush().color().darker(130), 1));
 }
 
 void TChart::Attach(QAbstractSeries* series) {
