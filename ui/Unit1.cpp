@@ -1,3 +1,26 @@
+// The window's commands. A map for a newcomer:
+//
+// Controls (declared in Unit1.h, placed in Unit1Layout.cpp), by their design names:
+//   Edit1       the matrix size; leaving it applies the size (Edit1Exit), and so does
+//               leaving Edit2, as the first design did
+//   StringGrid1 the transition matrix, a cell a text
+//   Edit2       the number of experiments
+//   Button1     «Смоделировать»: Button1Click runs them; Edit5 shows the mean
+//   Button2     «Выход»
+//   Label1, Label6, Label2 (with Label4, «рублей») caption Edit1, Edit2 and Edit5; Edit3
+//   and Edit4, with Label3 and Label5, are the first design's toy fields, never read.
+//   Everything else (the panel right of the grid, the chart pages, the box «Показывать
+//   точное решение») was added beyond the first design.
+//
+// How a press becomes a message box:
+//   QPushButton::clicked → TButton (vcl/TButton.cpp) → Application->Guard (vcl/TApplication)
+//   → TForm1::Button1Click here, which throws: an rtl exception (rtl/Exceptions.h) from a
+//   conversion (rtl/StrToInt, rtl/StrToFloat), an EChainError the engine raises, worded in
+//   Russian by WordingChainRefusals (matrixtexts/ChainRefusals), or EMatrixFileError from
+//   matrixtexts/ → Guard catches it → TApplication::ShowException → ErrorBoxText
+//   (rtl/ErrorBox: the message with its full stop) → a QMessageBox titled Application->Title().
+//   EAbort (a cancelled run) shows nothing. Tests swap the box for a recorder
+//   (SetErrorBoxPresenter).
 #include "Unit1.h"
 
 #include "ChainRefusals.h"
