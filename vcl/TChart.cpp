@@ -393,6 +393,13 @@ void TChart::AddBand(const std::string& name, const Points& lower, const Points&
     series->setName(QString::fromStdString(name));
     series->setOpacity(0.35); // the lines inside it stay visible
     Attach(series);
+    OutlineDarker(series);
+}
+
+// An area outlined in a darker shade of its own colour: the theme's light outline glares on a
+// dark desktop.
+void TChart::OutlineDarker(QAreaSeries* series) {
+    series->setPen(QPen(series->brush().color().darker(130), 1));
 }
 
 // Each bar stands on the axis; a bar of height 0 draws nothing.
@@ -409,9 +416,7 @@ void TChart::AddBars(const std::string& name, const Bars& bars) {
     outline->setParent(series);
     series->setName(QString::fromStdString(name));
     Attach(series);
-    // Outlined in a darker shade of their own colour: the theme's white outline glares on a
-    // dark desktop.
-    series->setPen(QPen(series->brush().color().darker(130), 1));
+    OutlineDarker(series);
 }
 
 void TChart::Attach(QAbstractSeries* series) {

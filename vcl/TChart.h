@@ -2,6 +2,7 @@
 
 #include "TControl.h"
 
+#include <QtCharts/QAreaSeries>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
@@ -95,6 +96,7 @@ private:
     void SaveWithDialog(TPictureFormat format);
     void CopyInto(TChart& copy) const;
     void Follow();
+    static void OutlineDarker(QAreaSeries* series);
     void TakeFocusWhenShowing();
     void Attach(QAbstractSeries* series);
     QList<QPointF> Drawn(const Points& points) const; // in the axes' terms

@@ -192,11 +192,12 @@ private slots:
             expectReadable("chart title", chart->titleBrush().color(), plot);
             expectReadable("legend", chart->legend()->labelColor(), plot);
             QCOMPARE(chart->axes().size(), 2);
-            // No light outline around the bars on a dark plot: their own colour, darker.
+            // No light outline around the bars or the band on a dark plot: their own colour,
+            // darker.
             for (QAbstractSeries* series : chart->series())
-                if (auto* bars = qobject_cast<QAreaSeries*>(series); bars && !bars->lowerSeries())
-                    QVERIFY2(bars->pen().color().lightness() < bars->brush().color().lightness(),
-                             qPrintable(bars->pen().color().name()));
+                if (auto* area = qobject_cast<QAreaSeries*>(series))
+                    QVERIFY2(area->pen().color().lightness() < area->brush().color().lightness(),
+                             qPrintable(area->name() + " " + area->pen().color().name()));
             for (QAbstractAxis* axis : chart->axes()) {
                 expectReadable("axis labels", axis->labelsBrush().color(), plot);
                 expectReadable("axis title", axis->titleBrush().color(), plot);
