@@ -558,13 +558,13 @@ private:
         // classes visited in turn, the true walk is then in the class it was in at the
         // round's start, and so is the guess, which can therefore meet it.
         const auto period = static_cast<uint64_t>(table_.Period());
-        const uint64_t evenDraws = roundDraws / segmentCount / period * period;
+        const uint64_t spacedDraws = roundDraws / segmentCount / period * period;
 
         std::vector<Segment> segments(segmentCount);
         uint32_t seed = seed_;
         for (size_t i = 0; i < segmentCount; ++i) {
             const uint64_t draws =
-                i + 1 < segmentCount ? evenDraws : roundDraws - evenDraws * (segmentCount - 1);
+                i + 1 < segmentCount ? spacedDraws : roundDraws - spacedDraws * (segmentCount - 1);
             segments[i] = {seed, key_, draws, {seed, key_}};
             seed = SeedAfter(seed, draws);
         }

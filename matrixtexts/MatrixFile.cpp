@@ -100,18 +100,23 @@ std::string Where(const std::string& name, size_t line) {
 
 // A number written with a comma or a period, rewritten with the separator in use; any other
 // text as it is.
+// Whether the run would read the text as a number, with the separator in use.
+bool ReadsAsNumber(const std::string& text) {
+    try {
+        StrToFloat(text);
+        return true;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 std::string AsLocalNumber(const std::string& text) {
     std::string local = text;
     const size_t mark = local.find_first_of(",.");
     if (mark == std::string::npos)
         return text;
     local.replace(mark, 1, EncodeUtf8(DecimalSeparator()));
-    try {
-        StrToFloat(local);
-    } catch (const Exception&) {
-        return text;
-    }
-    return local;
+    return ReadsAsNumber(local) ? local : text;
 }
 
 // A pasted line's cells, split at `separator`, or at runs of spaces for ' '.
@@ -125,17 +130,6 @@ std::vector<std::string> SplitPastedLine(std::string_view line, char separator) 
     if (cells.empty())
         cells.emplace_back();
     return cells;
-}
-
-bool IsNumberOrEmpty(const std::string& text) {
-    if (text.empty())
-        return true;
-    try {
-        StrToFloat(text);
-        return true;
-    } catch (const Exception&) {
-        return false;
-    }
 }
 
 // The block's cells split at `separator`, numbers rewritten with the separator in use, and
@@ -157,7 +151,7 @@ MatrixTexts PastedCells(const std::vector<std::string_view>& lines, char separat
 std::optional<std::pair<size_t, size_t>> FirstWord(const MatrixTexts& block) {
     for (size_t row = 0; row < block.size(); ++row)
         for (size_t column = 0; column < block[row].size(); ++column)
-            if (!IsNumberOrEmpty(block[row][column]))
+            if (!block[row][column].empty() && !ReadsAsNumber(block[row][column]))
                 return std::pair(row, column);
     return std::nullopt;
 }
@@ -285,18 +279,21 @@ MatrixTexts ParsePastedBlock(std::string_view text) {
             separators.push_back(',');
         separators.push_back(' ');
     }
-    MatrixTexts first;
+    // Refused as the first separator reads it.
+    std::optional<std::string> refusal;
     for (const char separator : separators) {
         MatrixTexts block = PastedCells(lines, separator);
-        if (!FirstWord(block))
+        const std::optional<std::pair<size_t, size_t>> word = FirstWord(block);
+        if (!word)
             return block;
-        if (first.empty())
-            first = std::move(block);
+        if (!refusal) {
+            const auto [row, column] = *word;
+            refusal = "Вставленный текст, строка " + std::to_string(row + 1) + ", столбец " +
+                      std::to_string(column + 1) + ": «" + VisibleText(block[row][column]) +
+                      "» — не число; ничего не вставлено";
+        }
     }
-    const auto [row, column] = *FirstWord(first);
-    throw EMatrixFileError("Вставленный текст, строка " + std::to_string(row + 1) + ", столбец " +
-                           std::to_string(column + 1) + ": «" + VisibleText(first[row][column]) +
-                           "» — не число; ничего не вставлено");
+    throw EMatrixFileError(*refusal);
 }
 
 MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int maxSize) {

@@ -256,18 +256,23 @@ void TChart::Follow() {
         CopyInto(*enlarged_);
 }
 
+// A picture file's ending, without its dot.
+std::string TChart::EndingOf(TPictureFormat format) {
+    return format == TPictureFormat::Png ? "png" : "svg";
+}
+
 void TChart::SaveWithDialog(TPictureFormat format) {
-    const bool png = format == TPictureFormat::Png;
+    const std::string ending = EndingOf(format);
     const std::optional<std::string> path =
         ChooseFile(this, TFileDialogKind::Save, "Сохранить график",
-                   png ? "Рисунок PNG (*.png)" : "Рисунок SVG (*.svg)",
-                   std::string("график.") + (png ? "png" : "svg"), png ? "png" : "svg");
+                   format == TPictureFormat::Png ? "Рисунок PNG (*.png)" : "Рисунок SVG (*.svg)",
+                   "график." + ending, ending);
     if (path && !SaveAs(*path, format))
         throw Exception("Не удалось записать файл «" + PicturePath(*path, format) + "»");
 }
 
 std::string TChart::PicturePath(const std::string& path, TPictureFormat format) {
-    const QString ending = format == TPictureFormat::Png ? ".png" : ".svg";
+    const QString ending = QString::fromStdString("." + EndingOf(format));
     const QString file = QString::fromStdString(path);
     return (file.endsWith(ending, Qt::CaseInsensitive) ? file : file + ending).toStdString();
 }
@@ -538,20 +543,21 @@ void TChart::Describe(const QValueAxis* horizontal, const QValueAxis* vertical) 
 // Lines and bands cut to the vertical axis's range, from the points they were given, so
 // that a picture shows them as the screen does.
 void TChart::ClipToVerticalAxis(const QValueAxis* axis) {
+    const auto clipped = [&](const Points& points) {
+        return ClippedBetween(Drawn(points), axis->min(), axis->max());
+    };
+    // The chart's series are shown_'s, in the same order.
     const QList<QAbstractSeries*> series = chart()->series();
     for (size_t i = 0; i < shown_.size(); ++i) {
         const Series& shown = shown_[i];
-        const auto clipped = [&](const Points& points) {
-            return ClippedBetween(Drawn(points), axis->min(), axis->max());
-        };
-        if (auto* area = qobject_cast<QAreaSeries*>(series[static_cast<qsizetype>(i)])) {
-            if (!shown.lower.empty()) {
+        QAbstractSeries* drawn = series[static_cast<qsizetype>(i)];
+        if (auto* area = qobject_cast<QAreaSeries*>(drawn)) {
+            if (!shown.lower.empty()) { // a band; bars come only on charts of free range
                 area->upperSeries()->replace(clipped(shown.points));
                 area->lowerSeries()->replace(clipped(shown.lower));
             }
         } else {
-            static_cast<QXYSeries*>(series[static_cast<qsizetype>(i)])
-                ->replace(clipped(shown.points));
+            static_cast<QXYSeries*>(drawn)->replace(clipped(shown.points));
         }
     }
 }

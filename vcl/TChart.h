@@ -93,6 +93,7 @@ private:
     };
     explicit TChart(QWidget* parent); // with no parent, an enlarged copy in its own window
     void AddCommands();
+    static std::string EndingOf(TPictureFormat format);
     void SaveWithDialog(TPictureFormat format);
     void CopyInto(TChart& copy) const;
     void Follow();
