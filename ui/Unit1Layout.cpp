@@ -91,12 +91,23 @@ TForm1::TForm1() {
     CoarseNote = PlaceLabel(this, 473, 4, 196, 78, "");
     CoarseNote->SetWordWrap(true);
     ChartPages = Place<TPageControl>(this, 346, 319, 323, 206);
+    const TPictureCaptions pictureCaptions{
+        "Открыть в отдельном окне",
+        "Сохранить как PNG…",
+        "Сохранить как SVG…",
+        "Сохранить график",
+        "Рисунок PNG (*.png)",
+        "Рисунок SVG (*.svg)",
+        "график",
+        [](const std::string& path) { return "Не удалось записать файл «" + path + "»"; }};
     DistributionChart = new TChart(this);
+    DistributionChart->SetCaptions(pictureCaptions);
     DistributionChart->SetTitle("Распределение числа шагов");
     DistributionChart->SetAxisTitles("шагов", "доля");
     DistributionChart->SetWholeHorizontal();
     ChartPages->AddPage("Распределение", DistributionChart);
     ConvergenceChart = new TChart(this);
+    ConvergenceChart->SetCaptions(pictureCaptions);
     ConvergenceChart->SetTitle("Среднее после k опытов");
     ConvergenceChart->SetAxisTitles("опытов, k", "шагов");
     ConvergenceChart->SetLogarithmicHorizontal();

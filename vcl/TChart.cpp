@@ -1,29 +1,18 @@
 #include "TChart.h"
 
-#include "Exceptions.h"
-#include "TApplication.h"
-#include "TFileDialog.h"
 #include "TForm.h"
 
 #include "FloatToStr.h"
 #include "RoundStep.h"
 
-#include <QAction>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QGraphicsLayout>
-#include <QImage>
-#include <QKeyEvent>
-#include <QPainter>
-#include <QSvgGenerator>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <optional>
 
 namespace {
 
@@ -166,75 +155,45 @@ QList<QPointF> ClippedBetween(const QList<QPointF>& line, double low, double hig
 } // namespace
 
 TChart::TChart(TForm* owner) : TChart(static_cast<QWidget*>(owner)) {
-    setFocusPolicy(Qt::NoFocus); // until it shows something: see TakeFocusWhenShowing
     // Every pixel of the small chart counts.
-    chart()->setMargins(QMargins(2, 2, 16, 2)); // the last label is centred on the edge
-    chart()->layout()->setContentsMargins(0, 0, 0, 0);
+    chart_->setMargins(QMargins(2, 2, 16, 2)); // the last label is centred on the edge
+    chart_->layout()->setContentsMargins(0, 0, 0, 0);
 }
 
-TChart::TChart(QWidget* parent) : TControl(parent) {
-    setRenderHint(QPainter::Antialiasing);
-    chart()->legend()->setAlignment(Qt::AlignBottom);
-    chart()->setBackgroundRoundness(0);
-    AddCommands();
+TChart::TChart(QWidget* parent) : TPicture(parent), chart_(new QChart()) {
+    scene()->addItem(chart_);
+    chart_->legend()->setAlignment(Qt::AlignBottom);
+    chart_->setBackgroundRoundness(0);
     ApplyPalette();
 }
 
 TChart::~TChart() = default;
 
-void TChart::AddCommands() {
-    const std::pair<const char*, std::function<void()>> commands[] = {
-        {"Открыть в отдельном окне", [this] { ShowEnlarged(); }},
-        {"Сохранить как PNG…", [this] { SaveWithDialog(TPictureFormat::Png); }},
-        {"Сохранить как SVG…", [this] { SaveWithDialog(TPictureFormat::Svg); }},
-    };
-    for (const auto& [caption, command] : commands) {
-        auto* action = new QAction(QString::fromUtf8(caption), this);
-        connect(action, &QAction::triggered, this,
-                [command] { Application->Guard([&command] { command(); }); });
-        addAction(action);
-    }
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+std::unique_ptr<TPicture> TChart::NewCopy() const {
+    return std::unique_ptr<TPicture>(new TChart(static_cast<QWidget*>(nullptr)));
 }
 
-// As many labels as the new height has room for.
+// The chart fills the view; and as many labels as the new height has room for.
 void TChart::resizeEvent(QResizeEvent* event) {
-    QChartView::resizeEvent(event);
+    TPicture::resizeEvent(event);
+    chart_->resize(size());
+    setSceneRect(chart_->geometry());
     if (!shown_.empty())
         FitAxes();
 }
 
-void TChart::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
-        QChartView::keyPressEvent(event);
-        return;
-    }
-    Application->Guard([this] { ShowEnlarged(); });
+void TChart::Settle() {
+    chart_->layout()->activate();
 }
 
-void TChart::mouseDoubleClickEvent(QMouseEvent* event) {
-    QChartView::mouseDoubleClickEvent(event);
-    Application->Guard([this] { ShowEnlarged(); });
+void TChart::ShowTitle(const QString& title) {
+    chart_->setTitle(title);
 }
 
-TChart* TChart::ShowEnlarged() {
-    if (isWindow())
-        return this; // already a window of its own
-    if (!enlarged_) {
-        enlarged_.reset(new TChart(static_cast<QWidget*>(nullptr)));
-        enlarged_->setAttribute(Qt::WA_QuitOnClose, false);
-        enlarged_->resize(800, 500);
-    }
-    CopyInto(*enlarged_);
-    enlarged_->setWindowTitle(QString::fromStdString(title_));
-    enlarged_->show();
-    enlarged_->activateWindow();
-    return enlarged_.get();
-}
-
-void TChart::CopyInto(TChart& copy) const {
+void TChart::CopyInto(TPicture& picture) const {
+    auto& copy = static_cast<TChart&>(picture);
     copy.Clear();
-    copy.SetTitle(title_);
+    copy.SetTitle(Title());
     copy.SetAxisTitles(horizontalTitle_, verticalTitle_);
     copy.logarithmic_ = logarithmic_;
     copy.wholeHorizontal_ = wholeHorizontal_;
@@ -250,99 +209,19 @@ void TChart::CopyInto(TChart& copy) const {
     }
 }
 
-// An open enlarged copy shows what the chart shows, run after run.
-void TChart::Follow() {
-    if (enlarged_ && enlarged_->isVisible())
-        CopyInto(*enlarged_);
-}
-
-// A picture file's ending, without its dot.
-std::string TChart::EndingOf(TPictureFormat format) {
-    return format == TPictureFormat::Png ? "png" : "svg";
-}
-
-void TChart::SaveWithDialog(TPictureFormat format) {
-    const std::string ending = EndingOf(format);
-    const std::optional<std::string> path =
-        ChooseFile(this, TFileDialogKind::Save, "Сохранить график",
-                   format == TPictureFormat::Png ? "Рисунок PNG (*.png)" : "Рисунок SVG (*.svg)",
-                   "график." + ending, ending);
-    if (path && !SaveAs(*path, format))
-        throw Exception("Не удалось записать файл «" + PicturePath(*path, format) + "»");
-}
-
-std::string TChart::PicturePath(const std::string& path, TPictureFormat format) {
-    const QString ending = QString::fromStdString("." + EndingOf(format));
-    const QString file = QString::fromStdString(path);
-    return (file.endsWith(ending, Qt::CaseInsensitive) ? file : file + ending).toStdString();
-}
-
-bool TChart::SaveAs(const std::string& path, TPictureFormat format) {
-    const QString file = QString::fromStdString(PicturePath(path, format));
-    // Drawn anew at a size for a report, with its title, in the colours on the screen.
-    TChart picture(static_cast<QWidget*>(nullptr));
-    picture.setAttribute(Qt::WA_DontShowOnScreen);
-    picture.setPalette(palette());
-    picture.resize(PictureSize);
-    CopyInto(picture);
-    picture.show();
-    picture.chart()->layout()->activate();
-    if (format == TPictureFormat::Svg) {
-        QSvgGenerator svg;
-        svg.setFileName(file);
-        svg.setSize(PictureSize);
-        svg.setViewBox(QRect(QPoint(), PictureSize));
-        // At the screen's resolution, the text is as large as in the PNG, and its words are
-        // spaced as drawn.
-        svg.setResolution(picture.logicalDpiX());
-        svg.setTitle(QString::fromStdString(title_));
-        QPainter painter;
-        if (!painter.begin(&svg))
-            return false;
-        picture.render(&painter);
-        return painter.end();
-    }
-    QImage image(PictureSize * PicturePixelRatio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(PicturePixelRatio);
-    image.fill(picture.palette().color(QPalette::Window));
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The scene drawn into the picture's logical size: a widget's own render would scale it
-    // by the pixel ratio a second time.
-    picture.QGraphicsView::render(&painter, QRectF(QPointF(), PictureSize),
-                                  picture.viewport()->rect());
-    painter.end();
-    return image.save(file, "PNG");
-}
-
-void TChart::changeEvent(QEvent* event) {
-    QChartView::changeEvent(event);
-    // Enabling again changes the colours in use, though not the palette: a chart held
-    // during a long run would stay greyed.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
-        ApplyPalette();
-}
-
 // Qt Charts draws in colours of its own theme; these follow the desktop's instead.
 void TChart::ApplyPalette() {
     const QPalette& colours = palette();
     setBackgroundBrush(colours.color(QPalette::Window));
-    chart()->setBackgroundBrush(colours.color(QPalette::Base));
-    chart()->setTitleBrush(colours.color(QPalette::Text));
-    chart()->legend()->setLabelColor(colours.color(QPalette::Text));
-    for (QAbstractAxis* axis : chart()->axes()) {
+    chart_->setBackgroundBrush(colours.color(QPalette::Base));
+    chart_->setTitleBrush(colours.color(QPalette::Text));
+    chart_->legend()->setLabelColor(colours.color(QPalette::Text));
+    for (QAbstractAxis* axis : chart_->axes()) {
         axis->setLabelsColor(colours.color(QPalette::Text));
         axis->setTitleBrush(colours.color(QPalette::Text));
         axis->setLinePenColor(colours.color(QPalette::Mid));
         axis->setGridLineColor(colours.color(QPalette::Midlight));
     }
-}
-
-void TChart::SetTitle(const std::string& title) {
-    title_ = title;
-    if (isWindow())
-        chart()->setTitle(QString::fromStdString(title));
-    setAccessibleName(QString::fromStdString(title));
 }
 
 void TChart::SetAxisTitles(const std::string& horizontal, const std::string& vertical) {
@@ -358,7 +237,7 @@ void TChart::SetVerticalRange(double low, double high) {
     verticalRange_ = {low, high};
     if (!shown_.empty())
         FitAxes();
-    Follow();
+    Changed(!shown_.empty());
 }
 
 QList<QPointF> TChart::Drawn(const Points& points) const {
@@ -427,16 +306,7 @@ void TChart::AddBars(const std::string& name, const Bars& bars) {
 void TChart::Attach(QAbstractSeries* series) {
     chart()->addSeries(series);
     FitAxes();
-    TakeFocusWhenShowing();
-    Follow();
-}
-
-// A small chart that shows something is reached by Tab after its page's tab, so that the
-// keyboard can enlarge it (Enter) and save it (its menu); an empty one is passed by, as an
-// empty table is.
-void TChart::TakeFocusWhenShowing() {
-    if (!isWindow())
-        setFocusPolicy(shown_.empty() ? Qt::NoFocus : Qt::StrongFocus);
+    Changed(true);
 }
 
 void TChart::Clear() {
@@ -444,9 +314,8 @@ void TChart::Clear() {
     verticalRange_.reset();
     chart()->removeAllSeries();
     RemoveAxes();
-    TakeFocusWhenShowing();
     setAccessibleDescription(QString::fromStdString(shows_));
-    Follow();
+    Changed(false);
 }
 
 // Removing an axis hands it back to the caller, who must delete it.
@@ -463,7 +332,7 @@ void TChart::SetSeriesVisible(const std::string& name, bool visible) {
             series->setVisible(visible);
     if (!shown_.empty())
         FitAxes(); // a hidden series leaves the axes
-    Follow();
+    Changed(!shown_.empty());
 }
 
 void TChart::SetWholeHorizontal() {

@@ -281,7 +281,7 @@ private slots:
         WindowFixture window;
         TChart* chart = window.form->DistributionChart;
         window.PressSimulate();
-        TChart* copy = chart->ShowEnlarged();
+        auto* copy = static_cast<TChart*>(chart->ShowEnlarged());
         const auto heights = [](TChart* shown) {
             return static_cast<QAreaSeries*>(shown->chart()->series().front())
                 ->upperSeries()

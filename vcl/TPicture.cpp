@@ -1,0 +1,162 @@
+#include "TPicture.h"
+
+#include "Exceptions.h"
+#include "TApplication.h"
+#include "TFileDialog.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include <optional>
+
+TPicture::TPicture(QWidget* parent) : TControl(parent) {
+    if (parent)
+        setFocusPolicy(Qt::NoFocus); // until it shows something: see Changed
+    setScene(new QGraphicsScene(this));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setRenderHint(QPainter::Antialiasing);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+TPicture::~TPicture() = default;
+
+void TPicture::SetCaptions(const TPictureCaptions& captions) {
+    captions_ = captions;
+    for (QAction* action : actions())
+        delete action;
+    const std::pair<const std::string&, std::function<void()>> commands[] = {
+        {captions_.enlarge, [this] { ShowEnlarged(); }},
+        {captions_.savePng, [this] { SaveWithDialog(TPictureFormat::Png); }},
+        {captions_.saveSvg, [this] { SaveWithDialog(TPictureFormat::Svg); }},
+    };
+    for (const auto& [caption, command] : commands) {
+        auto* action = new QAction(QString::fromStdString(caption), this);
+        connect(action, &QAction::triggered, this,
+                [command] { Application->Guard([&command] { command(); }); });
+        addAction(action);
+    }
+}
+
+void TPicture::SetTitle(const std::string& title) {
+    title_ = title;
+    if (isWindow()) {
+        setWindowTitle(QString::fromStdString(title));
+        ShowTitle(QString::fromStdString(title));
+    }
+    setAccessibleName(QString::fromStdString(title));
+}
+
+void TPicture::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+        QGraphicsView::keyPressEvent(event);
+        return;
+    }
+    Application->Guard([this] { ShowEnlarged(); });
+}
+
+void TPicture::mouseDoubleClickEvent(QMouseEvent* event) {
+    QGraphicsView::mouseDoubleClickEvent(event);
+    Application->Guard([this] { ShowEnlarged(); });
+}
+
+void TPicture::changeEvent(QEvent* event) {
+    QGraphicsView::changeEvent(event);
+    // Enabling again changes the colours in use, though not the palette: a picture held
+    // during a long run would stay greyed.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
+        ApplyPalette();
+}
+
+TPicture* TPicture::ShowEnlarged() {
+    if (isWindow())
+        return this; // already a window of its own
+    if (!enlarged_) {
+        enlarged_ = NewCopy();
+        enlarged_->SetCaptions(captions_);
+        enlarged_->setAttribute(Qt::WA_QuitOnClose, false);
+        enlarged_->resize(PictureSize);
+    }
+    CopyInto(*enlarged_);
+    enlarged_->show();
+    enlarged_->activateWindow();
+    return enlarged_.get();
+}
+
+void TPicture::Changed(bool showsSomething) {
+    // A small picture that shows something is reached by Tab after its page's tab, so that
+    // the keyboard can enlarge it (Enter) and save it (its menu); an empty one is passed by,
+    // as an empty table is.
+    if (!isWindow())
+        setFocusPolicy(showsSomething ? Qt::StrongFocus : Qt::NoFocus);
+    Follow();
+}
+
+// An open enlarged copy shows what the picture shows, run after run.
+void TPicture::Follow() {
+    if (enlarged_ && enlarged_->isVisible())
+        CopyInto(*enlarged_);
+}
+
+std::string TPicture::EndingOf(TPictureFormat format) {
+    return format == TPictureFormat::Png ? "png" : "svg";
+}
+
+void TPicture::SaveWithDialog(TPictureFormat format) {
+    const std::string ending = EndingOf(format);
+    const std::optional<std::string> path =
+        ChooseFile(this, TFileDialogKind::Save, captions_.saveDialogTitle,
+                   format == TPictureFormat::Png ? captions_.pngFiles : captions_.svgFiles,
+                   captions_.suggestedName + "." + ending, ending);
+    if (path && !SaveAs(*path, format))
+        throw Exception(captions_.cannotWrite(PicturePath(*path, format)));
+}
+
+std::string TPicture::PicturePath(const std::string& path, TPictureFormat format) {
+    const QString ending = QString::fromStdString("." + EndingOf(format));
+    const QString file = QString::fromStdString(path);
+    return (file.endsWith(ending, Qt::CaseInsensitive) ? file : file + ending).toStdString();
+}
+
+bool TPicture::SaveAs(const std::string& path, TPictureFormat format) {
+    const QString file = QString::fromStdString(PicturePath(path, format));
+    // Drawn anew at a size for a report, with its title, in the colours on the screen.
+    const std::unique_ptr<TPicture> picture = NewCopy();
+    picture->setAttribute(Qt::WA_DontShowOnScreen);
+    picture->setPalette(palette());
+    picture->resize(PictureSize);
+    CopyInto(*picture);
+    picture->show();
+    picture->Settle();
+    if (format == TPictureFormat::Svg) {
+        QSvgGenerator svg;
+        svg.setFileName(file);
+        svg.setSize(PictureSize);
+        svg.setViewBox(QRect(QPoint(), PictureSize));
+        // At the screen's resolution, the text is as large as in the PNG, and its words are
+        // spaced as drawn.
+        svg.setResolution(picture->logicalDpiX());
+        svg.setTitle(QString::fromStdString(title_));
+        QPainter painter;
+        if (!painter.begin(&svg))
+            return false;
+        picture->render(&painter);
+        return painter.end();
+    }
+    QImage image(PictureSize * PicturePixelRatio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(PicturePixelRatio);
+    image.fill(picture->palette().color(QPalette::Window));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // The scene drawn into the picture's logical size: a widget's own render would scale it
+    // by the pixel ratio a second time.
+    picture->QGraphicsView::render(&painter, QRectF(QPointF(), PictureSize),
+                                   picture->viewport()->rect());
+    painter.end();
+    return image.save(file, "PNG");
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "TControl.h"
+
+#include <QGraphicsView>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+enum class TPictureFormat { Png, Svg };
+
+// The words of a picture's commands and of its one message, in the program's language.
+struct TPictureCaptions {
+    std::string enlarge; // opens the enlarged copy
+    std::string savePng, saveSvg;
+    std::string saveDialogTitle;
+    std::string pngFiles, svgFiles; // the save dialog's filters, in Qt's form
+    std::string suggestedName;      // the saved file's name, before its ending
+    std::function<std::string(const std::string& path)> cannotWrite;
+};
+
+// Something drawn that the user may look at closer and keep: the base of every chart and
+// drawing of the window. Showing something, it takes the focus by Tab. A double click,
+// Enter, or its context menu (also by the Menu key or Shift+F10) opens it in a window of its
+// own that can be resized; the menu also saves it as a PNG or SVG picture. It draws in the
+// colours of the desktop theme, and a screen reader hears its title as its name.
+class TPicture : public TControl<QGraphicsView> {
+public:
+    ~TPicture() override;
+
+    // The commands appear in the context menu once they have their words.
+    void SetCaptions(const TPictureCaptions& captions);
+    // Over the enlarged copy and saved pictures, and the small picture's name for screen
+    // readers; the small picture leaves it out, for room.
+    void SetTitle(const std::string& title);
+    const std::string& Title() const { return title_; }
+
+    // A copy in a window of its own, as large as the user likes, showing what the picture
+    // shows from then on; one at a time, and it does not keep the program running when the
+    // main window closes.
+    TPicture* ShowEnlarged();
+    // Writes the picture in that format, with the format's ending added to a path without it
+    // (see PicturePath): drawn anew at PictureSize with its title, a PNG at twice as many
+    // pixels. False when it could not be written.
+    bool SaveAs(const std::string& path, TPictureFormat format);
+    static std::string PicturePath(const std::string& path, TPictureFormat format);
+    // A picture file's ending, without its dot.
+    static std::string EndingOf(TPictureFormat format);
+    static constexpr QSize PictureSize{800, 500};
+    static constexpr int PicturePixelRatio = 2;
+
+protected:
+    // Within a form, or with no parent a copy in a window of its own.
+    explicit TPicture(QWidget* parent);
+
+    // A picture of the same kind with no parent, which CopyInto then fills.
+    virtual std::unique_ptr<TPicture> NewCopy() const = 0;
+    // Puts what this picture shows, its title included, into a copy made by NewCopy.
+    virtual void CopyInto(TPicture& copy) const = 0;
+    // Takes the desktop's colours again: the palette changed, or the picture was enabled.
+    virtual void ApplyPalette() = 0;
+    // The title drawn over a picture in a window of its own.
+    virtual void ShowTitle(const QString& title) = 0;
+    // Lays a copy out at its size before it is drawn into a file.
+    virtual void Settle() {}
+
+    // After what the picture shows has changed: the keyboard reaches it while it shows
+    // something, and an open enlarged copy shows the same.
+    void Changed(bool showsSomething);
+
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void SaveWithDialog(TPictureFormat format);
+    void Follow();
+
+    TPictureCaptions captions_;
+    std::string title_;
+    std::unique_ptr<TPicture> enlarged_;
+};
