@@ -72,6 +72,11 @@ std::string ShareText(long double value, int decimals) {
 
 const char* const ExactSeries = "точно";
 
+// Past this many states, circles, arrows and labels crowd too close to read.
+constexpr int32_t MostStatesDrawn = 12;
+
+const char* const GraphAwaitsRun = "Граф цепи нарисуется после моделирования";
+
 const char* const MatrixFileFilter = "Матрицы (*.csv);;Все файлы (*)";
 
 std::string MatrixSizeRefusal(int64_t size) {
@@ -173,6 +178,7 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
 
     ShowDistribution(lengths);
     ShowConvergence(lengths, exact ? std::optional(exact->mean) : std::nullopt);
+    ShowGraph(plan);
     ShowExactCheckClick(this); // new lines follow the box
 }
 
@@ -300,6 +306,44 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
     }
 }
 
+// The matrix as the run read it, every positive entry an arrow labelled as the grid writes
+// it; past MostStatesDrawn states, why there is no drawing. A screen reader hears the same in
+// words: the states, which one starts and which end, then every arrow.
+void TForm1::ShowGraph(const ChainPlan& plan) {
+    if (MatrixSize > MostStatesDrawn) {
+        const std::string message =
+            "Граф из " + std::to_string(MatrixSize) + " " +
+            CountForm(MatrixSize, "состояния", "состояний", "состояний") +
+            " слишком велик, чтобы нарисовать его разборчиво: рисуются цепи не больше чем из " +
+            std::to_string(MostStatesDrawn) + " состояний.";
+        ChainGraph->ShowMessage(message);
+        return;
+    }
+    std::vector<TGraphState> states;
+    std::vector<TGraphArrow> arrows;
+    std::string stateWords, arrowWords;
+    for (int from = 0; from < MatrixSize; ++from) {
+        const std::string name = std::to_string(from + 1);
+        states.push_back({name, plan.ending[from]});
+        stateWords += (from == 0 ? "" : ", ") + name;
+        if (from == 0)
+            stateWords += " (начало)";
+        if (plan.ending[from])
+            stateWords += " (конечное)";
+        for (int to = 0; to < MatrixSize; ++to) {
+            const double entry = TransitionMatrix[from][to];
+            if (entry <= 0)
+                continue;
+            arrows.push_back({from, to, FloatToStr(entry)});
+            arrowWords += (arrowWords.empty() ? "" : "; ") + name + " → " + std::to_string(to + 1) +
+                          ": " + arrows.back().label;
+        }
+    }
+    ChainGraph->Show(states, arrows, "начало",
+                     "Состояния: " + stateWords + ". Переходы с вероятностями: " + arrowWords +
+                         ".");
+}
+
 // The exact values stay computed; the box only shows or hides them.
 void TForm1::ShowExactCheckClick(TObject*) {
     const bool shown = ShowExactCheck->Checked();
@@ -328,6 +372,7 @@ void TForm1::ClearAnalysis() {
     CoarseNote->setAccessibleDescription({});
     DistributionChart->Clear();
     ConvergenceChart->Clear();
+    ChainGraph->ShowMessage(GraphAwaitsRun);
 }
 
 void TForm1::ShowValue(const TLabel* caption, TLabel* value, const std::string& text) {

@@ -10,6 +10,7 @@
 #include "TCheckBox.h"
 #include "TEdit.h"
 #include "TForm.h"
+#include "TGraph.h"
 #include "TLabel.h"
 #include "TListView.h"
 #include "TPageControl.h"
@@ -60,6 +61,8 @@ public:
     TPageControl* ChartPages;
     TChart* DistributionChart;
     TChart* ConvergenceChart;
+    // The chain of the last run drawn: its states, and an arrow for every positive entry.
+    TGraph* ChainGraph;
     TListView* StatesTable;
     // Hides every exact value, so that a teacher can set the simulation as an exercise.
     TCheckBox* ShowExactCheck;
@@ -95,6 +98,7 @@ private:
     void ShowCoarseEntries(const ChainPlan& plan);
     void ShowDistribution(const RunStatistics& lengths);
     void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean);
+    void ShowGraph(const ChainPlan& plan);
     void ClearAnalysis();
     // Shows a value of the panel beside its caption. A screen reader reads a label by its
     // accessible name alone, so the value's name says what it is a value of.

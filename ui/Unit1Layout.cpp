@@ -112,6 +112,13 @@ TForm1::TForm1() {
     ConvergenceChart->SetAxisTitles("опытов, k", "шагов");
     ConvergenceChart->SetLogarithmicHorizontal();
     ChartPages->AddPage("Сходимость", ConvergenceChart);
+    ChainGraph = new TGraph(this);
+    TPictureCaptions graphCaptions = pictureCaptions;
+    graphCaptions.saveDialogTitle = "Сохранить граф";
+    graphCaptions.suggestedName = "граф";
+    ChainGraph->SetCaptions(graphCaptions);
+    ChainGraph->SetTitle("Граф цепи");
+    ChartPages->AddPage("Граф", ChainGraph);
     StatesTable = new TListView(this);
     StatesTable->SetColumns({"Строка", "Посещений", "Шагов до конца"});
     ChartPages->AddPage("Состояния", StatesTable);

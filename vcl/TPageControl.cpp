@@ -2,9 +2,16 @@
 
 #include "TForm.h"
 
+#include <QTabBar>
+#include <QToolButton>
+
 TPageControl::TPageControl(TForm* owner) : TControl(owner) {
     setFocusPolicy(Qt::TabFocus);
     setDocumentMode(true); // no frame around the pages: the charts keep their pixels
+    // Where the tabs outgrow the control, its scroll buttons would be Tab stops between the
+    // tabs and the page; the arrow keys already move along the tabs.
+    for (QToolButton* scroll : tabBar()->findChildren<QToolButton*>())
+        scroll->setFocusPolicy(Qt::NoFocus);
     connect(this, &QTabWidget::currentChanged, this, [this] { NameForScreenReaders(); });
 }
 

@@ -576,7 +576,7 @@ private slots:
         QCOMPARE(kAxis->categoriesLabels(), QStringList({"1", "2", "5", "10", "20", "50", "100"}));
 
         // Its own page, reached by the tabs.
-        QCOMPARE(form->ChartPages->count(), 3);
+        QCOMPARE(form->ChartPages->count(), 4);
         QCOMPARE(form->ChartPages->tabText(1), QString("Сходимость"));
         QCOMPARE(form->ChartPages->widget(1), static_cast<QWidget*>(form->ConvergenceChart));
         QCOMPARE(form->ConvergenceChart->focusPolicy(), Qt::StrongFocus);

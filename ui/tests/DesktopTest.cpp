@@ -33,35 +33,6 @@
 
 namespace {
 
-// WCAG's contrast ratio between two colours: 1 for equal ones, 21 for black on white.
-double ContrastRatio(const QColor& a, const QColor& b) {
-    const auto luminance = [](const QColor& colour) {
-        const auto linear = [](double channel) {
-            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
-               0.0722 * linear(colour.blueF());
-    };
-    const double lighter = std::max(luminance(a), luminance(b));
-    const double darker = std::min(luminance(a), luminance(b));
-    return (lighter + 0.05) / (darker + 0.05);
-}
-
-// A palette as a desktop theme sets it: light text on dark faces, or the other way round.
-QPalette ThemePalette(bool dark) {
-    const QColor face = dark ? QColor(0x35, 0x35, 0x35) : QColor(0xF0, 0xF0, 0xF0);
-    const QColor base = dark ? QColor(0x24, 0x24, 0x24) : QColor(0xFF, 0xFF, 0xFF);
-    const QColor text = dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x10, 0x10, 0x10);
-    QPalette palette(face);
-    palette.setColor(QPalette::Window, face);
-    palette.setColor(QPalette::Button, face);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::ButtonText, text);
-    return palette;
-}
-
 QString AccessibleText(QObject* object, QAccessible::Text what) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
     return accessible != nullptr ? accessible->text(what) : QString();
@@ -472,32 +443,33 @@ private slots:
         }
     }
 
-    // Every chart is reached by Tab after the tabs, the first design's stops keeping their
-    // order before them; Enter enlarges it; the Menu key and Shift+F10 open its menu, and
+    // Every chart and the graph are reached by Tab after the tabs, the first design's stops keeping
+    // their order before them; Enter enlarges it; the Menu key and Shift+F10 open its menu, and
     // Shift+F10 the grid's too.
     void theKeyboardReachesEveryChart() {
         WindowFixture window;
         TForm1* form = window.form.get();
         window.PressSimulate();
-        for (TChart* chart : {form->DistributionChart, form->ConvergenceChart}) {
-            form->ChartPages->setCurrentWidget(chart);
+        const std::pair<TPicture*, const char*> pictures[] = {
+            {form->DistributionChart, "Распределение числа шагов"},
+            {form->ConvergenceChart, "Среднее после k опытов"},
+            {form->ChainGraph, "Граф цепи"}};
+        for (const auto& [picture, title] : pictures) {
+            form->ChartPages->setCurrentWidget(picture);
             form->ShowExactCheck->setFocus(Qt::TabFocusReason);
             for (QWidget* expected : std::initializer_list<QWidget*>{
-                     form->EndingsTable, form->ChartPages->tabBar(), chart, form->StringGrid1}) {
+                     form->EndingsTable, form->ChartPages->tabBar(), picture, form->StringGrid1}) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 QCOMPARE(QApplication::focusWidget(), expected);
             }
-            chart->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(chart, Qt::Key_Return);
+            picture->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(picture, Qt::Key_Return);
             QWidget* enlarged = nullptr;
             for (QWidget* top : QApplication::topLevelWidgets())
-                if (top != form && top->isVisible() && dynamic_cast<TChart*>(top) != nullptr)
+                if (top != form && top->isVisible() && dynamic_cast<TPicture*>(top) != nullptr)
                     enlarged = top;
             QVERIFY(enlarged != nullptr);
-            QCOMPARE(enlarged->windowTitle(),
-                     QString::fromStdString(chart == form->DistributionChart
-                                                ? "Распределение числа шагов"
-                                                : "Среднее после k опытов"));
+            QCOMPARE(enlarged->windowTitle(), QString::fromUtf8(title));
             enlarged->close();
             QVERIFY(QTest::qWaitForWindowActive(form));
         }
@@ -519,8 +491,11 @@ private slots:
         };
         const QStringList chartMenu = {"Открыть в отдельном окне", "Сохранить как PNG…",
                                        "Сохранить как SVG…"};
+        form->ChartPages->setCurrentWidget(form->ConvergenceChart);
         QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_Menu, Qt::NoModifier), chartMenu);
         QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
+        form->ChartPages->setCurrentWidget(form->ChainGraph);
+        QCOMPARE(menuOpenedBy(form->ChainGraph, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
         QCOMPARE(menuOpenedBy(form->StringGrid1, Qt::Key_F10, Qt::ShiftModifier).size(), 3);
     }
 };

@@ -3,6 +3,7 @@
 #include "DecimalSeparator.h"
 #include "Random.h"
 #include "TApplication.h"
+#include "Themes.h"
 #include "Unit1.h"
 #include "Utf8.h"
 
@@ -29,6 +30,8 @@ public:
         // Settings the window keeps (the file dialogs' folder) go to a test location, not
         // into the user's own.
         QStandardPaths::setTestModeEnabled(true);
+        if (DarkThemeAsked())
+            QApplication::setPalette(ThemePalette(true));
         GeneratorSeed = 0;
         MatrixSize = 0;
         TransitionMatrix.clear();

@@ -1,0 +1,218 @@
+// The chain drawn on the page «Граф»: what the drawing holds, what a screen reader hears of
+// it, and the picture enlarged and saved.
+#include "WindowFixture.h"
+
+#include "TFileDialog.h"
+
+#include <QAccessible>
+#include <QFile>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QImage>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+QString AccessibleText(QObject* object, QAccessible::Text what) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible != nullptr ? accessible->text(what) : QString();
+}
+
+// A matrix pasted over the grid from its top-left cell, rows by lines, cells by tabs.
+void PasteMatrix(WindowFixture& window, const std::vector<std::vector<std::string>>& rows) {
+    std::string text;
+    for (const auto& row : rows) {
+        for (size_t column = 0; column < row.size(); ++column)
+            text += (column == 0 ? "" : "\t") + WindowFixture::Local(row[column]);
+        text += "\n";
+    }
+    window.form->StringGrid1->setCurrentIndex(window.form->StringGrid1->model()->index(0, 0));
+    window.form->PasteBlock(text);
+}
+
+// The gambler's ruin with two ending states, 3 and 4.
+const std::vector<std::vector<std::string>> Ruin = {
+    {"0", "0,5", "0,5", "0"}, {"0,5", "0", "0", "0,5"}, {"0", "0", "1", "0"}, {"0", "0", "0", "1"}};
+
+// The texts the drawing shows, in no particular order.
+QStringList Texts(TGraph* graph) {
+    QStringList texts;
+    for (QGraphicsItem* item : graph->scene()->items()) {
+        if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+            texts << simple->text();
+        else if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item))
+            texts << rich->toPlainText();
+    }
+    texts.sort();
+    return texts;
+}
+
+int Circles(TGraph* graph) {
+    int circles = 0;
+    for (QGraphicsItem* item : graph->scene()->items())
+        circles += item->type() == QGraphicsEllipseItem::Type;
+    return circles;
+}
+
+} // namespace
+
+class GraphTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The page beside the charts draws the chain of the last run: a circle for every state,
+    // a second one inside each ending state's, the start marked, an arrow labelled with its
+    // probability, as the grid writes it, for every positive entry; and a screen reader
+    // hears the same in words.
+    void theGraphPageDrawsTheChainOfTheLastRun() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        QStringList tabs;
+        for (int page = 0; page < form->ChartPages->count(); ++page)
+            tabs << form->ChartPages->tabText(page);
+        QCOMPARE(tabs, (QStringList{"Распределение", "Сходимость", "Граф", "Состояния"}));
+        TGraph* graph = form->ChainGraph;
+        const QString awaiting = "Граф цепи нарисуется после моделирования";
+        QCOMPARE(Texts(graph), QStringList{awaiting});
+        QCOMPARE(AccessibleText(graph, QAccessible::Description), awaiting);
+
+        PasteMatrix(window, Ruin);
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        const QString half = QString::fromStdString(WindowFixture::Local("0,5"));
+        QStringList expected = {"1", "2", "3", "4", "начало", half, half, half, half, "1", "1"};
+        expected.sort();
+        QCOMPARE(Texts(graph), expected);
+        QCOMPARE(Circles(graph), 4 + 2);
+        QCOMPARE(AccessibleText(graph, QAccessible::Name), QString("Граф цепи"));
+        QCOMPARE(AccessibleText(graph, QAccessible::Description).toStdString(),
+                 WindowFixture::Local("Состояния: 1 (начало), 2, 3 (конечное), 4 (конечное). "
+                                      "Переходы с вероятностями: 1 → 2: 0,5; 1 → 3: 0,5; "
+                                      "2 → 1: 0,5; 2 → 4: 0,5; 3 → 3: 1; 4 → 4: 1."));
+
+        // The next run's chain replaces it; a failed run leaves none.
+        window.form->Edit1->SetText("4");
+        PasteMatrix(window, {{"0,5", "0,5", "0", "0"},
+                             {"0", "0", "1", "0"},
+                             {"0", "0", "0", "1"},
+                             {"0", "0", "0", "1"}});
+        window.PressSimulate();
+        QCOMPARE(Circles(graph), 4 + 1);
+        QVERIFY(AccessibleText(graph, QAccessible::Description).contains("1 → 1: "));
+        window.form->StringGrid1->SetCell(0, 0, "x");
+        window.PressSimulate();
+        QVERIFY(!window.errors.empty());
+        QCOMPARE(Texts(graph), QStringList{awaiting});
+        QCOMPARE(graph->focusPolicy(), Qt::NoFocus);
+    }
+
+    // Past twelve states the circles and labels would crowd past reading: the page says so,
+    // to the eye and to the screen reader.
+    void aChainTooLargeToReadIsNotDrawn_data() {
+        QTest::addColumn<int>("states");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("12 states") << 12 << true;
+        QTest::newRow("13 states") << 13 << false;
+    }
+
+    void aChainTooLargeToReadIsNotDrawn() {
+        QFETCH(int, states);
+        QFETCH(bool, drawn);
+        WindowFixture window;
+        // A walk up the states that falls back to the start half the time.
+        std::vector<std::vector<std::string>> rows(states, std::vector<std::string>(states, "0"));
+        for (int state = 0; state + 1 < states; ++state)
+            rows[state][0] = rows[state][state + 1] = "0,5";
+        rows[states - 1][states - 1] = "1";
+        PasteMatrix(window, rows);
+        window.Enter(window.form->Edit2, "100");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        TGraph* graph = window.form->ChainGraph;
+        const QString message = "Граф из 13 состояний слишком велик, чтобы нарисовать его "
+                                "разборчиво: рисуются цепи не больше чем из 12 состояний.";
+        if (drawn) {
+            QCOMPARE(Circles(graph), states + 1);
+            QVERIFY(AccessibleText(graph, QAccessible::Description).contains("12 → 12: 1."));
+        } else {
+            QCOMPARE(Texts(graph), QStringList{message});
+            QCOMPARE(AccessibleText(graph, QAccessible::Description), message);
+            QCOMPARE(graph->focusPolicy(), Qt::NoFocus);
+        }
+    }
+
+    // Enlarged, the graph follows the window's next run; saved, it is drawn for a report with
+    // its title, in the format of the command chosen.
+    void theGraphIsEnlargedAndSavedLikeTheCharts() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        TGraph* graph = form->ChainGraph;
+        form->ChartPages->setCurrentWidget(graph);
+        auto* copy = static_cast<TGraph*>(graph->ShowEnlarged());
+        QCOMPARE(copy->windowTitle(), QString("Граф цепи"));
+        QVERIFY(Texts(copy).contains("Граф цепи"));
+        QCOMPARE(Circles(copy), Circles(graph));
+        PasteMatrix(window, Ruin);
+        window.PressSimulate();
+        QCOMPARE(Circles(copy), 4 + 2);
+        QCOMPARE(AccessibleText(copy, QAccessible::Description),
+                 AccessibleText(graph, QAccessible::Description));
+        copy->close();
+
+        QTemporaryDir folder;
+        const QString png = folder.filePath("граф");
+        const QString svg = folder.filePath("граф.svg");
+        for (const QString& path : {png, svg}) {
+            SetFileChooser([&](TFileDialogKind) { return path.toStdString(); });
+            graph->actions()[path == png ? 1 : 2]->trigger();
+        }
+        SetFileChooser(nullptr);
+        QVERIFY(window.errors.empty());
+        QCOMPARE(QImage(png + ".png", "PNG").size(), QSize(1600, 1000));
+        std::ifstream vector(svg.toStdString());
+        const std::string text((std::istreambuf_iterator<char>(vector)),
+                               std::istreambuf_iterator<char>());
+        QVERIFY(text.find(">Граф цепи<") != std::string::npos);
+        QVERIFY(text.find(">" + WindowFixture::Local("0,5") + "<") != std::string::npos);
+    }
+
+    // Every text and line of the drawing stands out from its background in the theme in use.
+    void theGraphIsReadable() {
+        WindowFixture window;
+        window.PressSimulate();
+        TGraph* graph = window.form->ChainGraph;
+        const QColor background = graph->backgroundBrush().color();
+        int checked = 0;
+        for (QGraphicsItem* item : graph->scene()->items()) {
+            QColor ink;
+            if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item))
+                ink = text->brush().color();
+            else if (auto* line = dynamic_cast<QAbstractGraphicsShapeItem*>(item);
+                     line != nullptr && line->pen().style() != Qt::NoPen)
+                ink = line->pen().color();
+            else
+                continue;
+            ++checked;
+            QVERIFY2(ContrastRatio(ink, background) >= 4.5,
+                     qPrintable(ink.name() + " on " + background.name()));
+        }
+        QVERIFY(checked > 10);
+    }
+};
+
+int main(int argc, char** argv) {
+    TApplication application(argc, argv);
+    Application->Initialize();
+    GraphTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "GraphTest.moc"

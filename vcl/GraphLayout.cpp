@@ -1,0 +1,302 @@
+#include "GraphLayout.h"
+
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double LineWidth = 1.5;
+constexpr double HeadLength = 9;
+constexpr double HeadWidth = 7;
+// Between a label and what it must not touch, so that the eye tells them apart.
+constexpr double Clearance = 3;
+// How far a loop reaches beyond its state's circle, and the start arrow's length.
+constexpr double LoopReach = 22;
+constexpr double StartLength = 28;
+
+double Length(QPointF v) {
+    return std::hypot(v.x(), v.y());
+}
+
+QPointF Unit(QPointF v) {
+    const double length = Length(v);
+    return length > 0 ? v / length : QPointF(1, 0);
+}
+
+// Angles of `count` points spaced evenly along an ellipse's perimeter, the first at its left
+// end and the rest clockwise on the screen: evenly spaced angles would crowd the states
+// together at the ends of a wide ellipse.
+std::vector<double> EvenlyAlongEllipse(int count, double rx, double ry) {
+    constexpr int Steps = 3600;
+    std::vector<double> along(Steps + 1, 0); // the perimeter's length up to each step
+    const auto at = [&](int step) {
+        const double angle = std::numbers::pi + 2 * std::numbers::pi * step / Steps;
+        return QPointF(rx * std::cos(angle), ry * std::sin(angle));
+    };
+    for (int step = 1; step <= Steps; ++step)
+        along[step] = along[step - 1] +
+                      std::hypot((at(step) - at(step - 1)).x(), (at(step) - at(step - 1)).y());
+    std::vector<double> angles;
+    for (int point = 0; point < count; ++point) {
+        const double wanted = along[Steps] * point / count;
+        const auto step = std::lower_bound(along.begin(), along.end(), wanted) - along.begin();
+        angles.push_back(std::numbers::pi +
+                         2 * std::numbers::pi * static_cast<double>(step) / Steps);
+    }
+    return angles;
+}
+
+// A quarter turn clockwise on the screen, whose y axis points down: the right-hand side of a
+// walk along v.
+QPointF Right(QPointF v) {
+    return {-v.y(), v.x()};
+}
+
+QPointF Turned(QPointF v, double degrees) {
+    const double angle = degrees * std::numbers::pi / 180;
+    return {v.x() * std::cos(angle) - v.y() * std::sin(angle),
+            v.x() * std::sin(angle) + v.y() * std::cos(angle)};
+}
+
+// An arrowhead with its tip at `tip`, pointing along `direction`.
+QPolygonF Head(QPointF tip, QPointF direction) {
+    const QPointF base = tip - Unit(direction) * HeadLength;
+    const QPointF side = Right(Unit(direction)) * (HeadWidth / 2);
+    return QPolygonF({tip, base + side, base - side});
+}
+
+// How far a label reaches from its centre in a direction: half its extent along it.
+double Reach(const QSizeF& label, QPointF direction) {
+    const QPointF unit = Unit(direction);
+    return std::abs(unit.x()) * label.width() / 2 + std::abs(unit.y()) * label.height() / 2;
+}
+
+QRectF Centred(QPointF centre, const QSizeF& size) {
+    return {centre - QPointF(size.width() / 2, size.height() / 2), size};
+}
+
+struct Drawn {
+    QPainterPath path;
+    QPolygonF head;
+    bool loop = false;
+    bool bowOutward = true; // the side its label tries first
+};
+
+// From circle a to circle b, bowed by `bow` to the right of the way from a to b.
+Drawn Bowed(QPointF a, QPointF b, double bow, double radius) {
+    const QPointF control = (a + b) / 2 + Right(Unit(b - a)) * (2 * bow);
+    const QPointF start = a + Unit(control - a) * radius;
+    const QPointF end = b + Unit(control - b) * radius;
+    Drawn drawn;
+    drawn.path.moveTo(start);
+    drawn.path.quadTo(control, end);
+    drawn.head = Head(end, end - control);
+    drawn.bowOutward = bow >= 0;
+    return drawn;
+}
+
+// How close a path comes to a point, from points along it.
+double Nearest(const QPainterPath& path, QPointF point) {
+    double nearest = HUGE_VAL;
+    for (int i = 0; i <= 40; ++i)
+        nearest = std::min(nearest, Length(path.pointAtPercent(i / 40.0) - point));
+    return nearest;
+}
+
+// A loop on the state at `centre`, leaving and entering it around `outward`.
+Drawn Loop(QPointF centre, QPointF outward, double radius) {
+    const double reach = radius + LoopReach * 1.5;
+    Drawn drawn;
+    const QPointF start = centre + Turned(outward, -30) * radius;
+    const QPointF end = centre + Turned(outward, 30) * radius;
+    const QPointF towardsEnd = centre + Turned(outward, 42) * reach;
+    drawn.path.moveTo(start);
+    drawn.path.cubicTo(centre + Turned(outward, -42) * reach, towardsEnd, end);
+    drawn.head = Head(end, end - towardsEnd);
+    drawn.loop = true;
+    return drawn;
+}
+
+// What a label must keep clear of, with each arrow's outline made once.
+struct Obstacles {
+    const GraphPlaces& places;
+    QRectF area;
+    std::vector<QPainterPath> outlines, heads;
+    QPainterPath startOutline;
+    std::vector<QRectF> labels;
+
+    int Collisions(const QRectF& label, size_t own) const {
+        int collisions = area.contains(label) ? 0 : 1;
+        for (const QPointF& centre : places.centres)
+            collisions += Overlap(label, centre, places.radius);
+        for (size_t i = 0; i < outlines.size(); ++i)
+            if (i != own && (outlines[i].intersects(label) || heads[i].intersects(label)))
+                ++collisions;
+        for (const QRectF& other : labels)
+            collisions += Overlap(label, other);
+        return collisions + startOutline.intersects(label) + Overlap(label, places.startWord);
+    }
+};
+
+QPainterPath Outline(const QPainterPath& path) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(LineWidth + 2 * Clearance);
+    return stroker.createStroke(path);
+}
+
+// Places where a label may go, the likeliest first.
+std::vector<QRectF> LabelCandidates(const Drawn& drawn, QPointF stateCentre, QPointF outward,
+                                    double radius, const QSizeF& size) {
+    std::vector<QRectF> candidates;
+    if (drawn.loop) {
+        for (const double turn : {0.0, -35.0, 35.0, -70.0, 70.0}) {
+            const QPointF direction = Turned(outward, turn);
+            const double distance = radius + LoopReach + Clearance + Reach(size, direction);
+            candidates.push_back(Centred(stateCentre + direction * distance, size));
+        }
+        return candidates;
+    }
+    for (const double t : {0.5, 0.4, 0.6, 0.3, 0.7, 0.22, 0.78}) {
+        const QPointF at = drawn.path.pointAtPercent(t);
+        const QPointF along = drawn.path.pointAtPercent(std::min(1.0, t + 0.02)) -
+                              drawn.path.pointAtPercent(std::max(0.0, t - 0.02));
+        const QPointF side = Right(Unit(along)) * (drawn.bowOutward ? 1 : -1);
+        const double apart = Reach(size, side) + LineWidth / 2 + Clearance;
+        for (const double sign : {1.0, -1.0})
+            candidates.push_back(Centred(at + side * (sign * apart), size));
+        candidates.push_back(Centred(at, size));
+    }
+    // Then farther out on the bow's side, where a crowd of arrows leaves room.
+    for (const double t : {0.5, 0.35, 0.65}) {
+        const QPointF at = drawn.path.pointAtPercent(t);
+        const QPointF along =
+            drawn.path.pointAtPercent(t + 0.02) - drawn.path.pointAtPercent(t - 0.02);
+        const QPointF side = Right(Unit(along)) * (drawn.bowOutward ? 1 : -1);
+        for (const double times : {2.0, 3.0})
+            candidates.push_back(
+                Centred(at + side * (times * (Reach(size, side) + Clearance)), size));
+    }
+    return candidates;
+}
+
+} // namespace
+
+bool Overlap(const QRectF& label, const QRectF& other) {
+    return label.adjusted(-Clearance, -Clearance, Clearance, Clearance).intersects(other);
+}
+
+bool Overlap(const QRectF& label, const QPainterPath& arrow, double lineWidth) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(lineWidth);
+    return stroker.createStroke(arrow).intersects(label);
+}
+
+bool Overlap(const QRectF& label, QPointF centre, double radius) {
+    const QPointF nearest(std::clamp(centre.x(), label.left(), label.right()),
+                          std::clamp(centre.y(), label.top(), label.bottom()));
+    return Length(nearest - centre) < radius + Clearance;
+}
+
+GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF& stateLabel) {
+    GraphPlaces places;
+    places.radius = std::max(14.0, std::hypot(stateLabel.width(), stateLabel.height()) / 2 + 4);
+    const double radius = places.radius;
+    double widest = shape.startWord.width(), tallest = shape.startWord.height();
+    for (const GraphShape::Arrow& arrow : shape.arrows) {
+        widest = std::max(widest, arrow.label.width());
+        tallest = std::max(tallest, arrow.label.height());
+    }
+    // Room around the ellipse for loops and their labels.
+    const double marginX = radius + LoopReach + Clearance + std::min(widest, area.width() / 6);
+    const double marginY = radius + LoopReach + Clearance + tallest;
+    const QPointF middle = area.center();
+    const double rx = std::max(0.0, area.width() / 2 - marginX);
+    const double ry = std::max(0.0, area.height() / 2 - marginY);
+    const std::vector<double> angles = EvenlyAlongEllipse(shape.states, rx, ry);
+    for (const double angle : angles)
+        places.centres.push_back(
+            shape.states == 1 ? middle
+                              : middle + QPointF(rx * std::cos(angle), ry * std::sin(angle)));
+    const auto outward = [&](int state) {
+        const QPointF from = places.centres[state] - middle;
+        return Length(from) > 0 ? Unit(from) : QPointF(0, -1);
+    };
+
+    std::vector<Drawn> drawn;
+    const auto hasArrow = [&](int from, int to) {
+        return std::any_of(
+            shape.arrows.begin(), shape.arrows.end(),
+            [&](const GraphShape::Arrow& a) { return a.from == from && a.to == to; });
+    };
+    const auto clearOfStates = [&](const Drawn& arrow, int from, int to) {
+        for (int state = 0; state < shape.states; ++state)
+            if (state != from && state != to &&
+                Nearest(arrow.path, places.centres[state]) < radius + LineWidth + Clearance)
+                return false;
+        return true;
+    };
+    for (const GraphShape::Arrow& arrow : shape.arrows) {
+        const QPointF a = places.centres[arrow.from], b = places.centres[arrow.to];
+        if (arrow.from == arrow.to) {
+            drawn.push_back(Loop(a, outward(arrow.from), radius));
+            continue;
+        }
+        // Both ways drawn: each bows to its own right, so the two stay apart.
+        const double length = Length(b - a);
+        const bool both = hasArrow(arrow.to, arrow.from);
+        const double base = both ? std::max(0.12 * length, 10.0) : 0;
+        Drawn chosen = Bowed(a, b, base, radius);
+        for (const double more : {0.15, -0.15, 0.3, -0.3, 0.45}) {
+            if (clearOfStates(chosen, arrow.from, arrow.to))
+                break;
+            if (both && more < 0)
+                continue; // bowed left, it would cross the way back
+            chosen = Bowed(a, b, base + more * length, radius);
+        }
+        drawn.push_back(chosen);
+    }
+    for (const Drawn& arrow : drawn) {
+        places.arrows.push_back(arrow.path);
+        places.heads.push_back(arrow.head);
+    }
+
+    // State 0 marked by an arrow from nowhere, beside its loop's place.
+    if (shape.states > 0) {
+        const QPointF direction = Turned(outward(0), -60);
+        const QPointF tip = places.centres[0] + direction * radius;
+        const QPointF tail = tip + direction * StartLength;
+        places.startArrow.moveTo(tail);
+        places.startArrow.lineTo(tip);
+        places.startHead = Head(tip, tip - tail);
+        places.startWord = Centred(
+            tail + direction * (Reach(shape.startWord, direction) + Clearance), shape.startWord);
+    }
+
+    Obstacles obstacles{places, area, {}, {}, Outline(places.startArrow), {}};
+    for (size_t i = 0; i < places.arrows.size(); ++i) {
+        obstacles.outlines.push_back(Outline(places.arrows[i]));
+        obstacles.heads.emplace_back();
+        obstacles.heads.back().addPolygon(places.heads[i]);
+    }
+    for (size_t i = 0; i < shape.arrows.size(); ++i) {
+        const GraphShape::Arrow& arrow = shape.arrows[i];
+        QRectF best;
+        int fewest = -1;
+        for (const QRectF& candidate : LabelCandidates(drawn[i], places.centres[arrow.from],
+                                                       outward(arrow.from), radius, arrow.label)) {
+            const int collisions = obstacles.Collisions(candidate, i);
+            if (fewest < 0 || collisions < fewest) {
+                best = candidate;
+                fewest = collisions;
+            }
+            if (fewest == 0)
+                break;
+        }
+        obstacles.labels.push_back(best);
+        places.labels.push_back(best);
+    }
+    return places;
+}

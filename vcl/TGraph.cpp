@@ -1,0 +1,156 @@
+#include "TGraph.h"
+
+#include "GraphLayout.h"
+#include "TForm.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QTextDocument>
+
+namespace {
+
+constexpr double LineWidth = 1.5;
+// Around a text, so that a line passing under a label does not touch its letters.
+const QSizeF Padding(4, 2);
+// How far inside a state's circle an ending state's second circle is drawn.
+constexpr double DoubleCircleGap = 4;
+
+} // namespace
+
+TGraph::TGraph(TForm* owner) : TGraph(static_cast<QWidget*>(owner)) {}
+
+TGraph::TGraph(QWidget* parent) : TPicture(parent) {
+    ApplyPalette();
+}
+
+std::unique_ptr<TPicture> TGraph::NewCopy() const {
+    return std::unique_ptr<TPicture>(new TGraph(static_cast<QWidget*>(nullptr)));
+}
+
+void TGraph::CopyInto(TPicture& picture) const {
+    auto& copy = static_cast<TGraph&>(picture);
+    copy.states_ = states_;
+    copy.arrows_ = arrows_;
+    copy.startWord_ = startWord_;
+    copy.message_ = message_;
+    copy.setAccessibleDescription(accessibleDescription());
+    copy.SetTitle(Title());
+    copy.Redraw();
+}
+
+void TGraph::Show(const std::vector<TGraphState>& states, const std::vector<TGraphArrow>& arrows,
+                  const std::string& startWord, const std::string& description) {
+    states_ = states;
+    arrows_ = arrows;
+    startWord_ = startWord;
+    message_.clear();
+    setAccessibleDescription(QString::fromStdString(description));
+    Redraw();
+    Changed(!states_.empty());
+}
+
+void TGraph::ShowMessage(const std::string& message) {
+    states_.clear();
+    arrows_.clear();
+    message_ = message;
+    setAccessibleDescription(QString::fromStdString(message));
+    Redraw();
+    Changed(false);
+}
+
+void TGraph::ApplyPalette() {
+    Redraw();
+}
+
+void TGraph::ShowTitle(const QString&) {
+    Redraw();
+}
+
+void TGraph::resizeEvent(QResizeEvent* event) {
+    TPicture::resizeEvent(event);
+    Redraw();
+}
+
+void TGraph::AddText(const QString& text, QPointF centre, bool onPatch) {
+    auto* item = scene()->addSimpleText(text, font());
+    item->setBrush(palette().color(QPalette::Text));
+    const QSizeF size = item->boundingRect().size();
+    item->setPos(centre - QPointF(size.width() / 2, size.height() / 2));
+    if (onPatch) {
+        const QSizeF patch = size + Padding;
+        auto* background =
+            scene()->addRect(QRectF(centre - QPointF(patch.width() / 2, patch.height() / 2), patch),
+                             Qt::NoPen, palette().color(QPalette::Base));
+        background->setZValue(item->zValue() - 0.5);
+    }
+}
+
+// Drawn anew at every size: the states spread over the room there is.
+void TGraph::Redraw() {
+    scene()->clear();
+    const QRectF whole(QPointF(), QSizeF(viewport()->size()));
+    setSceneRect(whole);
+    const QPalette& colours = palette();
+    setBackgroundBrush(colours.color(QPalette::Base));
+    const QColor ink = colours.color(QPalette::Text);
+    QRectF area = whole.adjusted(4, 4, -4, -4);
+    if (isWindow() && !Title().empty()) {
+        QFont titleFont = font();
+        titleFont.setBold(true);
+        auto* title = scene()->addSimpleText(QString::fromStdString(Title()), titleFont);
+        title->setBrush(ink);
+        const QSizeF size = title->boundingRect().size();
+        title->setPos(whole.center().x() - size.width() / 2, area.top() + 4);
+        area.setTop(area.top() + size.height() + 8);
+    }
+    if (!message_.empty()) {
+        auto* text = scene()->addText(QString::fromStdString(message_), font());
+        text->setDefaultTextColor(ink);
+        text->setTextWidth(area.width() * 0.8);
+        text->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
+        const QSizeF size = text->boundingRect().size();
+        text->setPos(area.center() - QPointF(size.width() / 2, size.height() / 2));
+        return;
+    }
+    if (states_.empty())
+        return;
+
+    const QFontMetricsF metrics(font());
+    const auto sizeOf = [&](const std::string& text) {
+        return metrics.size(0, QString::fromStdString(text)) + Padding;
+    };
+    GraphShape shape;
+    shape.states = static_cast<int>(states_.size());
+    QSizeF widestName;
+    for (const TGraphState& state : states_)
+        widestName = widestName.expandedTo(metrics.size(0, QString::fromStdString(state.name)));
+    for (const TGraphArrow& arrow : arrows_)
+        shape.arrows.push_back({arrow.from, arrow.to, sizeOf(arrow.label)});
+    shape.startWord = sizeOf(startWord_);
+    const GraphPlaces places = PlaceGraph(shape, area, widestName);
+
+    const QPen line(ink, LineWidth);
+    for (size_t i = 0; i < places.arrows.size(); ++i) {
+        scene()->addPath(places.arrows[i], line);
+        scene()->addPolygon(places.heads[i], QPen(ink, 1), ink);
+    }
+    scene()->addPath(places.startArrow, line);
+    scene()->addPolygon(places.startHead, QPen(ink, 1), ink);
+    AddText(QString::fromStdString(startWord_), places.startWord.center(), false);
+    const double radius = places.radius;
+    for (size_t state = 0; state < states_.size(); ++state) {
+        const QPointF centre = places.centres[state];
+        scene()->addEllipse(QRectF(centre - QPointF(radius, radius), QSizeF(2, 2) * radius), line,
+                            colours.color(QPalette::Base));
+        if (states_[state].ending) {
+            const double inner = radius - DoubleCircleGap;
+            scene()->addEllipse(QRectF(centre - QPointF(inner, inner), QSizeF(2, 2) * inner),
+                                QPen(ink, 1));
+        }
+        AddText(QString::fromStdString(states_[state].name), centre, false);
+    }
+    for (size_t i = 0; i < arrows_.size(); ++i)
+        AddText(QString::fromStdString(arrows_[i].label), places.labels[i].center(), true);
+}

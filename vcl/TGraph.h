@@ -1,0 +1,50 @@
+#pragma once
+
+#include "TPicture.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TForm;
+
+struct TGraphState {
+    std::string name;
+    bool ending = false; // drawn as a double circle
+};
+
+struct TGraphArrow {
+    int from, to; // states, counted from 0; the same for a loop
+    std::string label;
+};
+
+// A directed graph drawn as states in circles and labelled arrows between them (see
+// PlaceGraph), the first state marked by an arrow from nowhere as where walks start.
+class TGraph : public TPicture {
+public:
+    explicit TGraph(TForm* owner);
+
+    // `startWord` is written at the tail of the start's arrow; a screen reader hears
+    // `description`.
+    void Show(const std::vector<TGraphState>& states, const std::vector<TGraphArrow>& arrows,
+              const std::string& startWord, const std::string& description);
+    // In place of a drawing, such as why there is none; a screen reader hears it too.
+    void ShowMessage(const std::string& message);
+
+protected:
+    std::unique_ptr<TPicture> NewCopy() const override;
+    void CopyInto(TPicture& copy) const override;
+    void ApplyPalette() override;
+    void ShowTitle(const QString& title) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    explicit TGraph(QWidget* parent); // with no parent, a copy in a window of its own
+    void Redraw();
+    // Adds a text centred on `centre` over a patch of the background, and returns its box.
+    void AddText(const QString& text, QPointF centre, bool onPatch);
+
+    std::vector<TGraphState> states_;
+    std::vector<TGraphArrow> arrows_;
+    std::string startWord_, message_;
+};

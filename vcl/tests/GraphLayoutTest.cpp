@@ -1,0 +1,129 @@
+#include "GraphLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A chain's positive entries as a drawing has them, each labelled as the window writes it.
+struct Chain {
+    const char* name;
+    std::vector<std::vector<const char*>> rows; // "" for a zero entry
+};
+
+// About as large as the window's font writes them: 7 pixels a character.
+QSizeF TextSize(const std::string& text) {
+    return {7.0 * static_cast<double>(text.size()) + 4, 17};
+}
+
+GraphShape ShapeOf(const Chain& chain) {
+    GraphShape shape;
+    shape.states = static_cast<int>(chain.rows.size());
+    for (int from = 0; from < shape.states; ++from)
+        for (int to = 0; to < shape.states; ++to)
+            if (const std::string label = chain.rows[from][to]; !label.empty())
+                shape.arrows.push_back({from, to, TextSize(label)});
+    shape.startWord = TextSize("начало");
+    return shape;
+}
+
+// A walk on 0..n-1 that stays at 0 or moves up, moves either way inside, and ends at n-1.
+Chain Walk(int n) {
+    Chain chain{"walk", std::vector<std::vector<const char*>>(n, std::vector<const char*>(n, ""))};
+    chain.rows[0][0] = "0,5";
+    chain.rows[0][1] = "0,5";
+    for (int state = 1; state + 1 < n; ++state)
+        chain.rows[state][state - 1] = chain.rows[state][state + 1] = "0,5";
+    chain.rows[n - 1][n - 1] = "1";
+    return chain;
+}
+
+// Waiting for n-1 successes in a row: each success moves up, each failure back to the start.
+Chain SuccessRuns(int n) {
+    Chain chain{"success runs",
+                std::vector<std::vector<const char*>>(n, std::vector<const char*>(n, ""))};
+    for (int state = 0; state + 1 < n; ++state) {
+        chain.rows[state][0] = "0,4";
+        chain.rows[state][state + 1] = "0,6";
+    }
+    chain.rows[n - 1][n - 1] = "1";
+    return chain;
+}
+
+// How close a path comes to a point.
+double Nearest(const QPainterPath& path, QPointF point) {
+    double nearest = HUGE_VAL;
+    for (int i = 0; i <= 200; ++i) {
+        const QPointF along = path.pointAtPercent(i / 200.0) - point;
+        nearest = std::min(nearest, std::hypot(along.x(), along.y()));
+    }
+    return nearest;
+}
+
+} // namespace
+
+// Up to 12 states, nothing written is covered: no label touches another label, a state, an
+// arrow not its own, or the start's mark, and no arrow runs through a state between its ends.
+TEST(GraphLayout, LabelsAndArrowsStayClearOfEachOther) {
+    const std::vector<Chain> chains = {
+        {"default",
+         {{"0,5", "0,2", "0,3", ""},
+          {"0,5", "", "0,3", "0,2"},
+          {"1", "", "", ""},
+          {"1", "", "", ""}}},
+        {"gambler's ruin",
+         {{"", "0,5", "0,5", ""}, {"0,5", "", "", "0,5"}, {"", "", "1", ""}, {"", "", "", "1"}}},
+        {"drunkard's walk",
+         {{"", "0,5", "0,5", "", ""},
+          {"0,5", "", "", "0,5", ""},
+          {"0,5", "", "", "", "0,5"},
+          {"", "", "", "1", ""},
+          {"", "", "", "", "1"}}},
+        {"cycle of three",
+         {{"", "1", "", ""}, {"", "", "1", ""}, {"0,5", "", "", "0,5"}, {"", "", "", "1"}}},
+        {"tiny entry", {{"0,999999999", "1E-9"}, {"", "1"}}},
+        {"one state", {{"1"}}},
+        Walk(12),
+        SuccessRuns(12),
+    };
+    // The size of a saved picture, less its title; and the chart page of an enlarged window.
+    for (const QRectF area : {QRectF(0, 30, 800, 470), QRectF(0, 0, 930, 470)}) {
+        for (const Chain& chain : chains) {
+            SCOPED_TRACE(std::string(chain.name) + " in " + std::to_string(area.width()));
+            const GraphShape shape = ShapeOf(chain);
+            const GraphPlaces places = PlaceGraph(shape, area, TextSize("12"));
+            ASSERT_EQ(places.labels.size(), shape.arrows.size());
+            for (size_t i = 0; i < places.labels.size(); ++i) {
+                const QRectF& label = places.labels[i];
+                EXPECT_TRUE(area.contains(label)) << "label " << i;
+                for (const QPointF& centre : places.centres)
+                    EXPECT_FALSE(Overlap(label, centre, places.radius)) << "label " << i;
+                for (size_t other = 0; other < places.labels.size(); ++other) {
+                    if (other == i)
+                        continue;
+                    EXPECT_FALSE(Overlap(label, places.labels[other]))
+                        << "labels " << i << " and " << other;
+                    EXPECT_FALSE(Overlap(label, places.arrows[other], 1.5))
+                        << "label " << i << " on arrow " << other;
+                }
+                EXPECT_FALSE(Overlap(label, places.startArrow, 1.5)) << "label " << i;
+                EXPECT_FALSE(Overlap(label, places.startWord)) << "label " << i;
+            }
+            for (size_t i = 0; i < shape.arrows.size(); ++i) {
+                for (int state = 0; state < shape.states; ++state) {
+                    if (state != shape.arrows[i].from && state != shape.arrows[i].to) {
+                        EXPECT_GT(Nearest(places.arrows[i], places.centres[state]),
+                                  places.radius + 1)
+                            << "arrow " << i << " through state " << state;
+                    }
+                }
+            }
+            for (const QPointF& centre : places.centres)
+                EXPECT_TRUE(area.contains(centre));
+            EXPECT_TRUE(area.contains(places.startWord));
+        }
+    }
+}
