@@ -335,8 +335,8 @@ void TForm1::ShowGraph(const ChainPlan& plan) {
             if (entry <= 0)
                 continue;
             arrows.push_back({from, to, FloatToStr(entry)});
-            arrowWords += (arrowWords.empty() ? "" : "; ") + name + " → " + std::to_string(to + 1) +
-                          ": " + arrows.back().label;
+            arrowWords += std::string(arrowWords.empty() ? "" : "; ") + "из " + name + " в " +
+                          std::to_string(to + 1) + ": " + arrows.back().label;
         }
     }
     ChainGraph->Show(states, arrows, "начало",

@@ -3,6 +3,7 @@
 #include <QPainterPathStroker>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -98,12 +99,48 @@ Drawn Bowed(QPointF a, QPointF b, double bow, double radius) {
     return drawn;
 }
 
-// How close a path comes to a point, from points along it.
-double Nearest(const QPainterPath& path, QPointF point) {
+// The points a path is drawn through, its curves flattened into short straight pieces.
+QPolygonF Flattened(const QPainterPath& path) {
+    const QList<QPolygonF> pieces = path.toSubpathPolygons();
+    return pieces.isEmpty() ? QPolygonF() : pieces.front();
+}
+
+// How close a line through `points` comes to a point.
+double Nearest(const QPolygonF& points, QPointF point) {
     double nearest = HUGE_VAL;
-    for (int i = 0; i <= 40; ++i)
-        nearest = std::min(nearest, Length(path.pointAtPercent(i / 40.0) - point));
-    return nearest;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        const QPointF from = points[i];
+        const QPointF to = i + 1 < points.size() ? points[i + 1] : from;
+        const QPointF piece = to - from;
+        const double squared = QPointF::dotProduct(piece, piece);
+        const double t =
+            squared > 0 ? std::clamp(QPointF::dotProduct(point - from, piece) / squared, 0.0, 1.0)
+                        : 0.0;
+        const QPointF apart = from + t * piece - point;
+        nearest = std::min(nearest, QPointF::dotProduct(apart, apart));
+    }
+    return std::sqrt(nearest);
+}
+
+// Whether a line through `points` enters a box.
+bool Crosses(const QPolygonF& points, const QRectF& box) {
+    if (!points.boundingRect().intersects(box))
+        return false;
+    const QLineF edges[] = {{box.topLeft(), box.topRight()},
+                            {box.topRight(), box.bottomRight()},
+                            {box.bottomRight(), box.bottomLeft()},
+                            {box.bottomLeft(), box.topLeft()}};
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (box.contains(points[i]))
+            return true;
+        if (i + 1 == points.size())
+            break;
+        const QLineF piece(points[i], points[i + 1]);
+        for (const QLineF& edge : edges)
+            if (piece.intersects(edge, nullptr) == QLineF::BoundedIntersection)
+                return true;
+    }
+    return false;
 }
 
 // A loop on the state at `centre`, leaving and entering it around `outward`.
@@ -124,28 +161,38 @@ Drawn Loop(QPointF centre, QPointF outward, double radius) {
 struct Obstacles {
     const GraphPlaces& places;
     QRectF area;
-    std::vector<QPainterPath> outlines, heads;
-    QPainterPath startOutline;
+    std::vector<QPolygonF> along; // each arrow, flattened
+    std::vector<QPainterPath> heads;
+    QPolygonF start;
     std::vector<QRectF> labels;
 
-    int Collisions(const QRectF& label, size_t own) const {
+    // How many things a label at that place would cover, counted only up to `enough`: the
+    // cheap ones first, since most places of a crowded drawing are given up early.
+    int Collisions(const QRectF& label, size_t own, int enough) const {
         int collisions = area.contains(label) ? 0 : 1;
         for (const QPointF& centre : places.centres)
             collisions += Overlap(label, centre, places.radius);
-        for (size_t i = 0; i < outlines.size(); ++i)
-            if (i != own && (outlines[i].intersects(label) || heads[i].intersects(label)))
-                ++collisions;
         for (const QRectF& other : labels)
             collisions += Overlap(label, other);
-        return collisions + startOutline.intersects(label) + Overlap(label, places.startWord);
+        // Kept apart from a line by half its width and the clearance.
+        const double apart = LineWidth / 2 + Clearance;
+        const QRectF kept = label.adjusted(-apart, -apart, apart, apart);
+        collisions += Overlap(label, places.startWord) + Crosses(start, kept);
+        for (size_t i = 0; i < along.size() && collisions < enough; ++i)
+            if (i != own && (Crosses(along[i], kept) || heads[i].intersects(label)))
+                ++collisions;
+        return collisions < enough ? collisions + !NearestIsOwn(label.center(), own) : collisions;
+    }
+
+    // Whether the arrow nearest a label is its own: else the eye would give it to another.
+    bool NearestIsOwn(QPointF centre, size_t own) const {
+        const double ownDistance = Nearest(along[own], centre);
+        for (size_t arrow = 0; arrow < along.size(); ++arrow)
+            if (arrow != own && Nearest(along[arrow], centre) < ownDistance)
+                return false;
+        return true;
     }
 };
-
-QPainterPath Outline(const QPainterPath& path) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(LineWidth + 2 * Clearance);
-    return stroker.createStroke(path);
-}
 
 // Places where a label may go, the likeliest first.
 std::vector<QRectF> LabelCandidates(const Drawn& drawn, QPointF stateCentre, QPointF outward,
@@ -175,7 +222,7 @@ std::vector<QRectF> LabelCandidates(const Drawn& drawn, QPointF stateCentre, QPo
         const QPointF along =
             drawn.path.pointAtPercent(t + 0.02) - drawn.path.pointAtPercent(t - 0.02);
         const QPointF side = Right(Unit(along)) * (drawn.bowOutward ? 1 : -1);
-        for (const double times : {2.0, 3.0})
+        for (const double times : {2.0, -2.0, 3.0, -3.0})
             candidates.push_back(
                 Centred(at + side * (times * (Reach(size, side) + Clearance)), size));
     }
@@ -213,8 +260,10 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
     const double marginX = radius + LoopReach + Clearance + std::min(widest, area.width() / 6);
     const double marginY = radius + LoopReach + Clearance + tallest;
     const QPointF middle = area.center();
-    const double rx = std::max(0.0, area.width() / 2 - marginX);
+    // No wider than 1.6 times its height: on a wide page, states far apart draw long arrows
+    // that cross more of the others.
     const double ry = std::max(0.0, area.height() / 2 - marginY);
+    const double rx = std::clamp(area.width() / 2 - marginX, 0.0, std::max(ry * 1.6, 60.0));
     const std::vector<double> angles = EvenlyAlongEllipse(shape.states, rx, ry);
     for (const double angle : angles)
         places.centres.push_back(
@@ -234,7 +283,8 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
     const auto clearOfStates = [&](const Drawn& arrow, int from, int to) {
         for (int state = 0; state < shape.states; ++state)
             if (state != from && state != to &&
-                Nearest(arrow.path, places.centres[state]) < radius + LineWidth + Clearance)
+                Nearest(Flattened(arrow.path), places.centres[state]) <
+                    radius + LineWidth + Clearance)
                 return false;
         return true;
     };
@@ -247,7 +297,7 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
         // Both ways drawn: each bows to its own right, so the two stay apart.
         const double length = Length(b - a);
         const bool both = hasArrow(arrow.to, arrow.from);
-        const double base = both ? std::max(0.12 * length, 10.0) : 0;
+        const double base = both ? std::clamp(0.12 * length, 16.0, 30.0) : 0;
         Drawn chosen = Bowed(a, b, base, radius);
         for (const double more : {0.15, -0.15, 0.3, -0.3, 0.45}) {
             if (clearOfStates(chosen, arrow.from, arrow.to))
@@ -275,20 +325,20 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
             tail + direction * (Reach(shape.startWord, direction) + Clearance), shape.startWord);
     }
 
-    Obstacles obstacles{places, area, {}, {}, Outline(places.startArrow), {}};
+    Obstacles obstacles{places, area, {}, {}, Flattened(places.startArrow), {}};
     for (size_t i = 0; i < places.arrows.size(); ++i) {
-        obstacles.outlines.push_back(Outline(places.arrows[i]));
+        obstacles.along.push_back(Flattened(places.arrows[i]));
         obstacles.heads.emplace_back();
         obstacles.heads.back().addPolygon(places.heads[i]);
     }
     for (size_t i = 0; i < shape.arrows.size(); ++i) {
         const GraphShape::Arrow& arrow = shape.arrows[i];
         QRectF best;
-        int fewest = -1;
+        int fewest = INT_MAX;
         for (const QRectF& candidate : LabelCandidates(drawn[i], places.centres[arrow.from],
                                                        outward(arrow.from), radius, arrow.label)) {
-            const int collisions = obstacles.Collisions(candidate, i);
-            if (fewest < 0 || collisions < fewest) {
+            const int collisions = obstacles.Collisions(candidate, i, fewest);
+            if (collisions < fewest) {
                 best = candidate;
                 fewest = collisions;
             }

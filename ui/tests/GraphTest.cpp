@@ -94,8 +94,8 @@ private slots:
         QCOMPARE(AccessibleText(graph, QAccessible::Name), QString("Граф цепи"));
         QCOMPARE(AccessibleText(graph, QAccessible::Description).toStdString(),
                  WindowFixture::Local("Состояния: 1 (начало), 2, 3 (конечное), 4 (конечное). "
-                                      "Переходы с вероятностями: 1 → 2: 0,5; 1 → 3: 0,5; "
-                                      "2 → 1: 0,5; 2 → 4: 0,5; 3 → 3: 1; 4 → 4: 1."));
+                                      "Переходы с вероятностями: из 1 в 2: 0,5; из 1 в 3: 0,5; "
+                                      "из 2 в 1: 0,5; из 2 в 4: 0,5; из 3 в 3: 1; из 4 в 4: 1."));
 
         // The next run's chain replaces it; a failed run leaves none.
         window.form->Edit1->SetText("4");
@@ -105,7 +105,7 @@ private slots:
                              {"0", "0", "0", "1"}});
         window.PressSimulate();
         QCOMPARE(Circles(graph), 4 + 1);
-        QVERIFY(AccessibleText(graph, QAccessible::Description).contains("1 → 1: "));
+        QVERIFY(AccessibleText(graph, QAccessible::Description).contains("из 1 в 1: "));
         window.form->StringGrid1->SetCell(0, 0, "x");
         window.PressSimulate();
         QVERIFY(!window.errors.empty());
@@ -140,7 +140,7 @@ private slots:
                                 "разборчиво: рисуются цепи не больше чем из 12 состояний.";
         if (drawn) {
             QCOMPARE(Circles(graph), states + 1);
-            QVERIFY(AccessibleText(graph, QAccessible::Description).contains("12 → 12: 1."));
+            QVERIFY(AccessibleText(graph, QAccessible::Description).contains("из 12 в 12: 1."));
         } else {
             QCOMPARE(Texts(graph), QStringList{message});
             QCOMPARE(AccessibleText(graph, QAccessible::Description), message);
@@ -190,6 +190,7 @@ private slots:
         window.PressSimulate();
         TGraph* graph = window.form->ChainGraph;
         const QColor background = graph->backgroundBrush().color();
+        QCOMPARE(background.lightness() < 128, DarkThemeAsked()); // the theme asked for
         int checked = 0;
         for (QGraphicsItem* item : graph->scene()->items()) {
             QColor ink;

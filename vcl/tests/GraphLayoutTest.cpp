@@ -65,8 +65,9 @@ double Nearest(const QPainterPath& path, QPointF point) {
 
 } // namespace
 
-// Up to 12 states, nothing written is covered: no label touches another label, a state, an
-// arrow not its own, or the start's mark, and no arrow runs through a state between its ends.
+// Up to 12 states, nothing written is covered or misread: no label touches another label, a
+// state, an arrow not its own, or the start's mark, each is nearer its own arrow than any
+// other, and no arrow runs through a state between its ends.
 TEST(GraphLayout, LabelsAndArrowsStayClearOfEachOther) {
     const std::vector<Chain> chains = {
         {"default",
@@ -110,6 +111,11 @@ TEST(GraphLayout, LabelsAndArrowsStayClearOfEachOther) {
                         << "label " << i << " on arrow " << other;
                 }
                 EXPECT_FALSE(Overlap(label, places.startArrow, 1.5)) << "label " << i;
+                // Read as the label of the arrow nearest it.
+                const double own = Nearest(places.arrows[i], label.center());
+                for (size_t other = 0; other < places.arrows.size(); ++other)
+                    EXPECT_GE(Nearest(places.arrows[other], label.center()), own - 0.5)
+                        << "label " << i << " nearer arrow " << other;
                 EXPECT_FALSE(Overlap(label, places.startWord)) << "label " << i;
             }
             for (size_t i = 0; i < shape.arrows.size(); ++i) {
