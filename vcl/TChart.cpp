@@ -164,6 +164,8 @@ TChart::TChart(QWidget* parent) : TPicture(parent), chart_(new QChart()) {
     scene()->addItem(chart_);
     chart_->legend()->setAlignment(Qt::AlignBottom);
     chart_->setBackgroundRoundness(0);
+    chart_->setTitleFont(PictureFont(chart_->titleFont()));
+    chart_->legend()->setFont(PictureFont(chart_->legend()->font()));
     ApplyPalette();
 }
 
@@ -364,7 +366,7 @@ void TChart::FitAxes() {
     }
     // The plot is about as wide as the chart less the vertical axis's labels and title.
     const double plotWidth = std::max(width() - 60, 40);
-    const QFont labelsFont = QCategoryAxis().labelsFont();
+    const QFont labelsFont = PictureFont(QCategoryAxis().labelsFont());
     const double span = logarithmic_ ? std::max(1.0, maxX) : maxX;
     const Room across{plotWidth, span, QFontMetrics(labelsFont)};
     QAbstractAxis* horizontal =
@@ -379,6 +381,10 @@ void TChart::FitAxes() {
         verticalRange_ ? RoundAxis(verticalRange_->first, verticalRange_->second, upright, most)
                        : RoundAxis(0, maxY > 0 ? maxY * 1.1 : 1, upright, most);
     vertical->setTitleText(QString::fromStdString(verticalTitle_));
+    for (QAbstractAxis* axis : {horizontal, vertical}) {
+        axis->setLabelsFont(PictureFont(axis->labelsFont()));
+        axis->setTitleFont(PictureFont(axis->titleFont()));
+    }
     chart()->addAxis(horizontal, Qt::AlignBottom);
     chart()->addAxis(vertical, Qt::AlignLeft);
     for (QAbstractSeries* series : chart()->series()) {

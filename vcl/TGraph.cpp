@@ -74,7 +74,7 @@ void TGraph::resizeEvent(QResizeEvent* event) {
 }
 
 void TGraph::AddText(const QString& text, QPointF centre, bool onPatch) {
-    auto* item = scene()->addSimpleText(text, font());
+    auto* item = scene()->addSimpleText(text, PictureFont(font()));
     item->setBrush(palette().color(QPalette::Text));
     const QSizeF size = item->boundingRect().size();
     item->setPos(centre - QPointF(size.width() / 2, size.height() / 2));
@@ -97,7 +97,7 @@ void TGraph::Redraw() {
     const QColor ink = colours.color(QPalette::Text);
     QRectF area = whole.adjusted(4, 4, -4, -4);
     if (isWindow() && !Title().empty()) {
-        QFont titleFont = font();
+        QFont titleFont = PictureFont(font());
         titleFont.setBold(true);
         auto* title = scene()->addSimpleText(QString::fromStdString(Title()), titleFont);
         title->setBrush(ink);
@@ -106,7 +106,7 @@ void TGraph::Redraw() {
         area.setTop(area.top() + size.height() + 8);
     }
     if (!message_.empty()) {
-        auto* text = scene()->addText(QString::fromStdString(message_), font());
+        auto* text = scene()->addText(QString::fromStdString(message_), PictureFont(font()));
         text->setDefaultTextColor(ink);
         text->setTextWidth(area.width() * 0.8);
         text->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
@@ -117,7 +117,7 @@ void TGraph::Redraw() {
     if (states_.empty())
         return;
 
-    const QFontMetricsF metrics(font());
+    const QFontMetricsF metrics(PictureFont(font()));
     const auto sizeOf = [&](const std::string& text) {
         return metrics.size(0, QString::fromStdString(text)) + Padding;
     };

@@ -103,6 +103,11 @@ void TPicture::Follow() {
         CopyInto(*enlarged_);
 }
 
+QFont TPicture::PictureFont(QFont font) {
+    font.setFamily("sans-serif");
+    return font;
+}
+
 std::string TPicture::EndingOf(TPictureFormat format) {
     return format == TPictureFormat::Png ? "png" : "svg";
 }

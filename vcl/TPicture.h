@@ -2,6 +2,7 @@
 
 #include "TControl.h"
 
+#include <QFont>
 #include <QGraphicsView>
 
 #include <functional>
@@ -64,6 +65,12 @@ protected:
     virtual void ShowTitle(const QString& title) = 0;
     // Lays a copy out at its size before it is drawn into a file.
     virtual void Settle() {}
+
+    // `font` in the generic sans-serif family, for every text of a picture. A saved SVG names
+    // the family of each text, and a viewer knows this one by that name, where Qt's default
+    // ("Sans Serif") or the window's Tahoma would send it to a font of other widths, spacing
+    // the words of a title apart.
+    static QFont PictureFont(QFont font);
 
     // After what the picture shows has changed: the keyboard reaches it while it shows
     // something, and an open enlarged copy shows the same.

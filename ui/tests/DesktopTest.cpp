@@ -2,6 +2,7 @@
 // light and a dark theme, the keyboard, and what a screen reader says.
 #include "WindowFixture.h"
 
+#include "SavedPictures.h"
 #include "TFileDialog.h"
 
 #include <QAccessible>
@@ -244,6 +245,9 @@ private slots:
         QVERIFY(text.starts_with("<?xml") && text.find("<svg") != std::string::npos);
         QVERIFY(text.find(title.toStdString()) != std::string::npos);
         QVERIFY(text.find(">" + title.toStdString() + "<") != std::string::npos); // drawn too
+        // Every text in a family a viewer knows by its name, so that it spaces the words as
+        // drawn: Qt's default "Sans Serif" would be a serif font there.
+        QCOMPARE(TextFamilies(text), QStringList{"sans-serif"});
     }
 
     // The enlarged copy shows what the window's chart shows: the next run's lengths, and the

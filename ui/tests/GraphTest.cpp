@@ -2,6 +2,7 @@
 // it, and the picture enlarged and saved.
 #include "WindowFixture.h"
 
+#include "SavedPictures.h"
 #include "TFileDialog.h"
 
 #include <QAccessible>
@@ -182,6 +183,7 @@ private slots:
                                std::istreambuf_iterator<char>());
         QVERIFY(text.find(">Граф цепи<") != std::string::npos);
         QVERIFY(text.find(">" + WindowFixture::Local("0,5") + "<") != std::string::npos);
+        QCOMPARE(TextFamilies(text), QStringList{"sans-serif"});
     }
 
     // Every text and line of the drawing stands out from its background in the theme in use.
