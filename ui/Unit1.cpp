@@ -180,6 +180,7 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
     ShowConvergence(lengths, exact ? std::optional(exact->mean) : std::nullopt);
     ShowGraph(plan);
     ShowExactCheckClick(this); // new lines follow the box
+    ShareOnePanelFont();
 }
 
 // Every ending state, in row order: the share of the run's experiments that ended there, to
@@ -373,6 +374,20 @@ void TForm1::ClearAnalysis() {
     DistributionChart->Clear();
     ConvergenceChart->Clear();
     ChainGraph->ShowMessage(GraphAwaitsRun);
+    ShareOnePanelFont();
+}
+
+// Hidden values count too, so that the box «Показывать точное решение» leaves the font as it
+// is.
+void TForm1::ShareOnePanelFont() {
+    const std::initializer_list<TLabel*> panel = {
+        ExactCaption,  ExactValue,        IntervalCaption,  IntervalValue,
+        SpreadCaption, SampleSpreadValue, ExactSpreadValue, EndingsCaption};
+    int stretch = 100;
+    for (const TLabel* label : panel)
+        stretch = std::min(stretch, label->FittingStretch());
+    for (TLabel* label : panel)
+        label->SetSharedStretch(stretch);
 }
 
 void TForm1::ShowValue(const TLabel* caption, TLabel* value, const std::string& text) {

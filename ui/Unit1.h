@@ -100,6 +100,8 @@ private:
     void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean);
     void ShowGraph(const ChainPlan& plan);
     void ClearAnalysis();
+    // The panel's captions and values in one font, condensed as far as the longest needs.
+    void ShareOnePanelFont();
     // Shows a value of the panel beside its caption. A screen reader reads a label by its
     // accessible name alone, so the value's name says what it is a value of.
     static void ShowValue(const TLabel* caption, TLabel* value, const std::string& text);

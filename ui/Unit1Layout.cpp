@@ -167,6 +167,7 @@ void TForm1::FormResize(TObject*) {
     const int taller = std::max(0, height() - DesignedClientHeight());
     for (const Stretch& stretch : stretches_)
         stretch(wider, taller);
+    ShareOnePanelFont();
 }
 
 // What a screen reader says of each control: a field by the label beside it, a grid cell by

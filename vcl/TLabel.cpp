@@ -44,14 +44,28 @@ void TLabel::changeEvent(QEvent* event) {
         AutoSize();
 }
 
+QFont TLabel::FormFont() const {
+    return parentWidget() ? parentWidget()->font() : font();
+}
+
+int TLabel::FittingStretch() const {
+    const int natural = QFontMetrics(FormFont()).horizontalAdvance(text());
+    return designedWidth_ > 0 && natural > designedWidth_ ? 100 * designedWidth_ / natural : 100;
+}
+
+void TLabel::SetSharedStretch(int stretch) {
+    sharedStretch_ = stretch;
+    AutoSize();
+}
+
 void TLabel::AutoSize() {
     if (wrap_)
         return; // the designed box holds the lines
 
-    QFont condensed = parentWidget() ? parentWidget()->font() : font();
-    const int natural = QFontMetrics(condensed).horizontalAdvance(text());
-    if (designedWidth_ > 0 && natural > designedWidth_) {
-        condensed.setStretch(100 * designedWidth_ / natural);
+    const int stretch = std::min(FittingStretch(), sharedStretch_);
+    if (stretch < 100) {
+        QFont condensed = FormFont();
+        condensed.setStretch(stretch);
         if (condensed != font())
             setFont(condensed);
     } else if (testAttribute(Qt::WA_SetFont)) {

@@ -19,6 +19,12 @@ public:
     // The bounds last set, the label's box, however narrow its text has sized it.
     QRect DesignedBounds() const { return {x(), y(), designedWidth_, height()}; }
     void SetCaption(const std::string& caption);
+    // How far the form's font must be condensed for the caption to fit the designed width, in
+    // percent of its width; 100 when it fits as it is.
+    int FittingStretch() const;
+    // Condensed at least this far, whatever room the caption has: labels that read together
+    // share one font, condensed as far as the longest of them needs.
+    void SetSharedStretch(int stretch);
     // Breaks a long caption into lines within the designed box instead of condensing it.
     void SetWordWrap(bool wrap);
     std::string Caption() const { return text().toStdString(); }
@@ -32,6 +38,9 @@ protected:
 private:
     void AutoSize();
 
+    QFont FormFont() const;
+
     int designedWidth_ = 0;
+    int sharedStretch_ = 100;
     bool wrap_ = false;
 };

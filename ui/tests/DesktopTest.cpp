@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,6 +75,32 @@ private slots:
         form->resize(677, 531);
         QTRY_COMPARE(form->ChartPages->geometry(), pages);
         QCOMPARE(form->ExactCaption->DesignedBounds().width(), 164);
+    }
+
+    // The panel's captions and values read in one font: at the designed size condensed as far
+    // as the longest of them needs, each within its box; with room, the form's own.
+    void thePanelSpeaksInOneFont() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        const std::initializer_list<TLabel*> panel = {
+            form->ExactCaption,     form->ExactValue,    form->IntervalCaption,
+            form->IntervalValue,    form->SpreadCaption, form->SampleSpreadValue,
+            form->ExactSpreadValue, form->EndingsCaption};
+        const auto expectOneFont = [&](bool condensed) {
+            for (TLabel* label : panel) {
+                QCOMPARE(label->font(), form->ExactCaption->font());
+                QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(label->text()) <=
+                             label->DesignedBounds().width(),
+                         qPrintable(label->text()));
+            }
+            QCOMPARE(form->ExactCaption->font().stretch() % 100 != 0, condensed);
+        };
+        // «95% доверительный интервал:» needs more than its 164 pixels in the form's font.
+        expectOneFont(true);
+        form->resize(1280, 800);
+        QTRY_COMPARE(form->ExactCaption->DesignedBounds().width(), 164 + 1280 - 677);
+        expectOneFont(false);
     }
 
     // The file dialogs open where the last file was chosen, also after the program restarts
