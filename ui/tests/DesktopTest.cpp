@@ -28,9 +28,7 @@
 #include <QtCharts/QValueAxis>
 
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -255,20 +253,14 @@ private slots:
         // PNG named "x.svg" is x.svg.png, an SVG named "график" is график.svg.
         const QString png = folder.filePath("x.svg");
         const QString svg = folder.filePath("график");
-        for (const QString& path : {png, svg}) {
-            SetFileChooser([&](TFileDialogKind) { return path.toStdString(); });
-            chart->actions()[path == png ? 1 : 2]->trigger();
-        }
-        SetFileChooser(nullptr);
+        SaveByMenu(chart, png, svg);
         QVERIFY(window.errors.empty());
         QVERIFY(!QFile::exists(png) && !QFile::exists(svg));
         // Drawn for a report: 1600 pixels wide, with the title the small chart leaves out.
         const QImage picture(png + ".png", "PNG");
         QCOMPARE(picture.size(), QSize(1600, 1000));
         QCOMPARE(chart->chart()->title(), QString());
-        std::ifstream vector((svg + ".svg").toStdString());
-        const std::string text((std::istreambuf_iterator<char>(vector)),
-                               std::istreambuf_iterator<char>());
+        const std::string text = FileText(svg + ".svg");
         QVERIFY(text.starts_with("<?xml") && text.find("<svg") != std::string::npos);
         QVERIFY(text.find(title.toStdString()) != std::string::npos);
         QVERIFY(text.find(">" + title.toStdString() + "<") != std::string::npos); // drawn too

@@ -15,8 +15,6 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -171,16 +169,10 @@ private slots:
         QTemporaryDir folder;
         const QString png = folder.filePath("граф");
         const QString svg = folder.filePath("граф.svg");
-        for (const QString& path : {png, svg}) {
-            SetFileChooser([&](TFileDialogKind) { return path.toStdString(); });
-            graph->actions()[path == png ? 1 : 2]->trigger();
-        }
-        SetFileChooser(nullptr);
+        SaveByMenu(graph, png, svg);
         QVERIFY(window.errors.empty());
         QCOMPARE(QImage(png + ".png", "PNG").size(), QSize(1600, 1000));
-        std::ifstream vector(svg.toStdString());
-        const std::string text((std::istreambuf_iterator<char>(vector)),
-                               std::istreambuf_iterator<char>());
+        const std::string text = FileText(svg);
         QVERIFY(text.find(">Граф цепи<") != std::string::npos);
         QVERIFY(text.find(">" + WindowFixture::Local("0,5") + "<") != std::string::npos);
         QCOMPARE(TextFamilies(text), QStringList{"sans-serif"});

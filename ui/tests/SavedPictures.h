@@ -1,9 +1,30 @@
 #pragma once
 
+#include "TFileDialog.h"
+#include "TPicture.h"
+
+#include <QAction>
 #include <QString>
 #include <QStringList>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+
+// Saves a picture by its menu's commands, the file dialog answering `png` for «Сохранить как
+// PNG…» and `svg` for «Сохранить как SVG…».
+inline void SaveByMenu(TPicture* picture, const QString& png, const QString& svg) {
+    for (const QString& path : {png, svg}) {
+        SetFileChooser([&](TFileDialogKind) { return path.toStdString(); });
+        picture->actions()[path == png ? 1 : 2]->trigger();
+    }
+    SetFileChooser(nullptr);
+}
+
+inline std::string FileText(const QString& path) {
+    std::ifstream file(path.toStdString());
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 // The font families of an SVG picture's texts, each once.
 inline QStringList TextFamilies(const std::string& svg) {
