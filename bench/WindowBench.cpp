@@ -1,7 +1,9 @@
 // How long the window takes to apply a matrix size and to run one experiment on a full
-// matrix of that size: what decides the largest size the window accepts. Run it with
-// QT_QPA_PLATFORM=offscreen where there is no display.
+// matrix of that size: what decides the largest size the window accepts; and how long the
+// graph takes to be placed anew, which it is at every size the window passes through while
+// it is resized. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include "DecimalSeparator.h"
+#include "GraphLayout.h"
 #include "Random.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -49,8 +51,21 @@ void SimulateOnce(benchmark::State& state) {
     }
 }
 
+// Every state joined to every state, itself included: the most a graph of that size draws.
+void PlaceCompleteGraph(benchmark::State& state) {
+    GraphShape shape;
+    shape.states = static_cast<int>(state.range(0));
+    for (int from = 0; from < shape.states; ++from)
+        for (int to = 0; to < shape.states; ++to)
+            shape.arrows.push_back({from, to, QSizeF(34, 17)});
+    shape.startWord = QSizeF(50, 17);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlaceGraph(shape, QRectF(0, 0, 930, 450), QSizeF(16, 17)));
+}
+
 } // namespace
 
+BENCHMARK(PlaceCompleteGraph)->Arg(4)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplySize)->Arg(10)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(SimulateOnce)->Arg(10)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
