@@ -118,6 +118,8 @@ TForm1::TForm1() {
     graphCaptions.suggestedName = "граф";
     ChainGraph->SetCaptions(graphCaptions);
     ChainGraph->SetTitle("Граф цепи");
+    ChainGraph->SetCrampedMessage("Граф не помещается здесь: раскройте окно или откройте граф "
+                                  "в отдельном окне (двойной щелчок или Enter)");
     ChartPages->AddPage("Граф", ChainGraph);
     StatesTable = new TListView(this);
     StatesTable->SetColumns({"Строка", "Посещений", "Шагов до конца"});

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double LineWidth = 1.5;
+constexpr double LineWidth = GraphLineWidth;
 constexpr double HeadLength = 9;
 constexpr double HeadWidth = 7;
 // Between a label and what it must not touch, so that the eye tells them apart.
@@ -157,6 +157,17 @@ Drawn Loop(QPointF centre, QPointF outward, double radius) {
     return drawn;
 }
 
+// How near a label may come to what it must keep clear of: how far from a line's middle,
+// and how much nearer another arrow than its own.
+struct Slack {
+    double fromLines, nearerOther;
+};
+// Where a label is sought: clear of lines by the clearance, its own arrow the nearest.
+constexpr Slack Sought{LineWidth / 2 + Clearance, 0};
+// What a label must not do where it is read at all: touch a line, or lie clearly nearer
+// another arrow.
+constexpr Slack Readable{LineWidth / 2, 0.5};
+
 // What a label must keep clear of, with each arrow's outline made once.
 struct Obstacles {
     const GraphPlaces& places;
@@ -168,27 +179,29 @@ struct Obstacles {
 
     // How many things a label at that place would cover, counted only up to `enough`: the
     // cheap ones first, since most places of a crowded drawing are given up early.
-    int Collisions(const QRectF& label, size_t own, int enough) const {
+    int Collisions(const QRectF& label, size_t own, int enough, const Slack& slack) const {
         int collisions = area.contains(label) ? 0 : 1;
         for (const QPointF& centre : places.centres)
             collisions += Overlap(label, centre, places.radius);
         for (const QRectF& other : labels)
             collisions += Overlap(label, other);
-        // Kept apart from a line by half its width and the clearance.
-        const double apart = LineWidth / 2 + Clearance;
+        const double apart = slack.fromLines;
         const QRectF kept = label.adjusted(-apart, -apart, apart, apart);
         collisions += Overlap(label, places.startWord) + Crosses(start, kept);
         for (size_t i = 0; i < along.size() && collisions < enough; ++i)
             if (i != own && (Crosses(along[i], kept) || heads[i].intersects(label)))
                 ++collisions;
-        return collisions < enough ? collisions + !NearestIsOwn(label.center(), own) : collisions;
+        return collisions < enough
+                   ? collisions + !NearestIsOwn(label.center(), own, slack.nearerOther)
+                   : collisions;
     }
 
-    // Whether the arrow nearest a label is its own: else the eye would give it to another.
-    bool NearestIsOwn(QPointF centre, size_t own) const {
+    // Whether the arrow nearest a label is its own, within `slack`: else the eye would give
+    // it to another.
+    bool NearestIsOwn(QPointF centre, size_t own, double slack) const {
         const double ownDistance = Nearest(along[own], centre);
         for (size_t arrow = 0; arrow < along.size(); ++arrow)
-            if (arrow != own && Nearest(along[arrow], centre) < ownDistance)
+            if (arrow != own && Nearest(along[arrow], centre) < ownDistance - slack)
                 return false;
         return true;
     }
@@ -247,18 +260,24 @@ bool Overlap(const QRectF& label, QPointF centre, double radius) {
     return Length(nearest - centre) < radius + Clearance;
 }
 
-GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF& stateLabel) {
+namespace {
+
+// The graph placed on an ellipse that leaves `room` around it, in parts of the room its
+// loops and their labels may take.
+GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSizeF& stateLabel,
+                          double room) {
     GraphPlaces places;
     places.radius = std::max(14.0, std::hypot(stateLabel.width(), stateLabel.height()) / 2 + 4);
     const double radius = places.radius;
-    double widest = shape.startWord.width(), tallest = shape.startWord.height();
+    double widest = 0, tallest = 0;
     for (const GraphShape::Arrow& arrow : shape.arrows) {
         widest = std::max(widest, arrow.label.width());
         tallest = std::max(tallest, arrow.label.height());
     }
     // Room around the ellipse for loops and their labels.
-    const double marginX = radius + LoopReach + Clearance + std::min(widest, area.width() / 6);
-    const double marginY = radius + LoopReach + Clearance + tallest;
+    const double marginX =
+        radius + Clearance + room * (LoopReach + std::min(widest, area.width() / 6));
+    const double marginY = radius + Clearance + room * (LoopReach + tallest);
     const QPointF middle = area.center();
     // No wider than 1.6 times its height: on a wide page, states far apart draw long arrows
     // that cross more of the others.
@@ -275,6 +294,7 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
     };
 
     std::vector<Drawn> drawn;
+    bool crossesStates = false;
     const auto hasArrow = [&](int from, int to) {
         return std::any_of(
             shape.arrows.begin(), shape.arrows.end(),
@@ -306,6 +326,7 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
                 continue; // bowed left, it would cross the way back
             chosen = Bowed(a, b, base + more * length, radius);
         }
+        crossesStates = crossesStates || !clearOfStates(chosen, arrow.from, arrow.to);
         drawn.push_back(chosen);
     }
     for (const Drawn& arrow : drawn) {
@@ -326,6 +347,7 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
     }
 
     Obstacles obstacles{places, area, {}, {}, Flattened(places.startArrow), {}};
+    bool covers = false;
     for (size_t i = 0; i < places.arrows.size(); ++i) {
         obstacles.along.push_back(Flattened(places.arrows[i]));
         obstacles.heads.emplace_back();
@@ -333,20 +355,49 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
     }
     for (size_t i = 0; i < shape.arrows.size(); ++i) {
         const GraphShape::Arrow& arrow = shape.arrows[i];
+        const std::vector<QRectF> candidates = LabelCandidates(
+            drawn[i], places.centres[arrow.from], outward(arrow.from), radius, arrow.label);
+        // The first place clear by the clearance, else the first that covers least.
         QRectF best;
         int fewest = INT_MAX;
-        for (const QRectF& candidate : LabelCandidates(drawn[i], places.centres[arrow.from],
-                                                       outward(arrow.from), radius, arrow.label)) {
-            const int collisions = obstacles.Collisions(candidate, i, fewest);
-            if (collisions < fewest) {
-                best = candidate;
-                fewest = collisions;
+        for (const Slack& slack : {Sought, Readable}) {
+            for (const QRectF& candidate : candidates) {
+                const int collisions = obstacles.Collisions(candidate, i, fewest, slack);
+                if (collisions < fewest) {
+                    best = candidate;
+                    fewest = collisions;
+                }
+                if (fewest == 0)
+                    break;
             }
             if (fewest == 0)
                 break;
+            fewest = INT_MAX; // counted anew with less room
         }
         obstacles.labels.push_back(best);
         places.labels.push_back(best);
+        covers = covers || fewest > 0;
     }
+    // Room between two circles for the arrows that leave and enter them.
+    bool crowded = false;
+    for (size_t a = 0; a < places.centres.size(); ++a)
+        for (size_t b = a + 1; b < places.centres.size(); ++b)
+            crowded = crowded || Length(places.centres[a] - places.centres[b]) <
+                                     2 * (radius + HeadLength + Clearance);
+    places.legible = !covers && !crossesStates && !crowded && area.contains(places.startWord);
     return places;
+}
+
+} // namespace
+
+// Room for every loop and its label first; where that leaves the states too little room,
+// less: the states that have loops are often not those at the ellipse's ends.
+GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF& stateLabel) {
+    const GraphPlaces roomy = PlaceWithRoom(shape, area, stateLabel, 1);
+    if (roomy.legible)
+        return roomy;
+    for (const double room : {0.6, 0.3, 0.0})
+        if (GraphPlaces tighter = PlaceWithRoom(shape, area, stateLabel, room); tighter.legible)
+            return tighter;
+    return roomy;
 }

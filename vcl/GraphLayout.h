@@ -20,11 +20,18 @@ struct GraphShape {
     QSizeF startWord;
 };
 
+// The width of the arrows' lines, which their labels keep clear of.
+constexpr double GraphLineWidth = 1.5;
+
 // Where everything is drawn: the states on an ellipse, state 0 at the left and the rest
 // clockwise; an arrow bowed where the way back is drawn too, or where a straight line would
 // run through another state; each label beside its arrow where it covers no state, no other
-// arrow and no other label, if there is such a place.
+// arrow and no other label, and is nearer its own arrow than any other, if there is such a
+// place, else where it covers fewest.
 struct GraphPlaces {
+    // Whether every label found such a place and the states' circles stand apart: else the
+    // area is too small for the graph to be read.
+    bool legible = false;
     double radius = 0; // of every state's circle
     std::vector<QPointF> centres;
     std::vector<QPainterPath> arrows; // from circle to circle, in GraphShape's order
@@ -35,11 +42,11 @@ struct GraphPlaces {
     QRectF startWord;
 };
 
-// The states' circles have room for `stateLabel` inside; everything stays within `area`.
+// The states' circles have room for `stateLabel` inside; a legible graph stays within `area`.
 GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF& stateLabel);
 
-// What two things of a drawing share: the area where a label overlaps another label, a state
-// or an arrow drawn as a line `lineWidth` wide.
+// Whether a label comes too near another label or a state's circle to be told apart from it
+// (within a few pixels), or touches an arrow drawn as a line `lineWidth` wide.
 bool Overlap(const QRectF& label, const QRectF& other);
-bool Overlap(const QRectF& label, const QPainterPath& arrow, double lineWidth);
 bool Overlap(const QRectF& label, QPointF centre, double radius);
+bool Overlap(const QRectF& label, const QPainterPath& arrow, double lineWidth);

@@ -166,7 +166,7 @@ TChart::TChart(QWidget* parent) : TPicture(parent), chart_(new QChart()) {
     chart_->setBackgroundRoundness(0);
     chart_->setTitleFont(PictureFont(chart_->titleFont()));
     chart_->legend()->setFont(PictureFont(chart_->legend()->font()));
-    ApplyPalette();
+    Restyle();
 }
 
 TChart::~TChart() = default;
@@ -179,6 +179,8 @@ std::unique_ptr<TPicture> TChart::NewCopy() const {
 void TChart::resizeEvent(QResizeEvent* event) {
     TPicture::resizeEvent(event);
     chart_->resize(size());
+    // Never smaller than the chart can be drawn, or the view would cut it off.
+    setMinimumSize(chart_->minimumSize().toSize().expandedTo(minimumSize()));
     setSceneRect(chart_->geometry());
     if (!shown_.empty())
         FitAxes();
@@ -212,7 +214,7 @@ void TChart::CopyInto(TPicture& picture) const {
 }
 
 // Qt Charts draws in colours of its own theme; these follow the desktop's instead.
-void TChart::ApplyPalette() {
+void TChart::Restyle() {
     const QPalette& colours = palette();
     setBackgroundBrush(colours.color(QPalette::Window));
     chart_->setBackgroundBrush(colours.color(QPalette::Base));
@@ -394,7 +396,7 @@ void TChart::FitAxes() {
     if (verticalRange_)
         ClipToVerticalAxis(static_cast<QValueAxis*>(vertical));
     Describe(static_cast<QValueAxis*>(horizontal), static_cast<QValueAxis*>(vertical));
-    ApplyPalette();
+    Restyle();
 }
 
 void TChart::SetDescription(const std::string& shows, AxesWording axes) {

@@ -61,7 +61,7 @@ public:
 protected:
     std::unique_ptr<TPicture> NewCopy() const override;
     void CopyInto(TPicture& copy) const override;
-    void ApplyPalette() override;
+    void Restyle() override;
     void ShowTitle(const QString& title) override;
     void Settle() override;
     void resizeEvent(QResizeEvent* event) override;

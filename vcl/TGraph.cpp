@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double LineWidth = 1.5;
 // Around a text, so that a line passing under a label does not touch its letters.
 const QSizeF Padding(4, 2);
 // How far inside a state's circle an ending state's second circle is drawn.
@@ -22,7 +21,7 @@ constexpr double DoubleCircleGap = 4;
 TGraph::TGraph(TForm* owner) : TGraph(static_cast<QWidget*>(owner)) {}
 
 TGraph::TGraph(QWidget* parent) : TPicture(parent) {
-    ApplyPalette();
+    Restyle();
 }
 
 std::unique_ptr<TPicture> TGraph::NewCopy() const {
@@ -36,8 +35,7 @@ void TGraph::CopyInto(TPicture& picture) const {
     copy.startWord_ = startWord_;
     copy.message_ = message_;
     copy.setAccessibleDescription(accessibleDescription());
-    copy.SetTitle(Title());
-    copy.Redraw();
+    copy.SetTitle(Title()); // and drawn, once
 }
 
 void TGraph::Show(const std::vector<TGraphState>& states, const std::vector<TGraphArrow>& arrows,
@@ -60,7 +58,12 @@ void TGraph::ShowMessage(const std::string& message) {
     Changed(false);
 }
 
-void TGraph::ApplyPalette() {
+void TGraph::Restyle() {
+    Redraw();
+}
+
+void TGraph::SetCrampedMessage(const std::string& message) {
+    crampedMessage_ = message;
     Redraw();
 }
 
@@ -87,6 +90,15 @@ void TGraph::AddText(const QString& text, QPointF centre, bool onPatch) {
     }
 }
 
+void TGraph::AddMessage(const std::string& message, const QRectF& area) {
+    auto* text = scene()->addText(QString::fromStdString(message), PictureFont(font()));
+    text->setDefaultTextColor(palette().color(QPalette::Text));
+    text->setTextWidth(area.width() * 0.8);
+    text->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
+    const QSizeF size = text->boundingRect().size();
+    text->setPos(area.center() - QPointF(size.width() / 2, size.height() / 2));
+}
+
 // Drawn anew at every size: the states spread over the room there is.
 void TGraph::Redraw() {
     scene()->clear();
@@ -106,12 +118,7 @@ void TGraph::Redraw() {
         area.setTop(area.top() + size.height() + 8);
     }
     if (!message_.empty()) {
-        auto* text = scene()->addText(QString::fromStdString(message_), PictureFont(font()));
-        text->setDefaultTextColor(ink);
-        text->setTextWidth(area.width() * 0.8);
-        text->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
-        const QSizeF size = text->boundingRect().size();
-        text->setPos(area.center() - QPointF(size.width() / 2, size.height() / 2));
+        AddMessage(message_, area);
         return;
     }
     if (states_.empty())
@@ -130,8 +137,13 @@ void TGraph::Redraw() {
         shape.arrows.push_back({arrow.from, arrow.to, sizeOf(arrow.label)});
     shape.startWord = sizeOf(startWord_);
     const GraphPlaces places = PlaceGraph(shape, area, widestName);
+    // A copy in a window of its own is drawn whatever its size: the user can enlarge it.
+    if (!places.legible && !isWindow() && !crampedMessage_.empty()) {
+        AddMessage(crampedMessage_, area);
+        return;
+    }
 
-    const QPen line(ink, LineWidth);
+    const QPen line(ink, GraphLineWidth);
     for (size_t i = 0; i < places.arrows.size(); ++i) {
         scene()->addPath(places.arrows[i], line);
         scene()->addPolygon(places.heads[i], QPen(ink, 1), ink);

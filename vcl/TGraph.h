@@ -30,21 +30,26 @@ public:
               const std::string& startWord, const std::string& description);
     // In place of a drawing, such as why there is none; a screen reader hears it too.
     void ShowMessage(const std::string& message);
+    // Shown in the window in place of a drawing too cramped to read at its size there (see
+    // GraphPlaces::legible); a copy in a window of its own is drawn at any size.
+    void SetCrampedMessage(const std::string& message);
 
 protected:
     std::unique_ptr<TPicture> NewCopy() const override;
     void CopyInto(TPicture& copy) const override;
-    void ApplyPalette() override;
+    void Restyle() override;
     void ShowTitle(const QString& title) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     explicit TGraph(QWidget* parent); // with no parent, a copy in a window of its own
     void Redraw();
-    // Adds a text centred on `centre` over a patch of the background, and returns its box.
+    // Adds a text centred on `centre`, over a patch of the background where `onPatch`.
     void AddText(const QString& text, QPointF centre, bool onPatch);
+    // Adds lines of text, centred in `area`.
+    void AddMessage(const std::string& message, const QRectF& area);
 
     std::vector<TGraphState> states_;
     std::vector<TGraphArrow> arrows_;
-    std::string startWord_, message_;
+    std::string startWord_, message_, crampedMessage_;
 };

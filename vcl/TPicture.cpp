@@ -69,8 +69,9 @@ void TPicture::changeEvent(QEvent* event) {
     QGraphicsView::changeEvent(event);
     // Enabling again changes the colours in use, though not the palette: a picture held
     // during a long run would stay greyed.
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange)
-        ApplyPalette();
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::EnabledChange ||
+        event->type() == QEvent::FontChange)
+        Restyle();
 }
 
 TPicture* TPicture::ShowEnlarged() {
@@ -119,7 +120,8 @@ void TPicture::SaveWithDialog(TPictureFormat format) {
                    format == TPictureFormat::Png ? captions_.pngFiles : captions_.svgFiles,
                    captions_.suggestedName + "." + ending, ending);
     if (path && !SaveAs(*path, format))
-        throw Exception(captions_.cannotWrite(PicturePath(*path, format)));
+        throw Exception(captions_.cannotWrite ? captions_.cannotWrite(PicturePath(*path, format))
+                                              : PicturePath(*path, format));
 }
 
 std::string TPicture::PicturePath(const std::string& path, TPictureFormat format) {

@@ -59,8 +59,9 @@ protected:
     virtual std::unique_ptr<TPicture> NewCopy() const = 0;
     // Puts what this picture shows, its title included, into a copy made by NewCopy.
     virtual void CopyInto(TPicture& copy) const = 0;
-    // Takes the desktop's colours again: the palette changed, or the picture was enabled.
-    virtual void ApplyPalette() = 0;
+    // Takes the desktop's colours and the window's font again: either changed, or the
+    // picture was enabled.
+    virtual void Restyle() = 0;
     // The title drawn over a picture in a window of its own.
     virtual void ShowTitle(const QString& title) = 0;
     // Lays a copy out at its size before it is drawn into a file.

@@ -884,6 +884,7 @@ private slots:
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     Application->Initialize();
+    UseThemeAsked();
     CommandsTest test;
     return QTest::qExec(&test, argc, argv);
 }

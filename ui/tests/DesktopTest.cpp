@@ -31,14 +31,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace {
-
-QString AccessibleText(QObject* object, QAccessible::Text what) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
-    return accessible != nullptr ? accessible->text(what) : QString();
-}
-
-} // namespace
+namespace {} // namespace
 
 class DesktopTest : public QObject {
     Q_OBJECT
@@ -526,6 +519,7 @@ private slots:
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     Application->Initialize();
+    UseThemeAsked();
     DesktopTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -19,11 +19,6 @@
 
 namespace {
 
-QString AccessibleText(QObject* object, QAccessible::Text what) {
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
-    return accessible != nullptr ? accessible->text(what) : QString();
-}
-
 // A matrix pasted over the grid from its top-left cell, rows by lines, cells by tabs.
 void PasteMatrix(WindowFixture& window, const std::vector<std::vector<std::string>>& rows) {
     std::string text;
@@ -78,6 +73,7 @@ private slots:
             tabs << form->ChartPages->tabText(page);
         QCOMPARE(tabs, (QStringList{"Распределение", "Сходимость", "Граф", "Состояния"}));
         TGraph* graph = form->ChainGraph;
+        form->ChartPages->setCurrentWidget(graph); // drawn at the size of the page shown
         const QString awaiting = "Граф цепи нарисуется после моделирования";
         QCOMPARE(Texts(graph), QStringList{awaiting});
         QCOMPARE(AccessibleText(graph, QAccessible::Description), awaiting);
@@ -113,7 +109,7 @@ private slots:
     }
 
     // Past twelve states the circles and labels would crowd past reading: the page says so,
-    // to the eye and to the screen reader.
+    // to the eye and to the screen reader. Twelve are drawn where there is room for them.
     void aChainTooLargeToReadIsNotDrawn_data() {
         QTest::addColumn<int>("states");
         QTest::addColumn<bool>("drawn");
@@ -135,10 +131,18 @@ private slots:
         window.PressSimulate();
         QVERIFY(window.errors.empty());
         TGraph* graph = window.form->ChainGraph;
+        window.form->ChartPages->setCurrentWidget(graph);
         const QString message = "Граф из 13 состояний слишком велик, чтобы нарисовать его "
                                 "разборчиво: рисуются цепи не больше чем из 12 состояний.";
         if (drawn) {
-            QCOMPARE(Circles(graph), states + 1);
+            // Too cramped on the page of the window as designed, it asks for room; in the
+            // enlarged window it is drawn.
+            QCOMPARE(Texts(graph),
+                     QStringList{"Граф не помещается здесь: раскройте окно или откройте граф в "
+                                 "отдельном окне (двойной щелчок или Enter)"});
+            QCOMPARE(graph->focusPolicy(), Qt::StrongFocus);
+            window.form->resize(1280, 800);
+            QTRY_COMPARE(Circles(graph), states + 1);
             QVERIFY(AccessibleText(graph, QAccessible::Description).contains("из 12 в 12: 1."));
         } else {
             QCOMPARE(Texts(graph), QStringList{message});
@@ -183,6 +187,7 @@ private slots:
         WindowFixture window;
         window.PressSimulate();
         TGraph* graph = window.form->ChainGraph;
+        window.form->ChartPages->setCurrentWidget(graph);
         const QColor background = graph->backgroundBrush().color();
         QCOMPARE(background.lightness() < 128, DarkThemeAsked()); // the theme asked for
         int checked = 0;
@@ -206,6 +211,7 @@ private slots:
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     Application->Initialize();
+    UseThemeAsked();
     GraphTest test;
     return QTest::qExec(&test, argc, argv);
 }

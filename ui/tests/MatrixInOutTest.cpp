@@ -385,6 +385,7 @@ private slots:
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     Application->Initialize();
+    UseThemeAsked();
     MatrixInOutTest test;
     return QTest::qExec(&test, argc, argv);
 }

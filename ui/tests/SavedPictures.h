@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 // Saves a picture by its menu's commands, the file dialog answering `png` for «Сохранить как
 // PNG…» and `svg` for «Сохранить как SVG…».
 inline void SaveByMenu(TPicture* picture, const QString& png, const QString& svg) {
+    QCOMPARE(picture->actions().size(), 3);
     for (const QString& path : {png, svg}) {
         SetFileChooser([&](TFileDialogKind) { return path.toStdString(); });
         picture->actions()[path == png ? 1 : 2]->trigger();
@@ -31,7 +33,10 @@ inline QStringList TextFamilies(const std::string& svg) {
     QStringList families;
     for (size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
         const std::string attribute = "font-family=\"";
-        const size_t from = svg.find(attribute, at) + attribute.size();
+        const size_t found = svg.find(attribute, at);
+        if (found == std::string::npos || found > svg.find('>', at))
+            return {"a text without a font family"};
+        const size_t from = found + attribute.size();
         const QString family = QString::fromStdString(svg.substr(from, svg.find('"', from) - from));
         if (!families.contains(family))
             families << family;

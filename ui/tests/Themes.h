@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QColor>
 #include <QPalette>
 
@@ -42,4 +43,10 @@ inline QPalette ThemePalette(bool dark) {
 inline bool DarkThemeAsked() {
     const char* theme = std::getenv("MARKOV_TEST_THEME");
     return theme != nullptr && std::string(theme) == "dark";
+}
+
+// Once, before the tests: a test may set a palette of its own for itself.
+inline void UseThemeAsked() {
+    if (DarkThemeAsked())
+        QApplication::setPalette(ThemePalette(true));
 }

@@ -7,6 +7,7 @@
 #include "Unit1.h"
 #include "Utf8.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QStandardPaths>
 #include <QTest>
@@ -14,6 +15,12 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// What a screen reader hears of a control.
+inline QString AccessibleText(QObject* object, QAccessible::Text what) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
+    return accessible != nullptr ? accessible->text(what) : QString();
+}
 
 // What the error box would have shown.
 struct ShownError {
@@ -30,8 +37,6 @@ public:
         // Settings the window keeps (the file dialogs' folder) go to a test location, not
         // into the user's own.
         QStandardPaths::setTestModeEnabled(true);
-        if (DarkThemeAsked())
-            QApplication::setPalette(ThemePalette(true));
         GeneratorSeed = 0;
         MatrixSize = 0;
         TransitionMatrix.clear();

@@ -16,7 +16,7 @@ struct Chain {
 
 // About as large as the window's font writes them: 7 pixels a character.
 QSizeF TextSize(const std::string& text) {
-    return {7.0 * static_cast<double>(text.size()) + 4, 17};
+    return {7.0 * static_cast<double>(QString::fromStdString(text).size()) + 4, 17};
 }
 
 GraphShape ShapeOf(const Chain& chain) {
@@ -63,12 +63,51 @@ double Nearest(const QPainterPath& path, QPointF point) {
     return nearest;
 }
 
+// Nothing written is covered or misread: no label touches another label, a state, an arrow
+// not its own, or the start's mark, each is nearer its own arrow than any other, no arrow runs
+// through a state between its ends, and everything stays within the area.
+void ExpectClean(const GraphShape& shape, const GraphPlaces& places, const QRectF& area) {
+    ASSERT_EQ(places.labels.size(), shape.arrows.size());
+    for (size_t i = 0; i < places.labels.size(); ++i) {
+        const QRectF& label = places.labels[i];
+        EXPECT_TRUE(area.contains(label)) << "label " << i;
+        for (const QPointF& centre : places.centres)
+            EXPECT_FALSE(Overlap(label, centre, places.radius)) << "label " << i;
+        for (size_t other = 0; other < places.labels.size(); ++other) {
+            if (other == i)
+                continue;
+            EXPECT_FALSE(Overlap(label, places.labels[other]))
+                << "labels " << i << " and " << other;
+            EXPECT_FALSE(Overlap(label, places.arrows[other], GraphLineWidth))
+                << "label " << i << " on arrow " << other;
+        }
+        EXPECT_FALSE(Overlap(label, places.startArrow, GraphLineWidth)) << "label " << i;
+        EXPECT_FALSE(Overlap(label, places.startWord)) << "label " << i;
+        // Read as the label of the arrow nearest it.
+        const double own = Nearest(places.arrows[i], label.center());
+        for (size_t other = 0; other < places.arrows.size(); ++other)
+            EXPECT_GE(Nearest(places.arrows[other], label.center()), own - 0.5)
+                << "label " << i << " nearer arrow " << other;
+    }
+    for (size_t i = 0; i < shape.arrows.size(); ++i) {
+        for (int state = 0; state < shape.states; ++state) {
+            if (state != shape.arrows[i].from && state != shape.arrows[i].to) {
+                EXPECT_GT(Nearest(places.arrows[i], places.centres[state]), places.radius + 1)
+                    << "arrow " << i << " through state " << state;
+            }
+        }
+    }
+    for (const QPointF& centre : places.centres)
+        EXPECT_TRUE(area.contains(centre));
+    EXPECT_TRUE(area.contains(places.startWord));
+}
+
 } // namespace
 
-// Up to 12 states, nothing written is covered or misread: no label touches another label, a
-// state, an arrow not its own, or the start's mark, each is nearer its own arrow than any
-// other, and no arrow runs through a state between its ends.
-TEST(GraphLayout, LabelsAndArrowsStayClearOfEachOther) {
+// Up to 12 states, a textbook chain is drawn legibly in a picture and on an enlarged window's
+// page. On the window's own small page it may not be, but a graph called legible anywhere is
+// clean.
+TEST(GraphLayout, TextbookChainsAreLegibleWhereThereIsRoom) {
     const std::vector<Chain> chains = {
         {"default",
          {{"0,5", "0,2", "0,3", ""},
@@ -90,46 +129,28 @@ TEST(GraphLayout, LabelsAndArrowsStayClearOfEachOther) {
         Walk(12),
         SuccessRuns(12),
     };
-    // The size of a saved picture, less its title; and the chart page of an enlarged window.
-    for (const QRectF area : {QRectF(0, 30, 800, 470), QRectF(0, 0, 930, 470)}) {
+    struct Area {
+        QRectF bounds;
+        bool roomy;
+    };
+    // A saved picture, less its title; the chart page of a window enlarged to 1280×800; a
+    // middling page; the page of the window at its designed size.
+    const Area areas[] = {{QRectF(0, 30, 800, 470), true},
+                          {QRectF(0, 0, 930, 470), true},
+                          {QRectF(4, 4, 500, 300), false},
+                          {QRectF(4, 4, 315, 172), false}};
+    for (const Area& area : areas) {
         for (const Chain& chain : chains) {
-            SCOPED_TRACE(std::string(chain.name) + " in " + std::to_string(area.width()));
+            SCOPED_TRACE(std::string(chain.name) + " in " + std::to_string(area.bounds.width()));
             const GraphShape shape = ShapeOf(chain);
-            const GraphPlaces places = PlaceGraph(shape, area, TextSize("12"));
-            ASSERT_EQ(places.labels.size(), shape.arrows.size());
-            for (size_t i = 0; i < places.labels.size(); ++i) {
-                const QRectF& label = places.labels[i];
-                EXPECT_TRUE(area.contains(label)) << "label " << i;
-                for (const QPointF& centre : places.centres)
-                    EXPECT_FALSE(Overlap(label, centre, places.radius)) << "label " << i;
-                for (size_t other = 0; other < places.labels.size(); ++other) {
-                    if (other == i)
-                        continue;
-                    EXPECT_FALSE(Overlap(label, places.labels[other]))
-                        << "labels " << i << " and " << other;
-                    EXPECT_FALSE(Overlap(label, places.arrows[other], 1.5))
-                        << "label " << i << " on arrow " << other;
-                }
-                EXPECT_FALSE(Overlap(label, places.startArrow, 1.5)) << "label " << i;
-                // Read as the label of the arrow nearest it.
-                const double own = Nearest(places.arrows[i], label.center());
-                for (size_t other = 0; other < places.arrows.size(); ++other)
-                    EXPECT_GE(Nearest(places.arrows[other], label.center()), own - 0.5)
-                        << "label " << i << " nearer arrow " << other;
-                EXPECT_FALSE(Overlap(label, places.startWord)) << "label " << i;
+            const GraphPlaces places = PlaceGraph(shape, area.bounds, TextSize("12"));
+            if (area.roomy) {
+                EXPECT_TRUE(places.legible);
             }
-            for (size_t i = 0; i < shape.arrows.size(); ++i) {
-                for (int state = 0; state < shape.states; ++state) {
-                    if (state != shape.arrows[i].from && state != shape.arrows[i].to) {
-                        EXPECT_GT(Nearest(places.arrows[i], places.centres[state]),
-                                  places.radius + 1)
-                            << "arrow " << i << " through state " << state;
-                    }
-                }
-            }
-            for (const QPointF& centre : places.centres)
-                EXPECT_TRUE(area.contains(centre));
-            EXPECT_TRUE(area.contains(places.startWord));
+            if (places.legible)
+                ExpectClean(shape, places, area.bounds);
         }
     }
+    // Twelve states cannot be told apart on the small page.
+    EXPECT_FALSE(PlaceGraph(ShapeOf(Walk(12)), areas[3].bounds, TextSize("12")).legible);
 }
