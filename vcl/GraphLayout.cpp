@@ -159,14 +159,17 @@ Drawn Loop(QPointF centre, QPointF outward, double radius) {
 
 // How near a label may come to what it must keep clear of: how far from a line's middle,
 // and how much nearer another arrow than its own.
+// And whether it may lie on its own arrow's line, hiding a piece of it.
 struct Slack {
     double fromLines, nearerOther;
+    bool onOwnLine;
 };
-// Where a label is sought: clear of lines by the clearance, its own arrow the nearest.
-constexpr Slack Sought{LineWidth / 2 + Clearance, 0};
-// What a label must not do where it is read at all: touch a line, or lie clearly nearer
-// another arrow.
-constexpr Slack Readable{LineWidth / 2, 0.5};
+// Where a label is sought: beside its arrow, clear of lines by the clearance, its own arrow
+// the nearest.
+constexpr Slack Sought{LineWidth / 2 + Clearance, 0, false};
+// What a label must not do where it is read at all: touch another line, or lie clearly
+// nearer another arrow.
+constexpr Slack Readable{LineWidth / 2, 0.5, false};
 
 // What a label must keep clear of, with each arrow's outline made once.
 struct Obstacles {
@@ -207,15 +210,20 @@ struct Obstacles {
     }
 };
 
+struct Candidate {
+    QRectF box;
+    bool onLine = false; // on its own arrow's line
+};
+
 // Places where a label may go, the likeliest first.
-std::vector<QRectF> LabelCandidates(const Drawn& drawn, QPointF stateCentre, QPointF outward,
-                                    double radius, const QSizeF& size) {
-    std::vector<QRectF> candidates;
+std::vector<Candidate> LabelCandidates(const Drawn& drawn, QPointF stateCentre, QPointF outward,
+                                       double radius, const QSizeF& size) {
+    std::vector<Candidate> candidates;
     if (drawn.loop) {
         for (const double turn : {0.0, -35.0, 35.0, -70.0, 70.0}) {
             const QPointF direction = Turned(outward, turn);
             const double distance = radius + LoopReach + Clearance + Reach(size, direction);
-            candidates.push_back(Centred(stateCentre + direction * distance, size));
+            candidates.push_back({Centred(stateCentre + direction * distance, size)});
         }
         return candidates;
     }
@@ -226,8 +234,8 @@ std::vector<QRectF> LabelCandidates(const Drawn& drawn, QPointF stateCentre, QPo
         const QPointF side = Right(Unit(along)) * (drawn.bowOutward ? 1 : -1);
         const double apart = Reach(size, side) + LineWidth / 2 + Clearance;
         for (const double sign : {1.0, -1.0})
-            candidates.push_back(Centred(at + side * (sign * apart), size));
-        candidates.push_back(Centred(at, size));
+            candidates.push_back({Centred(at + side * (sign * apart), size)});
+        candidates.push_back({Centred(at, size), true});
     }
     // Then farther out on the bow's side, where a crowd of arrows leaves room.
     for (const double t : {0.5, 0.35, 0.65}) {
@@ -237,7 +245,7 @@ std::vector<QRectF> LabelCandidates(const Drawn& drawn, QPointF stateCentre, QPo
         const QPointF side = Right(Unit(along)) * (drawn.bowOutward ? 1 : -1);
         for (const double times : {2.0, -2.0, 3.0, -3.0})
             candidates.push_back(
-                Centred(at + side * (times * (Reach(size, side) + Clearance)), size));
+                {Centred(at + side * (times * (Reach(size, side) + Clearance)), size)});
     }
     return candidates;
 }
@@ -355,16 +363,19 @@ GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSi
     }
     for (size_t i = 0; i < shape.arrows.size(); ++i) {
         const GraphShape::Arrow& arrow = shape.arrows[i];
-        const std::vector<QRectF> candidates = LabelCandidates(
+        const std::vector<Candidate> candidates = LabelCandidates(
             drawn[i], places.centres[arrow.from], outward(arrow.from), radius, arrow.label);
-        // The first place clear by the clearance, else the first that covers least.
+        // The first place beside the arrow clear by the clearance, else the first that
+        // covers least.
         QRectF best;
         int fewest = INT_MAX;
         for (const Slack& slack : {Sought, Readable}) {
-            for (const QRectF& candidate : candidates) {
-                const int collisions = obstacles.Collisions(candidate, i, fewest, slack);
+            for (const Candidate& candidate : candidates) {
+                if (candidate.onLine && !slack.onOwnLine)
+                    continue;
+                const int collisions = obstacles.Collisions(candidate.box, i, fewest, slack);
                 if (collisions < fewest) {
-                    best = candidate;
+                    best = candidate.box;
                     fewest = collisions;
                 }
                 if (fewest == 0)
@@ -384,7 +395,13 @@ GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSi
         for (size_t b = a + 1; b < places.centres.size(); ++b)
             crowded = crowded || Length(places.centres[a] - places.centres[b]) <
                                      2 * (radius + HeadLength + Clearance);
-    places.legible = !covers && !crossesStates && !crowded && area.contains(places.startWord);
+    // Every arrow within the area, or a piece of it would be cut off.
+    bool cut = false;
+    for (size_t i = 0; i < places.arrows.size(); ++i)
+        cut = cut || !area.contains(obstacles.along[i].boundingRect()) ||
+              !area.contains(places.heads[i].boundingRect());
+    places.legible =
+        !covers && !crossesStates && !crowded && !cut && area.contains(places.startWord);
     return places;
 }
 

@@ -36,6 +36,8 @@ void TPicture::SetCaptions(const TPictureCaptions& captions) {
         {captions_.saveSvg, [this] { SaveWithDialog(TPictureFormat::Svg); }},
     };
     for (const auto& [caption, command] : commands) {
+        if (isWindow() && &caption == &captions_.enlarge)
+            continue; // a copy in its own window is already enlarged
         auto* action = new QAction(QString::fromStdString(caption), this);
         connect(action, &QAction::triggered, this,
                 [command] { Application->Guard([&command] { command(); }); });
@@ -53,11 +55,37 @@ void TPicture::SetTitle(const std::string& title) {
 }
 
 void TPicture::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        Application->Guard([this] { ShowEnlarged(); });
+    else if (event->key() == Qt::Key_Escape && isWindow())
+        close(); // as a dialog closes
+    else
         QGraphicsView::keyPressEvent(event);
+}
+
+// The keyboard's place shown by a frame in the desktop's highlight colour: the picture
+// itself draws no focused look.
+void TPicture::drawForeground(QPainter* painter, const QRectF& exposed) {
+    QGraphicsView::drawForeground(painter, exposed);
+    if (!hasFocus() || isWindow())
         return;
-    }
-    Application->Guard([this] { ShowEnlarged(); });
+    painter->save();
+    painter->resetTransform();
+    painter->setPen(QPen(palette().color(QPalette::Highlight), FocusFrameWidth));
+    painter->setBrush(Qt::NoBrush);
+    const int inset = FocusFrameWidth / 2;
+    painter->drawRect(viewport()->rect().adjusted(inset, inset, -inset - 1, -inset - 1));
+    painter->restore();
+}
+
+void TPicture::focusInEvent(QFocusEvent* event) {
+    QGraphicsView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TPicture::focusOutEvent(QFocusEvent* event) {
+    QGraphicsView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void TPicture::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -104,6 +132,17 @@ void TPicture::Follow() {
         CopyInto(*enlarged_);
 }
 
+QPalette TPicture::PaperPalette() {
+    QPalette paper(Qt::white);
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+        paper.setColor(role, Qt::white);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text})
+        paper.setColor(role, Qt::black);
+    paper.setColor(QPalette::Mid, QColor(0x80, 0x80, 0x80));
+    paper.setColor(QPalette::Midlight, QColor(0xD0, 0xD0, 0xD0));
+    return paper;
+}
+
 QFont TPicture::PictureFont(QFont font) {
     font.setFamily("sans-serif");
     return font;
@@ -132,10 +171,11 @@ std::string TPicture::PicturePath(const std::string& path, TPictureFormat format
 
 bool TPicture::SaveAs(const std::string& path, TPictureFormat format) {
     const QString file = QString::fromStdString(PicturePath(path, format));
-    // Drawn anew at a size for a report, with its title, in the colours on the screen.
+    // Drawn anew at a size for a report, with its title, on white as a page is, whatever
+    // the desktop's theme.
     const std::unique_ptr<TPicture> picture = NewCopy();
     picture->setAttribute(Qt::WA_DontShowOnScreen);
-    picture->setPalette(palette());
+    picture->setPalette(PaperPalette());
     picture->resize(PictureSize);
     CopyInto(*picture);
     picture->show();

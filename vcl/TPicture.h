@@ -24,8 +24,9 @@ struct TPictureCaptions {
 // Something drawn that the user may look at closer and keep: the base of every chart and
 // drawing of the window. Showing something, it takes the focus by Tab. A double click,
 // Enter, or its context menu (also by the Menu key or Shift+F10) opens it in a window of its
-// own that can be resized; the menu also saves it as a PNG or SVG picture. It draws in the
-// colours of the desktop theme, and a screen reader hears its title as its name.
+// own that can be resized, and Escape closes; the menu also saves it as a PNG or SVG picture.
+// It draws in the colours of the desktop theme, framed in its highlight colour while it has
+// the focus, and a screen reader hears its title as its name.
 class TPicture : public TControl<QGraphicsView> {
 public:
     ~TPicture() override;
@@ -50,6 +51,8 @@ public:
     static std::string EndingOf(TPictureFormat format);
     static constexpr QSize PictureSize{800, 500};
     static constexpr int PicturePixelRatio = 2;
+    // The colours a picture is saved in: black on white, for a page.
+    static QPalette PaperPalette();
 
 protected:
     // Within a form, or with no parent a copy in a window of its own.
@@ -80,8 +83,12 @@ protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& exposed) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    static constexpr int FocusFrameWidth = 2;
     void SaveWithDialog(TPictureFormat format);
     void Follow();
 

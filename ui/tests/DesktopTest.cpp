@@ -252,6 +252,7 @@ private slots:
         // Drawn for a report: 1600 pixels wide, with the title the small chart leaves out.
         const QImage picture(png + ".png", "PNG");
         QCOMPARE(picture.size(), QSize(1600, 1000));
+        QCOMPARE(picture.pixelColor(2, 2), QColor(Qt::white)); // for a page, in either theme
         QCOMPARE(chart->chart()->title(), QString());
         const std::string text = FileText(svg + ".svg");
         QVERIFY(text.starts_with("<?xml") && text.find("<svg") != std::string::npos);
@@ -459,8 +460,9 @@ private slots:
         }
     }
 
-    // Every chart and the graph are reached by Tab after the tabs, the first design's stops keeping
-    // their order before them; Enter enlarges it; the Menu key and Shift+F10 open its menu, and
+    // Every chart and the graph are reached by Tab after the tabs, the first design's stops
+    // keeping their order before them, and show that they have the focus; Enter enlarges it
+    // and Escape closes the enlarged copy; the Menu key and Shift+F10 open its menu, and
     // Shift+F10 the grid's too.
     void theKeyboardReachesEveryChart() {
         WindowFixture window;
@@ -473,10 +475,16 @@ private slots:
         for (const auto& [picture, title] : pictures) {
             form->ChartPages->setCurrentWidget(picture);
             form->ShowExactCheck->setFocus(Qt::TabFocusReason);
+            // Framed in the highlight colour while it has the focus, and only then.
+            const auto framed = [picture] {
+                return picture->grab().toImage().pixelColor(0, picture->height() / 2) ==
+                       picture->palette().color(QPalette::Highlight);
+            };
             for (QWidget* expected : std::initializer_list<QWidget*>{
                      form->EndingsTable, form->ChartPages->tabBar(), picture, form->StringGrid1}) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 QCOMPARE(QApplication::focusWidget(), expected);
+                QCOMPARE(framed(), expected == picture);
             }
             picture->setFocus(Qt::TabFocusReason);
             QTest::keyClick(picture, Qt::Key_Return);
@@ -486,7 +494,9 @@ private slots:
                     enlarged = top;
             QVERIFY(enlarged != nullptr);
             QCOMPARE(enlarged->windowTitle(), QString::fromUtf8(title));
-            enlarged->close();
+            QCOMPARE(enlarged->actions().size(), 2); // saving; it is enlarged already
+            QTest::keyClick(enlarged, Qt::Key_Escape);
+            QVERIFY(!enlarged->isVisible());
             QVERIFY(QTest::qWaitForWindowActive(form));
         }
         const auto menuOpenedBy = [](QWidget* control, Qt::Key key, Qt::KeyboardModifiers keys) {

@@ -175,7 +175,9 @@ private slots:
         const QString svg = folder.filePath("граф.svg");
         SaveByMenu(graph, png, svg);
         QVERIFY(window.errors.empty());
-        QCOMPARE(QImage(png + ".png", "PNG").size(), QSize(1600, 1000));
+        const QImage picture(png + ".png", "PNG");
+        QCOMPARE(picture.size(), QSize(1600, 1000));
+        QCOMPARE(picture.pixelColor(2, 2), QColor(Qt::white)); // for a page, in either theme
         const std::string text = FileText(svg);
         QVERIFY(text.find(">Граф цепи<") != std::string::npos);
         QVERIFY(text.find(">" + WindowFixture::Local("0,5") + "<") != std::string::npos);

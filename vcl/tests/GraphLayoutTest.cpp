@@ -99,6 +99,8 @@ void ExpectClean(const GraphShape& shape, const GraphPlaces& places, const QRect
     }
     for (const QPointF& centre : places.centres)
         EXPECT_TRUE(area.contains(centre));
+    for (const QPainterPath& arrow : places.arrows)
+        EXPECT_TRUE(area.contains(arrow.boundingRect()));
     EXPECT_TRUE(area.contains(places.startWord));
 }
 
