@@ -159,17 +159,14 @@ Drawn Loop(QPointF centre, QPointF outward, double radius) {
 
 // How near a label may come to what it must keep clear of: how far from a line's middle,
 // and how much nearer another arrow than its own.
-// And whether it may lie on its own arrow's line, hiding a piece of it.
 struct Slack {
     double fromLines, nearerOther;
-    bool onOwnLine;
 };
-// Where a label is sought: beside its arrow, clear of lines by the clearance, its own arrow
-// the nearest.
-constexpr Slack Sought{LineWidth / 2 + Clearance, 0, false};
-// What a label must not do where it is read at all: touch another line, or lie clearly
-// nearer another arrow.
-constexpr Slack Readable{LineWidth / 2, 0.5, false};
+// Where a label is sought: clear of lines by the clearance, its own arrow the nearest.
+constexpr Slack Sought{LineWidth / 2 + Clearance, 0};
+// What a label must not do where it is read at all: touch a line, or lie clearly nearer
+// another arrow.
+constexpr Slack Readable{LineWidth / 2, 0.5};
 
 // What a label must keep clear of, with each arrow's outline made once.
 struct Obstacles {
@@ -190,9 +187,12 @@ struct Obstacles {
             collisions += Overlap(label, other);
         const double apart = slack.fromLines;
         const QRectF kept = label.adjusted(-apart, -apart, apart, apart);
+        // Its own arrow it may come near, as it is put beside it, but never touch.
+        const double half = LineWidth / 2;
+        const QRectF touching = label.adjusted(-half, -half, half, half);
         collisions += Overlap(label, places.startWord) + Crosses(start, kept);
         for (size_t i = 0; i < along.size() && collisions < enough; ++i)
-            if (i != own && (Crosses(along[i], kept) || heads[i].intersects(label)))
+            if (Crosses(along[i], i == own ? touching : kept) || heads[i].intersects(label))
                 ++collisions;
         return collisions < enough
                    ? collisions + !NearestIsOwn(label.center(), own, slack.nearerOther)
@@ -210,20 +210,15 @@ struct Obstacles {
     }
 };
 
-struct Candidate {
-    QRectF box;
-    bool onLine = false; // on its own arrow's line
-};
-
-// Places where a label may go, the likeliest first.
-std::vector<Candidate> LabelCandidates(const Drawn& drawn, QPointF stateCentre, QPointF outward,
-                                       double radius, const QSizeF& size) {
-    std::vector<Candidate> candidates;
+// Places where a label may go, the likeliest first: beside its arrow, never on its line.
+std::vector<QRectF> LabelCandidates(const Drawn& drawn, QPointF stateCentre, QPointF outward,
+                                    double radius, const QSizeF& size) {
+    std::vector<QRectF> candidates;
     if (drawn.loop) {
         for (const double turn : {0.0, -35.0, 35.0, -70.0, 70.0}) {
             const QPointF direction = Turned(outward, turn);
             const double distance = radius + LoopReach + Clearance + Reach(size, direction);
-            candidates.push_back({Centred(stateCentre + direction * distance, size)});
+            candidates.push_back(Centred(stateCentre + direction * distance, size));
         }
         return candidates;
     }
@@ -234,8 +229,7 @@ std::vector<Candidate> LabelCandidates(const Drawn& drawn, QPointF stateCentre, 
         const QPointF side = Right(Unit(along)) * (drawn.bowOutward ? 1 : -1);
         const double apart = Reach(size, side) + LineWidth / 2 + Clearance;
         for (const double sign : {1.0, -1.0})
-            candidates.push_back({Centred(at + side * (sign * apart), size)});
-        candidates.push_back({Centred(at, size), true});
+            candidates.push_back(Centred(at + side * (sign * apart), size));
     }
     // Then farther out on the bow's side, where a crowd of arrows leaves room.
     for (const double t : {0.5, 0.35, 0.65}) {
@@ -245,7 +239,7 @@ std::vector<Candidate> LabelCandidates(const Drawn& drawn, QPointF stateCentre, 
         const QPointF side = Right(Unit(along)) * (drawn.bowOutward ? 1 : -1);
         for (const double times : {2.0, -2.0, 3.0, -3.0})
             candidates.push_back(
-                {Centred(at + side * (times * (Reach(size, side) + Clearance)), size)});
+                Centred(at + side * (times * (Reach(size, side) + Clearance)), size));
     }
     return candidates;
 }
@@ -363,19 +357,16 @@ GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSi
     }
     for (size_t i = 0; i < shape.arrows.size(); ++i) {
         const GraphShape::Arrow& arrow = shape.arrows[i];
-        const std::vector<Candidate> candidates = LabelCandidates(
+        const std::vector<QRectF> candidates = LabelCandidates(
             drawn[i], places.centres[arrow.from], outward(arrow.from), radius, arrow.label);
-        // The first place beside the arrow clear by the clearance, else the first that
-        // covers least.
+        // The first place clear by the clearance, else the first that covers least.
         QRectF best;
         int fewest = INT_MAX;
         for (const Slack& slack : {Sought, Readable}) {
-            for (const Candidate& candidate : candidates) {
-                if (candidate.onLine && !slack.onOwnLine)
-                    continue;
-                const int collisions = obstacles.Collisions(candidate.box, i, fewest, slack);
+            for (const QRectF& candidate : candidates) {
+                const int collisions = obstacles.Collisions(candidate, i, fewest, slack);
                 if (collisions < fewest) {
-                    best = candidate.box;
+                    best = candidate;
                     fewest = collisions;
                 }
                 if (fewest == 0)

@@ -63,8 +63,8 @@ double Nearest(const QPainterPath& path, QPointF point) {
     return nearest;
 }
 
-// Nothing written is covered or misread: no label touches another label, a state, an arrow
-// not its own, or the start's mark, each is nearer its own arrow than any other, no arrow runs
+// Nothing written is covered or misread: no label touches another label, a state, an arrow,
+// or the start's mark, each is nearer its own arrow than any other, no arrow runs
 // through a state between its ends, and everything stays within the area.
 void ExpectClean(const GraphShape& shape, const GraphPlaces& places, const QRectF& area) {
     ASSERT_EQ(places.labels.size(), shape.arrows.size());
@@ -73,6 +73,7 @@ void ExpectClean(const GraphShape& shape, const GraphPlaces& places, const QRect
         EXPECT_TRUE(area.contains(label)) << "label " << i;
         for (const QPointF& centre : places.centres)
             EXPECT_FALSE(Overlap(label, centre, places.radius)) << "label " << i;
+        EXPECT_FALSE(Overlap(label, places.arrows[i], GraphLineWidth)) << "label " << i;
         for (size_t other = 0; other < places.labels.size(); ++other) {
             if (other == i)
                 continue;
