@@ -882,11 +882,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    Application->Initialize();
-    UseThemeAsked();
-    CommandsTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTests<CommandsTest>(argc, argv);
 }
 
 #include "CommandsTest.moc"

@@ -527,11 +527,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    Application->Initialize();
-    UseThemeAsked();
-    DesktopTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTests<DesktopTest>(argc, argv);
 }
 
 #include "DesktopTest.moc"

@@ -211,11 +211,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    Application->Initialize();
-    UseThemeAsked();
-    GraphTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTests<GraphTest>(argc, argv);
 }
 
 #include "GraphTest.moc"

@@ -327,11 +327,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    Application->Initialize();
-    UseThemeAsked();
-    MainWindowTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTests<MainWindowTest>(argc, argv);
 }
 
 #include "MainWindowTest.moc"

@@ -383,11 +383,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    TApplication application(argc, argv);
-    Application->Initialize();
-    UseThemeAsked();
-    MatrixInOutTest test;
-    return QTest::qExec(&test, argc, argv);
+    return RunWindowTests<MatrixInOutTest>(argc, argv);
 }
 
 #include "MatrixInOutTest.moc"

@@ -97,3 +97,13 @@ public:
     std::unique_ptr<TForm1> form;
     std::vector<ShownError> errors;
 };
+
+// A window test program's main: the program's application object, then the tests, in the
+// theme asked for.
+template <typename Tests> int RunWindowTests(int argc, char** argv) {
+    TApplication application(argc, argv);
+    Application->Initialize();
+    UseThemeAsked();
+    Tests tests;
+    return QTest::qExec(&tests, argc, argv);
+}
