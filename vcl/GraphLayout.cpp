@@ -168,7 +168,7 @@ constexpr Slack Sought{LineWidth / 2 + Clearance, 0};
 // another arrow.
 constexpr Slack Readable{LineWidth / 2, 0.5};
 
-// What a label must keep clear of, with each arrow's outline made once.
+// What a label must keep clear of, each arrow flattened once.
 struct Obstacles {
     const GraphPlaces& places;
     QRectF area;
