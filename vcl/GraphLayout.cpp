@@ -157,16 +157,17 @@ Drawn Loop(QPointF centre, QPointF outward, double radius) {
     return drawn;
 }
 
-// How near a label may come to what it must keep clear of: how far from a line's middle,
-// and how much nearer another arrow than its own.
+// How near a label may come to what it must keep clear of: how far from a line's middle;
+// how much nearer its own arrow must be than any other; and how far from its own line it may
+// stand, beyond which the eye does not join them.
 struct Slack {
-    double fromLines, nearerOther;
+    double fromLines, ownNearerBy, fromOwnLine;
 };
-// Where a label is sought: clear of lines by the clearance, its own arrow the nearest.
-constexpr Slack Sought{LineWidth / 2 + Clearance, 0};
-// What a label must not do where it is read at all: touch a line, or lie clearly nearer
-// another arrow.
-constexpr Slack Readable{LineWidth / 2, 0.5};
+// Where a label is sought: clear of lines by the clearance, its own arrow clearly the nearest.
+constexpr Slack Sought{LineWidth / 2 + Clearance, 4, 12};
+// What a label must not do where it is read at all: touch a line, lie about as near another
+// arrow as its own, or stand off from its own.
+constexpr Slack Readable{LineWidth / 2, 2, 24};
 
 // What a label must keep clear of, each arrow flattened once.
 struct Obstacles {
@@ -194,17 +195,19 @@ struct Obstacles {
         for (size_t i = 0; i < along.size() && collisions < enough; ++i)
             if (Crosses(along[i], i == own ? touching : kept) || heads[i].intersects(label))
                 ++collisions;
-        return collisions < enough
-                   ? collisions + !NearestIsOwn(label.center(), own, slack.nearerOther)
-                   : collisions;
+        if (collisions >= enough)
+            return collisions;
+        const double reach = slack.fromOwnLine;
+        collisions += !Crosses(along[own], label.adjusted(-reach, -reach, reach, reach));
+        return collisions + !NearestIsOwn(label.center(), own, slack.ownNearerBy);
     }
 
-    // Whether the arrow nearest a label is its own, within `slack`: else the eye would give
+    // Whether the arrow nearest a label is its own, by at least `by`: else the eye would give
     // it to another.
-    bool NearestIsOwn(QPointF centre, size_t own, double slack) const {
+    bool NearestIsOwn(QPointF centre, size_t own, double by) const {
         const double ownDistance = Nearest(along[own], centre);
         for (size_t arrow = 0; arrow < along.size(); ++arrow)
-            if (arrow != own && Nearest(along[arrow], centre) < ownDistance - slack)
+            if (arrow != own && Nearest(along[arrow], centre) < ownDistance + by)
                 return false;
         return true;
     }
@@ -278,8 +281,8 @@ GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSi
     }
     // Room around the ellipse for loops and their labels.
     const double marginX =
-        radius + Clearance + room * (LoopReach + std::min(widest, area.width() / 6));
-    const double marginY = radius + Clearance + room * (LoopReach + tallest);
+        radius + 2 * Clearance + room * (LoopReach + std::min(widest, area.width() / 6));
+    const double marginY = radius + 2 * Clearance + room * (LoopReach + tallest);
     const QPointF middle = area.center();
     // No wider than 1.6 times its height: on a wide page, states far apart draw long arrows
     // that cross more of the others.

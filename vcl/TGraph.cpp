@@ -9,10 +9,15 @@
 #include <QGraphicsTextItem>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace {
 
 // Around a text, so that a line passing under a label does not touch its letters.
 const QSizeF Padding(4, 2);
+// The smallest letters a graph is drawn in, to make room on a small page.
+constexpr int MinimumPixelSize = 11;
+constexpr double MinimumPointSize = 8;
 // How far inside a state's circle an ending state's second circle is drawn.
 constexpr double DoubleCircleGap = 4;
 
@@ -76,8 +81,8 @@ void TGraph::resizeEvent(QResizeEvent* event) {
     Redraw();
 }
 
-void TGraph::AddText(const QString& text, QPointF centre, bool onPatch) {
-    auto* item = scene()->addSimpleText(text, PictureFont(font()));
+void TGraph::AddText(const QString& text, const QFont& letters, QPointF centre, bool onPatch) {
+    auto* item = scene()->addSimpleText(text, letters);
     item->setBrush(palette().color(QPalette::Text));
     const QSizeF size = item->boundingRect().size();
     item->setPos(centre - QPointF(size.width() / 2, size.height() / 2));
@@ -97,6 +102,22 @@ void TGraph::AddMessage(const std::string& message, const QRectF& area) {
     text->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
     const QSizeF size = text->boundingRect().size();
     text->setPos(area.center() - QPointF(size.width() / 2, size.height() / 2));
+}
+
+GraphPlaces TGraph::Place(const QFont& letters, const QRectF& area) const {
+    const QFontMetricsF metrics(letters);
+    const auto sizeOf = [&](const std::string& text) {
+        return metrics.size(0, QString::fromStdString(text)) + Padding;
+    };
+    GraphShape shape;
+    shape.states = static_cast<int>(states_.size());
+    QSizeF widestName;
+    for (const TGraphState& state : states_)
+        widestName = widestName.expandedTo(metrics.size(0, QString::fromStdString(state.name)));
+    for (const TGraphArrow& arrow : arrows_)
+        shape.arrows.push_back({arrow.from, arrow.to, sizeOf(arrow.label)});
+    shape.startWord = sizeOf(startWord_);
+    return PlaceGraph(shape, area, widestName);
 }
 
 // Drawn anew at every size: the states spread over the room there is.
@@ -124,19 +145,20 @@ void TGraph::Redraw() {
     if (states_.empty())
         return;
 
-    const QFontMetricsF metrics(PictureFont(font()));
-    const auto sizeOf = [&](const std::string& text) {
-        return metrics.size(0, QString::fromStdString(text)) + Padding;
-    };
-    GraphShape shape;
-    shape.states = static_cast<int>(states_.size());
-    QSizeF widestName;
-    for (const TGraphState& state : states_)
-        widestName = widestName.expandedTo(metrics.size(0, QString::fromStdString(state.name)));
-    for (const TGraphArrow& arrow : arrows_)
-        shape.arrows.push_back({arrow.from, arrow.to, sizeOf(arrow.label)});
-    shape.startWord = sizeOf(startWord_);
-    const GraphPlaces places = PlaceGraph(shape, area, widestName);
+    // Where the page is small, smaller letters may leave the room a legible drawing needs.
+    QFont letters = PictureFont(font());
+    GraphPlaces places = Place(letters, area);
+    if (!places.legible && !isWindow()) {
+        QFont smaller = letters;
+        if (smaller.pixelSize() > 0)
+            smaller.setPixelSize(std::max(MinimumPixelSize, smaller.pixelSize() * 4 / 5));
+        else
+            smaller.setPointSizeF(std::max(MinimumPointSize, smaller.pointSizeF() * 0.8));
+        if (GraphPlaces tighter = Place(smaller, area); tighter.legible) {
+            letters = smaller;
+            places = tighter;
+        }
+    }
     // A copy in a window of its own is drawn whatever its size: the user can enlarge it.
     if (!places.legible && !isWindow() && !crampedMessage_.empty()) {
         AddMessage(crampedMessage_, area);
@@ -150,7 +172,7 @@ void TGraph::Redraw() {
     }
     scene()->addPath(places.startArrow, line);
     scene()->addPolygon(places.startHead, QPen(ink, 1), ink);
-    AddText(QString::fromStdString(startWord_), places.startWord.center(), false);
+    AddText(QString::fromStdString(startWord_), letters, places.startWord.center(), false);
     const double radius = places.radius;
     for (size_t state = 0; state < states_.size(); ++state) {
         const QPointF centre = places.centres[state];
@@ -161,8 +183,8 @@ void TGraph::Redraw() {
             scene()->addEllipse(QRectF(centre - QPointF(inner, inner), QSizeF(2, 2) * inner),
                                 QPen(ink, 1));
         }
-        AddText(QString::fromStdString(states_[state].name), centre, false);
+        AddText(QString::fromStdString(states_[state].name), letters, centre, false);
     }
     for (size_t i = 0; i < arrows_.size(); ++i)
-        AddText(QString::fromStdString(arrows_[i].label), places.labels[i].center(), true);
+        AddText(QString::fromStdString(arrows_[i].label), letters, places.labels[i].center(), true);
 }

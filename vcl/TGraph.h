@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GraphLayout.h"
 #include "TPicture.h"
 
 #include <memory>
@@ -44,8 +45,10 @@ protected:
 private:
     explicit TGraph(QWidget* parent); // with no parent, a copy in a window of its own
     void Redraw();
+    // The graph placed in `area` with labels in those letters.
+    GraphPlaces Place(const QFont& letters, const QRectF& area) const;
     // Adds a text centred on `centre`, over a patch of the background where `onPatch`.
-    void AddText(const QString& text, QPointF centre, bool onPatch);
+    void AddText(const QString& text, const QFont& letters, QPointF centre, bool onPatch);
     // Adds lines of text, centred in `area`.
     void AddMessage(const std::string& message, const QRectF& area);
 

@@ -61,10 +61,10 @@ class GraphTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The page beside the charts draws the chain of the last run: a circle for every state,
-    // a second one inside each ending state's, the start marked, an arrow labelled with its
-    // probability, as the grid writes it, for every positive entry; and a screen reader
-    // hears the same in words.
+    // The page beside the charts, in an enlarged window, draws the chain of the last run: a
+    // circle for every state, a second one inside each ending state's, the start marked, an
+    // arrow labelled with its probability for every positive entry; and a screen reader hears
+    // the same in words.
     void theGraphPageDrawsTheChainOfTheLastRun() {
         WindowFixture window;
         TForm1* form = window.form.get();
@@ -74,6 +74,7 @@ private slots:
         QCOMPARE(tabs, (QStringList{"Распределение", "Сходимость", "Граф", "Состояния"}));
         TGraph* graph = form->ChainGraph;
         form->ChartPages->setCurrentWidget(graph); // drawn at the size of the page shown
+        form->resize(1280, 800);
         const QString awaiting = "Граф цепи нарисуется после моделирования";
         QCOMPARE(Texts(graph), QStringList{awaiting});
         QCOMPARE(AccessibleText(graph, QAccessible::Description), awaiting);
@@ -187,6 +188,7 @@ private slots:
     // Every text and line of the drawing stands out from its background in the theme in use.
     void theGraphIsReadable() {
         WindowFixture window;
+        window.form->resize(1280, 800);
         window.PressSimulate();
         TGraph* graph = window.form->ChainGraph;
         window.form->ChartPages->setCurrentWidget(graph);

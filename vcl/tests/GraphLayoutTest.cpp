@@ -64,8 +64,8 @@ double Nearest(const QPainterPath& path, QPointF point) {
 }
 
 // Nothing written is covered or misread: no label touches another label, a state, an arrow,
-// or the start's mark, each is nearer its own arrow than any other, no arrow runs
-// through a state between its ends, and everything stays within the area.
+// or the start's mark, each stands by its own arrow and clearly nearer it than any other, no arrow
+// runs through a state between its ends, and everything stays within the area.
 void ExpectClean(const GraphShape& shape, const GraphPlaces& places, const QRectF& area) {
     ASSERT_EQ(places.labels.size(), shape.arrows.size());
     for (size_t i = 0; i < places.labels.size(); ++i) {
@@ -84,11 +84,16 @@ void ExpectClean(const GraphShape& shape, const GraphPlaces& places, const QRect
         }
         EXPECT_FALSE(Overlap(label, places.startArrow, GraphLineWidth)) << "label " << i;
         EXPECT_FALSE(Overlap(label, places.startWord)) << "label " << i;
-        // Read as the label of the arrow nearest it.
+        // Read as the label of the arrow nearest it, clearly, and standing by it.
         const double own = Nearest(places.arrows[i], label.center());
-        for (size_t other = 0; other < places.arrows.size(); ++other)
-            EXPECT_GE(Nearest(places.arrows[other], label.center()), own - 0.5)
-                << "label " << i << " nearer arrow " << other;
+        for (size_t other = 0; other < places.arrows.size(); ++other) {
+            if (other != i) {
+                EXPECT_GE(Nearest(places.arrows[other], label.center()), own + 2)
+                    << "label " << i << " about as near arrow " << other;
+            }
+        }
+        EXPECT_TRUE(Overlap(label.adjusted(-16, -16, 16, 16), places.arrows[i], GraphLineWidth))
+            << "label " << i << " stands off from its arrow";
     }
     for (size_t i = 0; i < shape.arrows.size(); ++i) {
         for (int state = 0; state < shape.states; ++state) {
