@@ -98,8 +98,6 @@ std::string Where(const std::string& name, size_t line) {
     return FileNamed(name) + ", строка " + std::to_string(line + 1) + ": ";
 }
 
-// A number written with a comma or a period, rewritten with the separator in use; any other
-// text as it is.
 // Whether the run would read the text as a number, with the separator in use.
 bool ReadsAsNumber(const std::string& text) {
     try {
@@ -110,6 +108,8 @@ bool ReadsAsNumber(const std::string& text) {
     }
 }
 
+// A number written with a comma or a period, rewritten with the separator in use; any other
+// text as it is.
 std::string AsLocalNumber(const std::string& text) {
     std::string local = text;
     const size_t mark = local.find_first_of(",.");

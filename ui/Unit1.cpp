@@ -307,9 +307,9 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
     }
 }
 
-// The matrix as the run read it, every positive entry an arrow labelled as the grid writes
-// it; past MostStatesDrawn states, why there is no drawing. A screen reader hears the same in
-// words: the states, which one starts and which end, then every arrow.
+// The matrix as the run read it, every positive entry an arrow labelled with its value in
+// the result's format; past MostStatesDrawn states, why there is no drawing. A screen reader hears
+// the same in words: the states, which one starts and which end, then every arrow.
 void TForm1::ShowGraph(const ChainPlan& plan) {
     if (MatrixSize > MostStatesDrawn) {
         const std::string message =

@@ -12,6 +12,7 @@
 #include <QSvgGenerator>
 
 #include <optional>
+#include <span>
 
 TPicture::TPicture(QWidget* parent) : TControl(parent) {
     if (parent)
@@ -35,9 +36,8 @@ void TPicture::SetCaptions(const TPictureCaptions& captions) {
         {captions_.savePng, [this] { SaveWithDialog(TPictureFormat::Png); }},
         {captions_.saveSvg, [this] { SaveWithDialog(TPictureFormat::Svg); }},
     };
-    for (const auto& [caption, command] : commands) {
-        if (isWindow() && &caption == &captions_.enlarge)
-            continue; // a copy in its own window is already enlarged
+    // A copy in its own window is enlarged already: it only saves.
+    for (const auto& [caption, command] : std::span(commands).subspan(isWindow() ? 1 : 0)) {
         auto* action = new QAction(QString::fromStdString(caption), this);
         connect(action, &QAction::triggered, this,
                 [command] { Application->Guard([&command] { command(); }); });
