@@ -30,6 +30,7 @@
 #include "ExactValues.h"
 #include "Experiments.h"
 #include "FloatToStr.h"
+#include "GraphLayout.h"
 #include "LengthBins.h"
 #include "Resolution.h"
 #include "RussianWords.h"
@@ -71,9 +72,6 @@ std::string ShareText(long double value, int decimals) {
 }
 
 const char* const ExactSeries = "точно";
-
-// Past this many states, circles, arrows and labels crowd too close to read.
-constexpr int32_t MostStatesDrawn = 12;
 
 const char* const GraphAwaitsRun = "Граф цепи нарисуется после моделирования";
 
@@ -308,15 +306,15 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
 }
 
 // The matrix as the run read it, every positive entry an arrow labelled with its value in
-// the result's format; past MostStatesDrawn states, why there is no drawing. A screen reader hears
+// the result's format; past MostGraphStates states, why there is no drawing. A screen reader hears
 // the same in words: the states, which one starts and which end, then every arrow.
 void TForm1::ShowGraph(const ChainPlan& plan) {
-    if (MatrixSize > MostStatesDrawn) {
+    if (MatrixSize > MostGraphStates) {
         const std::string message =
             "Граф из " + std::to_string(MatrixSize) + " " +
             CountForm(MatrixSize, "состояния", "состояний", "состояний") +
             " слишком велик, чтобы нарисовать его разборчиво: рисуются цепи не больше чем из " +
-            std::to_string(MostStatesDrawn) + " состояний.";
+            std::to_string(MostGraphStates) + " состояний.";
         ChainGraph->ShowMessage(message);
         return;
     }

@@ -299,7 +299,6 @@ GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSi
     };
 
     std::vector<Drawn> drawn;
-    bool crossesStates = false;
     const auto hasArrow = [&](int from, int to) {
         return std::any_of(
             shape.arrows.begin(), shape.arrows.end(),
@@ -317,6 +316,7 @@ GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSi
         const QPointF a = places.centres[arrow.from], b = places.centres[arrow.to];
         if (arrow.from == arrow.to) {
             drawn.push_back(Loop(a, outward(arrow.from), radius));
+            places.arrowsClear.push_back(true);
             continue;
         }
         // Both ways drawn: each bows to its own right, so the two stay apart.
@@ -331,7 +331,7 @@ GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSi
                 continue; // bowed left, it would cross the way back
             chosen = Bowed(a, b, base + more * length, radius);
         }
-        crossesStates = crossesStates || !clearOfStates(chosen, arrow.from, arrow.to);
+        places.arrowsClear.push_back(clearOfStates(chosen, arrow.from, arrow.to));
         drawn.push_back(chosen);
     }
     for (const Drawn& arrow : drawn) {
@@ -352,7 +352,6 @@ GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSi
     }
 
     Obstacles obstacles{places, area, {}, {}, Flattened(places.startArrow), {}};
-    bool covers = false;
     for (size_t i = 0; i < places.arrows.size(); ++i) {
         obstacles.along.push_back(Flattened(places.arrows[i]));
         obstacles.heads.emplace_back();
@@ -381,25 +380,33 @@ GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSi
         }
         obstacles.labels.push_back(best);
         places.labels.push_back(best);
-        covers = covers || fewest > 0;
+        places.labelsClear.push_back(fewest == 0);
     }
-    // Room between two circles for the arrows that leave and enter them.
-    bool crowded = false;
-    for (size_t a = 0; a < places.centres.size(); ++a)
-        for (size_t b = a + 1; b < places.centres.size(); ++b)
-            crowded = crowded || Length(places.centres[a] - places.centres[b]) <
-                                     2 * (radius + HeadLength + Clearance);
-    // Every arrow within the area, or a piece of it would be cut off.
-    bool cut = false;
-    for (size_t i = 0; i < places.arrows.size(); ++i)
-        cut = cut || !area.contains(obstacles.along[i].boundingRect()) ||
-              !area.contains(places.heads[i].boundingRect());
-    places.legible =
-        !covers && !crossesStates && !crowded && !cut && area.contains(places.startWord);
+    places.legible = Legible(places, area);
     return places;
 }
 
 } // namespace
+
+bool Legible(const GraphPlaces& places, const QRectF& area) {
+    const auto allTrue = [](const std::vector<bool>& each) {
+        return std::all_of(each.begin(), each.end(), [](bool clear) { return clear; });
+    };
+    if (!allTrue(places.labelsClear) || !allTrue(places.arrowsClear))
+        return false;
+    // Room between two circles for the arrows that leave and enter them.
+    for (size_t a = 0; a < places.centres.size(); ++a)
+        for (size_t b = a + 1; b < places.centres.size(); ++b)
+            if (Length(places.centres[a] - places.centres[b]) <
+                2 * (places.radius + HeadLength + Clearance))
+                return false;
+    // A piece of an arrow outside the area would be cut off.
+    for (size_t i = 0; i < places.arrows.size(); ++i)
+        if (!area.contains(Flattened(places.arrows[i]).boundingRect()) ||
+            !area.contains(places.heads[i].boundingRect()))
+            return false;
+    return area.contains(places.startWord);
+}
 
 // Room for every loop and its label first; where that leaves the states too little room,
 // less: the states that have loops are often not those at the ellipse's ends.

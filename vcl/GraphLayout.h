@@ -29,8 +29,7 @@ constexpr double GraphLineWidth = 1.5;
 // arrow and no other label, and is nearer its own arrow than any other, if there is such a
 // place, else where it covers fewest.
 struct GraphPlaces {
-    // Whether every label found such a place and the states' circles stand apart: else the
-    // area is too small for the graph to be read.
+    // What Legible says of these places in the area they were placed in.
     bool legible = false;
     double radius = 0; // of every state's circle
     std::vector<QPointF> centres;
@@ -40,10 +39,28 @@ struct GraphPlaces {
     QPainterPath startArrow;
     QPolygonF startHead;
     QRectF startWord;
+    // What the placing found, for Legible: whether each label (in GraphShape's order) found a
+    // place that covers nothing and is nearest its own arrow, and whether each arrow passes
+    // clear of every state but its two ends.
+    std::vector<bool> labelsClear;
+    std::vector<bool> arrowsClear;
 };
+
+// Past this many states a graph is not drawn at all: circles, arrows and labels crowd too
+// close to read on any page the window has.
+constexpr int MostGraphStates = 12;
 
 // The states' circles have room for `stateLabel` inside; a legible graph stays within `area`.
 GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF& stateLabel);
+
+// Whether placed states, arrows and labels can be read, and so may be drawn on the window's
+// own page. All five must hold:
+//   1. every label found a place clear of states, lines and other labels, nearest its arrow;
+//   2. no arrow passes through a state other than its ends;
+//   3. any two circles stand far enough apart for the arrow heads between them;
+//   4. every arrow, its head included, lies within `area`;
+//   5. the start word lies within `area`.
+bool Legible(const GraphPlaces& places, const QRectF& area);
 
 // Whether a label comes too near another label or a state's circle to be told apart from it
 // (within a few pixels), or touches an arrow drawn as a line `lineWidth` wide.

@@ -162,3 +162,34 @@ TEST(GraphLayout, TextbookChainsAreLegibleWhereThereIsRoom) {
     // Twelve states cannot be told apart on the small page.
     EXPECT_FALSE(PlaceGraph(ShapeOf(Walk(12)), areas[3].bounds, TextSize("12")).legible);
 }
+
+// Each of the verdict's five conditions alone makes a legible placing illegible.
+TEST(GraphLayout, LegibleFailsOnEachOfItsConditions) {
+    const QRectF area(0, 0, 800, 470);
+    const GraphPlaces placed = PlaceGraph(ShapeOf({"default",
+                                                   {{"0,5", "0,2", "0,3", ""},
+                                                    {"0,5", "", "0,3", "0,2"},
+                                                    {"1", "", "", ""},
+                                                    {"1", "", "", ""}}}),
+                                          area, TextSize("4"));
+    ASSERT_TRUE(placed.legible);
+    ASSERT_TRUE(Legible(placed, area));
+    struct Fault {
+        const char* name;
+        void (*apply)(GraphPlaces&);
+    };
+    const Fault faults[] = {
+        {"a label without a clear place", [](GraphPlaces& p) { p.labelsClear[2] = false; }},
+        {"an arrow through a state", [](GraphPlaces& p) { p.arrowsClear[1] = false; }},
+        {"two circles too close",
+         [](GraphPlaces& p) { p.centres[1] = p.centres[0] + QPointF(p.radius * 2, 0); }},
+        {"an arrow leaving the area", [](GraphPlaces& p) { p.arrows[0].translate(-1000, 0); }},
+        {"the start word outside", [](GraphPlaces& p) { p.startWord.moveLeft(-200); }},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        GraphPlaces places = placed;
+        fault.apply(places);
+        EXPECT_FALSE(Legible(places, area));
+    }
+}
