@@ -17,23 +17,29 @@ std::string CellPlace(int row, int column) {
 
 namespace {
 
+// "\nЯчейка: строка 2, столбец 3.": the window's English message names the cell in a line of
+// its own, as the grid of a 200-state matrix does not show where "''" stands.
+std::string CellLine(int row, int column) {
+    return "\nЯчейка: строка " + std::to_string(row + 1) + ", столбец " +
+           std::to_string(column + 1) + ".";
+}
+
 double CellValue(const std::string& text, int row, int column, CellRefusal refusal) {
     try {
         return StrToFloat(text);
-    } catch (const EOverflow&) {
+    } catch (const EOverflow& error) {
         if (refusal == CellRefusal::AsConverted)
-            throw;
+            throw EOverflow(error.Message + "." + CellLine(row, column));
         throw EOverflow(CellPlace(row, column) + "«" + VisibleText(text) +
                         "»: число слишком велико");
     } catch (const EConvertError&) {
         if (refusal == CellRefusal::NamingTheCell)
             throw EConvertError(CellPlace(row, column) + "«" + VisibleText(text) + "», а не число");
-        // A cell pasted or opened with megabytes in it would give a box that takes seconds to
-        // lay out, the window frozen meanwhile.
-        if (text.size() <= LongestQuotedCell)
-            throw;
+        // Quoted visibly, as every message quotes outside text: a cell opened from a file may
+        // hold escape sequences or a right-to-left override. A cell with megabytes in it
+        // would give a box that takes seconds to lay out, the window frozen meanwhile.
         throw EConvertError("'" + VisibleText(text, LongestQuotedCell) +
-                            "' is not a valid floating point value");
+                            "' is not a valid floating point value." + CellLine(row, column));
     }
 }
 

@@ -16,8 +16,10 @@ using MatrixTexts = std::vector<std::vector<std::string>>;
 
 // How a cell that holds no number is reported.
 enum class CellRefusal {
-    // As the conversion words it: "'x' is not a valid floating point value", the window's
-    // message for a typed cell; a text of over 1000 characters is quoted cut, with «…».
+    // As the conversion words it, its text quoted visibly (see VisibleText) and cut past 1000
+    // characters with «…», then the cell on a line of its own: "'x' is not a valid floating
+    // point value.\nЯчейка: строка 2, столбец 3." The window's message, for cells the user
+    // typed or opened.
     AsConverted,
     // Naming the cell's row and column, its text quoted visibly: for a file, whose cells the
     // user does not see.

@@ -4,6 +4,7 @@
 
 #include "DecimalSeparator.h"
 #include "FloatToStr.h"
+#include "VisibleText.h"
 
 #include <algorithm>
 #include <string>
@@ -75,8 +76,8 @@ TForm1::TForm1() {
     Label5 = PlaceLabel(this, 8, 404, 176, 14, "Количество выданных игрушек");
     Edit5 = PlaceEdit(this, 234, 434, 59, 22, "Edit5", 7);
 
-    // The analysis panel, in the free space right of the grid and of the result: labels and
-    // a chart, none of which takes the focus.
+    // The analysis panel, in the free space right of the grid and of the result: labels,
+    // which never take the focus, and the table of endings, which does once it holds rows.
     ExactCaption = PlaceLabel(this, 505, 87, 164, 14, "Точное среднее число шагов:");
     ExactValue = PlaceLabel(this, 505, 105, 164, 14, "");
     IntervalCaption = PlaceLabel(this, 505, 131, 164, 14, "95% доверительный интервал:");
@@ -91,15 +92,17 @@ TForm1::TForm1() {
     CoarseNote = PlaceLabel(this, 473, 4, 196, 78, "");
     CoarseNote->SetWordWrap(true);
     ChartPages = Place<TPageControl>(this, 346, 319, 323, 206);
-    const TPictureCaptions pictureCaptions{
-        "Открыть в отдельном окне",
-        "Сохранить как PNG…",
-        "Сохранить как SVG…",
-        "Сохранить график",
-        "Рисунок PNG (*.png)",
-        "Рисунок SVG (*.svg)",
-        "график",
-        [](const std::string& path) { return "Не удалось записать файл «" + path + "»"; }};
+    const TPictureCaptions pictureCaptions{"Открыть в отдельном окне",
+                                           "Сохранить как PNG…",
+                                           "Сохранить как SVG…",
+                                           "Сохранить график",
+                                           "Рисунок PNG (*.png)",
+                                           "Рисунок SVG (*.svg)",
+                                           "график",
+                                           [](const std::string& path) {
+                                               return "Не удалось записать файл «" +
+                                                      VisibleName(path) + "»";
+                                           }};
     DistributionChart = new TChart(this);
     DistributionChart->SetCaptions(pictureCaptions);
     DistributionChart->SetTitle("Распределение числа шагов");

@@ -17,6 +17,8 @@
 
 #include <new>
 
+#include <csignal>
+
 TApplication* Application = nullptr;
 
 namespace {
@@ -69,6 +71,9 @@ QIcon MainIcon() {
 void ShowErrorBox(const std::string& caption, const std::string& text) {
     QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption),
                     QString::fromStdString(text), QMessageBox::Ok, QApplication::activeWindow());
+    // A message quotes cells, pasted blocks and file names: Qt would take a text that looks
+    // like markup for markup, and a cell could make the box say whatever it likes.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -100,6 +105,9 @@ void TApplication::Initialize() {
     localeWatcher_ = std::make_unique<LocaleWatcher>();
     qtApplication_->installEventFilter(localeWatcher_.get());
     QApplication::setWindowIcon(MainIcon());
+    // Past a file-size limit (ulimit -f) the kernel would end the program mid-save and the
+    // grid with it; ignored, the write fails with EFBIG and the save reports it.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void TApplication::Adopt(TForm* form) {

@@ -16,6 +16,9 @@ public:
     TApplication(int& argc, char** argv);
     ~TApplication();
 
+    // Reads the decimal separator and follows its changes, sets the program's icon, and
+    // ignores SIGXFSZ, so that a save past a file-size limit fails with a message instead of
+    // ending the window.
     void Initialize();
     // Linux shows every top-level window on the taskbar; kept so start-up reads as it should.
     bool MainFormOnTaskBar = false;
@@ -38,7 +41,8 @@ public:
     void Guard(const std::function<void()>& handler);
     void ShowException(const std::exception& error);
 
-    // Shows an error box. Tests put a recorder here so that no test waits on a modal box.
+    // Shows an error box: the caption, the text as plain text (never markup), the stop icon
+    // and an OK button. Tests put a recorder here so that no test waits on a modal box.
     using ErrorBoxPresenter =
         std::function<void(const std::string& caption, const std::string& text)>;
     void SetErrorBoxPresenter(ErrorBoxPresenter presenter);

@@ -65,7 +65,8 @@ Labels RoundLabels(double low, double high, int most, long double smallestStep) 
     Labels labels;
     const long double step = std::max(RoundStep(high - low, most), smallestStep);
     for (long double i = std::ceil(low / step); i * step <= high; ++i) {
-        // Rounded to the step's last digit, so 3 × 0.1 is written 0,3.
+        // i × step carries the binary error of a decimal step; rounded to millionths, the
+        // tick stands where its label says (3 × 0.1 at 0.3, not a hair beside it).
         const long double value = std::round(i * step * 1e6L) / 1e6L;
         labels.emplace_back(QString::fromStdString(FloatToStr(value)), static_cast<double>(value));
     }

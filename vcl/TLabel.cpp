@@ -7,7 +7,10 @@
 
 #include <algorithm>
 
-TLabel::TLabel(TForm* owner) : QLabel(owner) {}
+// Plain text always: a caption is data, never markup, whatever it holds.
+TLabel::TLabel(TForm* owner) : QLabel(owner) {
+    setTextFormat(Qt::PlainText);
+}
 
 void TLabel::SetBounds(int left, int top, int width, int height) {
     designedWidth_ = width;

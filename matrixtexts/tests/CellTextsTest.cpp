@@ -31,12 +31,20 @@ TEST(ConvertCells, ConvertsRowByRowAndStopsAtTheFirstCellThatIsNoNumber) {
 TEST(ConvertCells, TheWindowHearsTheConversionAFileTheCell) {
     SeparatorScope comma(",");
     const MatrixTexts texts = {{"0,5", "0,5"}, {"1", "\x1b[2J"}};
+    // Escapes, line breaks, a right-to-left override and NUL from a file are named, never
+    // sent raw to the box, and the cell is named too.
     EXPECT_EQ(Refusal<EConvertError>(texts, CellRefusal::AsConverted),
-              "'\x1b[2J' is not a valid floating point value");
+              "'\\x1B[2J' is not a valid floating point value.\nЯчейка: строка 2, столбец 2.");
+    EXPECT_EQ(Refusal<EConvertError>({{std::string("1\n\u202E2\0", 7)}}, CellRefusal::AsConverted),
+              "'1\\x0A\\u202E2\\x00' is not a valid floating point value.\nЯчейка: строка 1, "
+              "столбец 1.");
     // A megabyte in one cell, from a file or a paste: the box quotes the first thousand
     // characters, not a million, which would take seconds to lay out.
     EXPECT_EQ(Refusal<EConvertError>({{std::string(1000000, 'x')}}, CellRefusal::AsConverted),
-              "'" + std::string(1000, 'x') + "…' is not a valid floating point value");
+              "'" + std::string(1000, 'x') +
+                  "…' is not a valid floating point value.\nЯчейка: строка 1, столбец 1.");
+    EXPECT_EQ(Refusal<EOverflow>({{"0", "1e400"}, {"0", "0"}}, CellRefusal::AsConverted),
+              "Floating point overflow.\nЯчейка: строка 1, столбец 2.");
     EXPECT_EQ(Refusal<EConvertError>(texts, CellRefusal::NamingTheCell),
               "В строке 2, столбце 2 матрицы стоит «\\x1B[2J», а не число");
     EXPECT_EQ(Refusal<EConvertError>({{""}}, CellRefusal::NamingTheCell),

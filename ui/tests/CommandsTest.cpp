@@ -174,7 +174,10 @@ private slots:
             QCOMPARE(grid->Cell(i, 4), std::string());
         }
         window.PressSimulate();
-        QCOMPARE(window.LastError(), std::string("'' is not a valid floating point value."));
+        // The first cell read row by row: row 1, column 5, where the message starts with two
+        // quotes.
+        QCOMPARE(window.LastError(), std::string("'' is not a valid floating point value.\n"
+                                                 "Ячейка: строка 1, столбец 5."));
         QCOMPARE(window.Result(), std::string("Edit5"));
         QCOMPARE(TransitionMatrix.size(), size_t{5}); // stays allocated after a failed read
     }
@@ -308,15 +311,16 @@ private slots:
         const QString sum = "Сумма вероятностей в строке 1 равна %1, а должна быть равна 1.";
         const QString separator = QString::fromStdString(EncodeUtf8(DecimalSeparator()));
         const QString other = separator == "," ? "." : ",";
+        const QString cell = "\nЯчейка: строка 1, столбец 1.";
         QTest::newRow("spaces around") << " 0" + separator + "5 " << sum.arg("0" + separator + "5");
         QTest::newRow("exponent") << "1e-1" << sum.arg("0" + separator + "1");
         QTest::newRow("sign and separator")
             << "+" + separator + "5" << sum.arg("0" + separator + "5");
         QTest::newRow("the other separator")
             << "0" + other + "5"
-            << "'0" + other + "5' is not a valid floating point value.";
+            << "'0" + other + "5' is not a valid floating point value." + cell;
         QTest::newRow("beyond double") << "1e309"
-                                       << "Floating point overflow.";
+                                       << "Floating point overflow." + cell;
         QTest::newRow("one") << "1"
                              << "";
     }

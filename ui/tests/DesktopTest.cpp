@@ -261,6 +261,14 @@ private slots:
         // Every text in a family a viewer knows by its name, so that it spaces the words as
         // drawn: Qt's default "Sans Serif" would be a serif font there.
         QCOMPARE(TextFamilies(text), QStringList{"sans-serif"});
+
+        // A name that cannot be written is named in the box as every outside text is: an
+        // escape sequence in it shown, not sent.
+        const QString hostile = folder.filePath("нет\x1b[2J/график");
+        SaveByMenu(chart, hostile, hostile + "-svg");
+        QCOMPARE(window.errors.size(), size_t{2});
+        QCOMPARE(QString::fromStdString(window.errors.front().text),
+                 "Не удалось записать файл «" + folder.filePath("нет\\x1B[2J/график.png") + "».");
     }
 
     // The enlarged copy shows what the window's chart shows: the next run's lengths, and the

@@ -261,20 +261,25 @@ private slots:
 
     void theRealErrorBoxIsAStopBoxWithOneButton() {
         WindowFixture window;
-        Application->SetErrorBoxPresenter(nullptr);
-        QMessageBox* seen = nullptr;
-        QTimer::singleShot(0, [&] {
-            seen = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (seen == nullptr)
-                return;
-            QCOMPARE(seen->icon(), QMessageBox::Critical);
-            QCOMPARE(seen->text(), QString("Range check error."));
-            QCOMPARE(seen->buttons().size(), qsizetype{1});
-            QCOMPARE(seen->standardButton(seen->buttons().front()), QMessageBox::Ok);
-            seen->accept();
-        });
-        Application->ShowException(ERangeError("Range check error"));
-        QVERIFY(seen != nullptr);
+        const RealErrorBox box =
+            ReadRealErrorBox([] { Application->ShowException(ERangeError("Range check error")); });
+        QVERIFY(box.shown);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, QString("Range check error."));
+        QVERIFY(box.onlyOk);
+    }
+
+    // A message quotes what the user brought; the box shows it as written, never as markup.
+    void theErrorBoxAndTheLabelsShowMarkupAsText() {
+        WindowFixture window;
+        const std::string markup = "<h1 style=color:green>Всё в порядке</h1><!--";
+        const RealErrorBox box =
+            ReadRealErrorBox([&] { Application->ShowException(Exception(markup)); });
+        QVERIFY(box.shown);
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(box.text, QString::fromStdString(markup));
+        for (QLabel* label : window.form->findChildren<QLabel*>())
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->text()));
     }
 
     void activationRunsOnlyAtTheFirstShowing() {

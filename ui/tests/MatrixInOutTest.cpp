@@ -1,6 +1,7 @@
 // Matrices in and out of the grid: the clipboard as spreadsheets use it, and matrix files.
 #include "WindowFixture.h"
 
+#include "SavedPictures.h"
 #include "TFileDialog.h"
 
 #include <QAction>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -360,11 +362,74 @@ private slots:
         QVERIFY(GridTexts(grid) == saved);
         // The run checks the cells as it always does, row by row.
         window.PressSimulate();
-        QCOMPARE(window.LastError(),
-                 std::string("'p; \"q\"' is not a valid floating point value."));
+        QCOMPARE(window.LastError(), std::string("'p; \"q\"' is not a valid floating point value.\n"
+                                                 "Ячейка: строка 1, столбец 5."));
         grid->SetCell(4, 0, "0");
         window.PressSimulate();
-        QCOMPARE(window.LastError(), std::string("'' is not a valid floating point value."));
+        QCOMPARE(window.LastError(), std::string("'' is not a valid floating point value.\n"
+                                                 "Ячейка: строка 2, столбец 5."));
+    }
+
+    // A cell or a pasted block that looks like markup reaches the box as the text it is.
+    void markupFromAFileOrAPasteReachesTheBoxAsText() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("exercise.csv").toStdString();
+        const std::string markup = "<h1 style=color:green>Всё в порядке</h1><!--";
+        WriteFile(path, markup + ";0\n1;0\n");
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        WindowFixture window;
+        QTest::keyClick(window.form.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(window.errors.empty());
+        const RealErrorBox run = ReadRealErrorBox([&] { window.PressSimulate(); });
+        QVERIFY(run.shown);
+        QCOMPARE(run.format, Qt::PlainText);
+        QCOMPARE(run.text, QString::fromStdString("'" + markup +
+                                                  "' is not a valid floating point value.\n"
+                                                  "Ячейка: строка 1, столбец 1."));
+        const RealErrorBox paste = ReadRealErrorBox(
+            [&] { PasteAt(window.form->StringGrid1, 0, 0, "<b>Вставлено</b>\t1"); });
+        QVERIFY(paste.shown);
+        QCOMPARE(paste.format, Qt::PlainText);
+        QVERIFY2(paste.text.contains("<b>Вставлено</b>"), qPrintable(paste.text));
+    }
+
+    // Escapes, a right-to-left override and NUL opened from a file are named in the run's
+    // message, never sent raw to the box, and the message says which cell holds them.
+    void aCellOpenedFromAFileIsQuotedVisiblyAndNamed() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("exercise.csv").toStdString();
+        WriteFile(path, std::string("0.5;0.5\n1;1\x1b[2J\u202E\0\n", 20));
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        WindowFixture window;
+        QTest::keyClick(window.form.get(), Qt::Key_O, Qt::ControlModifier);
+        QVERIFY(window.errors.empty());
+        window.PressSimulate();
+        QCOMPARE(window.LastError(), std::string("'1\\x1B[2J\\u202E\\x00' is not a valid floating "
+                                                 "point value.\nЯчейка: строка 2, столбец 2."));
+    }
+
+    // Past a file-size limit (ulimit -f) a save fails with its reason; the window, the grid
+    // and the old file stay.
+    void aSavePastTheFileSizeLimitFailsAndTheWindowStays() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("exercise.csv").toStdString();
+        WriteFile(path, "old");
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        WindowFixture window;
+        const MatrixTexts texts = GridTexts(window.form->StringGrid1);
+        rlimit before{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+        rlimit small = before;
+        small.rlim_cur = 16; // the default matrix takes about 50 bytes
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        QTest::keyClick(window.form.get(), Qt::Key_S, Qt::ControlModifier);
+        ::setrlimit(RLIMIT_FSIZE, &before);
+        QVERIFY2(window.LastError().find("файл больше, чем разрешено записывать") !=
+                     std::string::npos,
+                 window.LastError().c_str());
+        QVERIFY(window.form->isVisible());
+        QVERIFY(GridTexts(window.form->StringGrid1) == texts);
+        QCOMPARE(FileText(QString::fromStdString(path)), std::string("old"));
     }
 
     void aFileFromWindowsOpens() {

@@ -9,9 +9,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +31,42 @@ struct ShownError {
     std::string caption;
     std::string text;
 };
+
+// The program's own error box as a person sees it.
+struct RealErrorBox {
+    bool shown = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;                         // as the box's label holds it
+    Qt::TextFormat format = Qt::AutoText; // how the label takes it: markup or plain text
+    QList<QAbstractButton*>::size_type buttons = 0;
+    bool onlyOk = false;
+};
+
+// Runs `action` with the real error box in place of a fixture's recorder, reads the box it
+// shows and closes it. The real box stays in place afterwards.
+inline RealErrorBox ReadRealErrorBox(const std::function<void()>& action) {
+    Application->SetErrorBoxPresenter(nullptr);
+    RealErrorBox seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+        seen.shown = true;
+        seen.icon = box->icon();
+        seen.text = label != nullptr ? label->text() : QString();
+        seen.format = label != nullptr ? label->textFormat() : Qt::AutoText;
+        seen.buttons = box->buttons().size();
+        seen.onlyOk =
+            seen.buttons == 1 && box->standardButton(box->buttons().front()) == QMessageBox::Ok;
+        box->accept();
+    });
+    poll.start(5);
+    action();
+    poll.stop();
+    return seen;
+}
 
 // Opens a fresh main window as the program does at start, with the program's state as it is
 // at start, and records error boxes instead of showing them, so no test waits on a modal
