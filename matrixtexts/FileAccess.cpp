@@ -1,5 +1,6 @@
 #include "FileAccess.h"
 
+#include "RussianWords.h"
 #include "VisibleText.h"
 
 #include <cerrno>
@@ -94,8 +95,13 @@ struct Descriptor {
 };
 
 std::string SizeReason(uintmax_t size, size_t maxBytes) {
-    return "в нём " + std::to_string(size) + " байт, а в файле матрицы может быть не больше " +
-           std::to_string(maxBytes) + " (" + std::to_string(maxBytes >> 20) + " МБ)";
+    constexpr size_t Megabyte = size_t{1} << 20;
+    return "в нём " + std::to_string(size) + " " + CountForm(size, "байт", "байта", "байт") +
+           ", а в файле матрицы может быть не больше " + std::to_string(maxBytes) + " " +
+           CountForm(maxBytes, "байта", "байт", "байт") +
+           (maxBytes >= Megabyte && maxBytes % Megabyte == 0
+                ? " (" + std::to_string(maxBytes / Megabyte) + " МБ)"
+                : "");
 }
 
 } // namespace

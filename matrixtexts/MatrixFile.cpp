@@ -1,6 +1,7 @@
 #include "MatrixFile.h"
 
 #include "DecimalSeparator.h"
+#include "RussianWords.h"
 #include "StrToFloat.h"
 #include "Utf8.h"
 #include "VisibleText.h"
@@ -92,6 +93,11 @@ bool IsUtf8(std::string_view text) {
 
 std::string FileNamed(const std::string& name) {
     return "Файл «" + VisibleName(name) + "»";
+}
+
+// A count and its noun, in the forms the sentence asks for: «1 строка», «из 21 строки».
+std::string Counted(uint64_t count, const char* one, const char* few, const char* many) {
+    return std::to_string(count) + " " + CountForm(count, one, few, many);
 }
 
 std::string Where(const std::string& name, size_t line) {
@@ -355,15 +361,16 @@ MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int 
     if (rowCount == 0)
         throw EMatrixFileError(FileNamed(name) + " пуст: в нём нет матрицы");
     if (rowCount > kept)
-        throw EMatrixFileError(FileNamed(name) + ": в нём " + std::to_string(rowCount) +
-                               " строк, а в матрице может быть не больше " +
-                               std::to_string(maxSize));
+        throw EMatrixFileError(
+            FileNamed(name) + ": в нём " + Counted(rowCount, "строка", "строки", "строк") +
+            ", а в матрице может быть не больше " + Counted(kept, "строки", "строк", "строк"));
     for (size_t row = 0; row < rows.size(); ++row) {
         if (rowLengths[row] != rowCount)
             throw EMatrixFileError(Where(name, rowLines[row]) + "в строке " +
-                                   std::to_string(rowLengths[row]) +
-                                   " чисел, а у квадратной матрицы из " + std::to_string(rowCount) +
-                                   " строк должно быть " + std::to_string(rowCount));
+                                   Counted(rowLengths[row], "число", "числа", "чисел") +
+                                   ", а у квадратной матрицы из " +
+                                   Counted(rowCount, "строки", "строк", "строк") + " должно быть " +
+                                   Counted(rowCount, "число", "числа", "чисел"));
     }
     return rows;
 }
@@ -416,9 +423,9 @@ void WriteMatrixFile(const std::string& path, const MatrixTexts& cells) {
     const std::string text = MatrixFileText(cells);
     if (text.size() > MaxMatrixFileBytes)
         throw FileFailure(path, FileAccess::Write,
-                          "в нём было бы " + std::to_string(text.size()) +
-                              " байт, а открыть можно файл матрицы не больше " +
-                              std::to_string(MaxMatrixFileBytes) + " байт (" +
+                          "в нём было бы " + Counted(text.size(), "байт", "байта", "байт") +
+                              ", а открыть можно файл матрицы не больше " +
+                              Counted(MaxMatrixFileBytes, "байта", "байт", "байт") + " (" +
                               std::to_string(MaxMatrixFileBytes >> 20) + " МБ)");
     SaveFileSafely(path, text);
 }

@@ -145,10 +145,33 @@ TEST_F(FileAccessTest, AFileLargerThanAnyMatrixIsRefusedByItsSize) {
     Write(path, "");
     fs::resize_file(path, uintmax_t{1} << 30);
     EXPECT_EQ(ReadRefusal(path), "Не удалось прочитать файл «" + path +
-                                     "»: в нём 1073741824 байт, а в файле матрицы может быть не "
-                                     "больше 4194304 (4 МБ)");
+                                     "»: в нём 1073741824 байта, а в файле матрицы может быть не "
+                                     "больше 4194304 байт (4 МБ)");
     fs::resize_file(path, MaxMatrixFileBytes);
     EXPECT_EQ(ReadRegularFile(path, MaxMatrixFileBytes).size(), MaxMatrixFileBytes);
+}
+
+// Each count with its noun in the form the count asks for: «в нём 1 байт, 2 байта, 5 байт»,
+// «не больше 1 байта, 2 байт».
+TEST_F(FileAccessTest, ASizeRefusalDeclinesItsCounts) {
+    const std::string path = PathOf("small.csv");
+    const struct {
+        size_t size, maxBytes;
+        std::string reason;
+    } cases[] = {
+        {1, 0, "в нём 1 байт, а в файле матрицы может быть не больше 0 байт"},
+        {2, 1, "в нём 2 байта, а в файле матрицы может быть не больше 1 байта"},
+        {5, 4, "в нём 5 байт, а в файле матрицы может быть не больше 4 байт"},
+        {12, 11, "в нём 12 байт, а в файле матрицы может быть не больше 11 байт"},
+        {14, 13, "в нём 14 байт, а в файле матрицы может быть не больше 13 байт"},
+        {22, 21, "в нём 22 байта, а в файле матрицы может быть не больше 21 байта"},
+        {21, 20, "в нём 21 байт, а в файле матрицы может быть не больше 20 байт"},
+    };
+    for (const auto& c : cases) {
+        Write(path, std::string(c.size, '1'));
+        EXPECT_EQ(Refusal([&] { ReadRegularFile(path, c.maxBytes); }),
+                  "Не удалось прочитать файл «" + path + "»: " + c.reason);
+    }
 }
 
 TEST_F(FileAccessTest, EveryFailureToReadSaysWhyInRussian) {

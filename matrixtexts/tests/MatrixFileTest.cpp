@@ -79,8 +79,8 @@ TEST_F(MatrixFileTest, AByteOrderMarkAndNoBreakSpacesAreNoPartOfTheNumbers) {
 TEST_F(MatrixFileTest, BlankLinesCountOnlyBeforeARow) {
     EXPECT_EQ(Parse("1;0\n1;0\n\n  \n"), MatrixTexts({{"1", "0"}, {"1", "0"}}));
     EXPECT_EQ(Refusal("1;0;0\n\n1;0;0\n"),
-              "Файл «m.csv», строка 2: в строке 1 чисел, а у квадратной матрицы из 3 строк "
-              "должно быть 3");
+              "Файл «m.csv», строка 2: в строке 1 число, а у квадратной матрицы из 3 строк "
+              "должно быть 3 числа");
 }
 
 TEST_F(MatrixFileTest, ABadFileIsRefusedNamingTheLine) {
@@ -93,9 +93,9 @@ TEST_F(MatrixFileTest, ABadFileIsRefusedNamingTheLine) {
         tooMany += "1\n";
     const Case cases[] = {
         {"0,5;0,5\n1\n",
-         "Файл «m.csv», строка 2: в строке 1 чисел, а у квадратной матрицы из 2 строк должно "
-         "быть 2"},
-        {tooMany, "Файл «m.csv»: в нём 201 строк, а в матрице может быть не больше 200"},
+         "Файл «m.csv», строка 2: в строке 1 число, а у квадратной матрицы из 2 строк должно "
+         "быть 2 числа"},
+        {tooMany, "Файл «m.csv»: в нём 201 строка, а в матрице может быть не больше 200 строк"},
         {"0,5;0,5\n1;\xff\n", "Файл «m.csv», строка 2: текст не в кодировке UTF-8"},
         {"\"a\nb\";\xff\n1;0\n", "Файл «m.csv», строка 2: текст не в кодировке UTF-8"},
         {"\n\n", "Файл «m.csv» пуст: в нём нет матрицы"},
@@ -115,8 +115,46 @@ TEST_F(MatrixFileTest, ALineOfNothingButSeparatorsIsRefusedWithoutAStringPerCell
     // Four million empty cells would take 128 MB as strings; the reader keeps 201 of them.
     const std::string separators(MaxMatrixFileBytes - 1, ';');
     EXPECT_EQ(Refusal(separators + "\n"),
-              "Файл «m.csv», строка 1: в строке 4194304 чисел, а у квадратной матрицы из 1 "
-              "строк должно быть 1");
+              "Файл «m.csv», строка 1: в строке 4194304 числа, а у квадратной матрицы из 1 "
+              "строки должно быть 1 число");
+}
+
+// Every count of a refusal with its noun in the form the count asks for.
+TEST_F(MatrixFileTest, TheCountsOfARefusalAreDeclined) {
+    // A square matrix of `rows` rows but for its first row, which has `length` cells.
+    const auto ragged = [](int rows, int length) {
+        std::string text = std::string(static_cast<size_t>(length - 1), ';') + "\n";
+        for (int row = 1; row < rows; ++row)
+            text += std::string(static_cast<size_t>(rows - 1), ';') + "\n";
+        return text;
+    };
+    const struct {
+        int rows, length;
+        std::string counts;
+    } raggedCases[] = {
+        {2, 1, "в строке 1 число, а у квадратной матрицы из 2 строк должно быть 2 числа"},
+        {1, 3, "в строке 3 числа, а у квадратной матрицы из 1 строки должно быть 1 число"},
+        {4, 5, "в строке 5 чисел, а у квадратной матрицы из 4 строк должно быть 4 числа"},
+        {5, 11, "в строке 11 чисел, а у квадратной матрицы из 5 строк должно быть 5 чисел"},
+        {12, 14, "в строке 14 чисел, а у квадратной матрицы из 12 строк должно быть 12 чисел"},
+        {21, 22, "в строке 22 числа, а у квадратной матрицы из 21 строки должно быть 21 число"},
+        {22, 21, "в строке 21 число, а у квадратной матрицы из 22 строк должно быть 22 числа"},
+    };
+    for (const auto& c : raggedCases)
+        EXPECT_EQ(Refusal(ragged(c.rows, c.length)), "Файл «m.csv», строка 1: " + c.counts);
+
+    const struct {
+        int rows, maxSize;
+        std::string counts;
+    } tallCases[] = {
+        {2, 1, "в нём 2 строки, а в матрице может быть не больше 1 строки"},
+        {5, 4, "в нём 5 строк, а в матрице может быть не больше 4 строк"},
+        {12, 11, "в нём 12 строк, а в матрице может быть не больше 11 строк"},
+        {22, 21, "в нём 22 строки, а в матрице может быть не больше 21 строки"},
+        {21, 20, "в нём 21 строка, а в матрице может быть не больше 20 строк"},
+    };
+    for (const auto& c : tallCases)
+        EXPECT_EQ(Refusal(ragged(c.rows, c.rows), c.maxSize), "Файл «m.csv»: " + c.counts);
 }
 
 TEST_F(MatrixFileTest, HostileTextOfTheFileOrItsNameReachesNoMessageRaw) {
