@@ -35,6 +35,7 @@ TEST_F(MatrixFileTest, EveryTextOfTheGridComesBackAsItWasWritten) {
         {{Local("0,5")}},
         {{""}},
         {{"a\tb"}},
+        {{"a b"}},
         {{"1"}},
         // A text that starts as a byte-order mark does.
         {{"\xEF\xBB\xBFx", "1"}, {"2", "3"}},
@@ -65,6 +66,66 @@ TEST_F(MatrixFileTest, NumbersOpenWithTheSeparatorInUseWhateverTheFileUses) {
     EXPECT_EQ(Parse("1\t\"a;b\"\n0\t1\n"), MatrixTexts({{"1", "a;b"}, {"0", "1"}}));
     // Texts that are no numbers stay as they are, for the run to refuse.
     EXPECT_EQ(Parse("один;1,5.2\n;x\n"), MatrixTexts({{"один", "1,5.2"}, {"", "x"}}));
+}
+
+std::string PasteRefusal(std::string_view text) {
+    try {
+        ParsePastedBlock(text);
+    } catch (const EMatrixFileError& error) {
+        return error.Message;
+    }
+    return "(no refusal)";
+}
+
+// A pasted block and a file split their cells by one rule: the same text gives the same
+// cells, whichever desktop reads it.
+TEST_F(MatrixFileTest, APastedBlockAndAFileSplitTheirCellsAlike) {
+    const MatrixTexts quarters = {{Local("0,25"), Local("0,75")}, {"1", "0"}};
+    const struct {
+        std::string text;
+        MatrixTexts cells;
+    } cases[] = {
+        {"0,25;0,75\n1;0\n", quarters},
+        {"0.25;0.75\n1;0", quarters},
+        {"0,25\t0,75\r\n1\t0\r\n", quarters},
+        // An English CSV file: a period shows the commas separate.
+        {"0.25,0.75\n1,0\n", quarters},
+        // Lined up by a text editor, with either decimal mark.
+        {"0.25   0.75\n1      0\n", quarters},
+        {"  0,25 0,75  \r\n1 0\n\n", quarters},
+        {"0,25\u00a0 0,75\n1 0\n", quarters},
+        // A ";" shows the separator even where a cell holds spaces or commas.
+        {"0,25 ;0,75\n1;0\n", quarters},
+        {"1\n", {{"1"}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Parse(c.text), c.cells) << c.text;
+        EXPECT_EQ(ParsePastedBlock(c.text), c.cells) << c.text;
+    }
+}
+
+// Where one separator's reading cannot be taken, both try the next: a pasted block where a
+// cell would be no number, a file where the matrix would not be square.
+TEST_F(MatrixFileTest, WhereAReadingCannotBeTakenTheNextSeparatorIsTried) {
+    const bool commaDesktop = DecimalSeparator() == U',';
+    // Written with commas and no period: on a Russian desktop a block is first read as one
+    // column of numbers, while a file of two rows must have two cells in each.
+    EXPECT_EQ(ParsePastedBlock("1,0\n0,1\n"), commaDesktop ? MatrixTexts({{"1,0"}, {"0,1"}})
+                                                           : MatrixTexts({{"1", "0"}, {"0", "1"}}));
+    EXPECT_EQ(Parse("1,0\n0,1\n"), MatrixTexts({{"1", "0"}, {"0", "1"}}));
+    // A comma with spaces after it: the spaces leave "1," that is no number.
+    EXPECT_EQ(ParsePastedBlock("0.5, 0.5\n1, 0\n"),
+              MatrixTexts({{Local("0,5"), Local("0,5")}, {"1", "0"}}));
+    // Neither can be taken: the refusal is the first reading's.
+    EXPECT_EQ(PasteRefusal("0.5 x\n1 0\n"),
+              "Вставленный текст, строка 1, столбец 2: «x» — не число; ничего не вставлено");
+    EXPECT_EQ(Refusal("1 2 3\n4 5 6\n"),
+              "Файл «m.csv», строка 1: в строке 3 числа, а у квадратной матрицы из 2 строк "
+              "должно быть 2 числа");
+    // Words are kept in a file, split as numbers are, for the run to refuse.
+    EXPECT_EQ(Parse("a  b\n\"c d\" 1\n"), MatrixTexts({{"a", "b"}, {"c d", "1"}}));
+    EXPECT_EQ(Refusal("\"a\"b c\n1 2\n"),
+              "Файл «m.csv», строка 1: в столбце 1 после закрывающей кавычки стоит «b c»");
 }
 
 TEST_F(MatrixFileTest, AByteOrderMarkAndNoBreakSpacesAreNoPartOfTheNumbers) {
