@@ -1,14 +1,22 @@
 #include "FileAccess.h"
 
+#include "RussianWords.h"
+#include "SaveFaults.h"
 #include "VisibleText.h"
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
+#include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+int (*SaveFaults::StatOfReplaced)(const char*, struct stat*) =
+    [](const char* path, struct stat* status) { return ::stat(path, status); };
 
 std::string FailureReason(int error, FileAccess access) {
     switch (error) {
@@ -47,6 +55,8 @@ std::string FailureReason(int error, FileAccess access) {
         return "это сокет или устройство без носителя, а не файл";
     case EBADF:
         return "файл или поток закрыт";
+    case ESTALE:
+        return "файл на сетевом диске больше недоступен";
     default:
         return "системная ошибка " + std::to_string(error);
     }
@@ -94,8 +104,13 @@ struct Descriptor {
 };
 
 std::string SizeReason(uintmax_t size, size_t maxBytes) {
-    return "в нём " + std::to_string(size) + " байт, а в файле матрицы может быть не больше " +
-           std::to_string(maxBytes) + " (" + std::to_string(maxBytes >> 20) + " МБ)";
+    constexpr size_t Megabyte = size_t{1} << 20;
+    return "в нём " + std::to_string(size) + " " + CountForm(size, "байт", "байта", "байт") +
+           ", а в файле матрицы может быть не больше " + std::to_string(maxBytes) + " " +
+           CountForm(maxBytes, "байта", "байт", "байт") +
+           (maxBytes >= Megabyte && maxBytes % Megabyte == 0
+                ? " (" + std::to_string(maxBytes / Megabyte) + " МБ)"
+                : "");
 }
 
 } // namespace
@@ -160,8 +175,26 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+constexpr const char* OthersLinkReason =
+    "символическая ссылка другого пользователя в общей папке: по чужим ссылкам в таких папках "
+    "файлы не записываются";
+
+// Whether the system would refuse to follow this link (fs.protected_symlinks): a link in a
+// sticky folder everyone may write to, as /tmp, that belongs neither to the user nor to the
+// folder's owner may have been planted there by anyone, to make the user's save write over a
+// file of the planter's choosing. Following it by hand must not get round that.
+bool IsOthersLinkInSharedFolder(const std::string& link, const struct stat& linkStatus,
+                                const std::string& path) {
+    struct stat folder {};
+    if (::stat(Folder(link).c_str(), &folder) != 0)
+        FailWith(path, FileAccess::Write, errno);
+    return (folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+           linkStatus.st_uid != ::geteuid() && linkStatus.st_uid != folder.st_uid;
+}
+
 // The file a save replaces: where a chain of symbolic links ends, so that each link stays a
-// link, a dangling one included (the save creates the file it names).
+// link, a dangling one included (the save creates the file it names). Refuses a chain through
+// another user's link in a shared folder, as the system refuses to open one.
 std::string SaveTarget(const std::string& path) {
     std::string target = path;
     for (int links = 0;; ++links) {
@@ -170,6 +203,11 @@ std::string SaveTarget(const std::string& path) {
             return target;
         if (links == 40) // as the system counts a loop
             FailWith(path, FileAccess::Write, ELOOP);
+        if (IsOthersLinkInSharedFolder(target, status, path))
+            throw FileFailure(path, FileAccess::Write,
+                              links == 0 ? std::string("это ") + OthersLinkReason
+                                         : "путь ведёт через «" + VisibleName(target) +
+                                               "», а это " + OthersLinkReason);
         std::string next(PATH_MAX, '\0');
         const ssize_t length = ::readlink(target.c_str(), next.data(), next.size());
         if (length < 0)
@@ -177,6 +215,45 @@ std::string SaveTarget(const std::string& path) {
         next.resize(static_cast<size_t>(length));
         target = next.starts_with('/') ? next : Folder(target) + "/" + next;
     }
+}
+
+// The process a temporary file's name ".NAME.PID-N" names, where `name` is one.
+std::optional<pid_t> TemporaryOf(std::string_view name) {
+    constexpr std::string_view Digits = "0123456789";
+    const size_t dash = name.rfind('-');
+    if (!name.starts_with('.') || dash == std::string_view::npos || dash + 1 == name.size() ||
+        name.find_first_not_of(Digits, dash + 1) != std::string_view::npos)
+        return std::nullopt;
+    const size_t dot = name.rfind('.', dash);
+    // NAME is not empty; PID is digits, few enough for any process number.
+    if (dot == std::string_view::npos || dot < 2 || dash - dot < 2 || dash - dot > 10 ||
+        name.substr(dot + 1, dash - dot - 1).find_first_not_of(Digits) != std::string_view::npos)
+        return std::nullopt;
+    const pid_t pid =
+        static_cast<pid_t>(std::stol(std::string(name.substr(dot + 1, dash - dot - 1))));
+    return pid > 0 ? std::optional(pid) : std::nullopt;
+}
+
+// A save killed half-way leaves its temporary file; the next save in the folder removes the
+// user's own that were left by a process no longer there. Never another user's file, never
+// what a link names, never the file of a save still running (a number the system has given
+// to a new process since keeps the file, which is only left longer). Nothing here may stop
+// the save: a folder that cannot be listed keeps its leftovers.
+void RemoveLeftovers(const std::string& folder) {
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return;
+    const int fd = ::dirfd(listing);
+    const uid_t user = ::geteuid();
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::optional<pid_t> pid = TemporaryOf(entry->d_name);
+        struct stat status {};
+        if (pid && ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == user && ::kill(*pid, 0) == -1 &&
+            errno == ESRCH)
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(listing);
 }
 
 // Creates a new file beside the target, named after it; 0666 less the umask, as any new file.
@@ -208,14 +285,22 @@ bool WriteAll(int fd, std::string_view contents) {
 
 void SaveFileSafely(const std::string& path, std::string_view contents) {
     const std::string target = SaveTarget(path);
+    // A file whose permissions cannot be read is not taken for absent: the new one would get
+    // a new file's, and a file only its owner could read would become one everyone can.
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    bool exists = true;
+    if (SaveFaults::StatOfReplaced(target.c_str(), &existing) != 0) {
+        if (errno != ENOENT)
+            FailWith(path, FileAccess::Write, errno);
+        exists = false;
+    }
     if (exists && !S_ISREG(existing.st_mode))
         throw FileFailure(path, FileAccess::Write, KindReason(existing.st_mode));
     // A rename would replace a read-only file as long as its folder is writable.
     if (exists && ::access(target.c_str(), W_OK) != 0)
         FailWith(path, FileAccess::Write, errno);
 
+    RemoveLeftovers(Folder(target));
     std::string temporary;
     int error = 0;
     {

@@ -1,6 +1,7 @@
 #include "MatrixFile.h"
 
 #include "DecimalSeparator.h"
+#include "RussianWords.h"
 #include "StrToFloat.h"
 #include "Utf8.h"
 #include "VisibleText.h"
@@ -94,6 +95,11 @@ std::string FileNamed(const std::string& name) {
     return "Файл «" + VisibleName(name) + "»";
 }
 
+// A count and its noun, in the forms the sentence asks for: «1 строка», «из 21 строки».
+std::string Counted(uint64_t count, const char* one, const char* few, const char* many) {
+    return std::to_string(count) + " " + CountForm(count, one, few, many);
+}
+
 std::string Where(const std::string& name, size_t line) {
     return FileNamed(name) + ", строка " + std::to_string(line + 1) + ": ";
 }
@@ -181,21 +187,27 @@ public:
     FileCell Next() {
         FileCell cell;
         cell.line = line_;
+        const bool spaces = separator_ == ' ';
         size_t at = SkipBlanks(text_, at_);
         if (at < text_.size() && text_[at] == '"') {
             cell.quoted = true;
-            at = ReadQuoted(at + 1, cell.text);
-            at = SkipBlanks(text_, at);
-            if (at < text_.size() && text_[at] != separator_ && text_[at] != '\n') {
+            const size_t closed = ReadQuoted(at + 1, cell.text);
+            at = SkipBlanks(text_, closed);
+            if (at < text_.size() && text_[at] != '\n' &&
+                (spaces ? at == closed : text_[at] != separator_)) {
                 const size_t end = std::min(text_.find('\n', at), text_.size());
                 throw CellSyntaxError{Column() + "после закрывающей кавычки стоит «" +
                                           VisibleText(text_.substr(at, end - at)) + "»",
                                       line_};
             }
         } else {
-            at = std::min(text_.find_first_of(Ends(), at_), text_.size());
-            cell.text = Trimmed(text_.substr(at_, at - at_));
+            const size_t begin = spaces ? at : at_;
+            at = std::min(text_.find_first_of(Ends(), begin), text_.size());
+            cell.text = Trimmed(text_.substr(begin, at - begin));
         }
+        // A run of spaces is one separator, and spaces before a line's end are none.
+        if (spaces)
+            at = SkipBlanks(text_, at);
         cell.endsRow = at >= text_.size() || text_[at] == '\n';
         if (cell.endsRow) {
             column_ = 0;
@@ -203,13 +215,22 @@ public:
         } else {
             ++column_;
         }
-        at_ = at + 1;
+        at_ = spaces && !cell.endsRow ? at : at + 1;
         return cell;
     }
 
 private:
     std::string_view Ends() const {
-        return separator_ == ';' ? ";\n" : separator_ == '\t' ? "\t\n" : ",\n";
+        switch (separator_) {
+        case ';':
+            return ";\n";
+        case '\t':
+            return "\t\n";
+        case ',':
+            return ",\n";
+        default:
+            return " \n";
+        }
     }
     std::string Column() const { return "в столбце " + std::to_string(column_ + 1) + " "; }
 
@@ -240,20 +261,51 @@ private:
     size_t column_ = 0;
 };
 
-// The separator the file uses: ";" where one stands outside quotes, else a tab, else ",".
-// Quotes come in pairs in a file as RFC 4180 writes it ("" inside a cell is two), so each
-// one turns quoting on or off whatever the separator.
-char FileSeparator(std::string_view text) {
-    bool quoted = false, tab = false;
+// The separators a file or a pasted block may use, in the order they are tried: ";" where
+// one stands outside quotes, else a tab, else a comma or runs of spaces, as a text editor
+// lines numbers up. Under a comma decimal separator "1,5" is first read as one number, and a
+// comma tried as a separator after spaces, unless a period shows the text was written with
+// periods. Quotes come in pairs in a file as RFC 4180 writes it ("" inside a cell is two),
+// so each one turns quoting on or off whatever the separator.
+std::vector<char> CellSeparators(std::string_view text) {
+    bool quoted = false, tab = false, comma = false, period = false;
     for (const char c : text) {
         if (c == '"')
             quoted = !quoted;
-        else if (c == ';' && !quoted)
-            return ';';
-        else if (c == '\t' && !quoted)
+        else if (quoted)
+            continue;
+        else if (c == ';')
+            return {';'};
+        else if (c == '\t')
             tab = true;
+        else if (c == ',')
+            comma = true;
+        else if (c == '.')
+            period = true;
     }
-    return tab ? '\t' : ',';
+    if (tab)
+        return {'\t'};
+    if (!comma)
+        return {' '};
+    if (DecimalSeparator() == U',' && !period)
+        return {' ', ','};
+    return {',', ' '};
+}
+
+// The text read with the first of its separators whose reading the program can take: a
+// pasted block whose every cell holds a number, a file that holds a square matrix. Where no
+// reading can be taken, the refusal is the first one's.
+template <typename Read> MatrixTexts FirstTaken(std::string_view text, Read read) {
+    std::optional<EMatrixFileError> refusal;
+    for (const char separator : CellSeparators(text)) {
+        try {
+            return read(separator);
+        } catch (const EMatrixFileError& error) {
+            if (!refusal)
+                refusal = error;
+        }
+    }
+    throw *refusal;
 }
 
 bool IsBlankRow(const std::vector<std::string>& row, bool quoted) {
@@ -264,42 +316,24 @@ bool IsBlankRow(const std::vector<std::string>& row, bool quoted) {
 
 MatrixTexts ParsePastedBlock(std::string_view text) {
     const std::vector<std::string_view> lines = Lines(text);
-    // The separators a file may use, in its order; then runs of spaces, as a text editor
-    // lines numbers up. A comma separates cells only where that reads every cell as a
-    // number, and under a comma decimal separator only beside numbers with a period: "1,5"
-    // pasted on a Russian desktop is one number.
-    std::vector<char> separators;
-    if (text.find(';') != std::string_view::npos) {
-        separators = {';'};
-    } else if (text.find('\t') != std::string_view::npos) {
-        separators = {'\t'};
-    } else {
-        if (text.find(',') != std::string_view::npos &&
-            (DecimalSeparator() != U',' || text.find('.') != std::string_view::npos))
-            separators.push_back(',');
-        separators.push_back(' ');
-    }
-    // Refused as the first separator reads it.
-    std::optional<std::string> refusal;
-    for (const char separator : separators) {
+    return FirstTaken(text, [&](char separator) {
         MatrixTexts block = PastedCells(lines, separator);
-        const std::optional<std::pair<size_t, size_t>> word = FirstWord(block);
-        if (!word)
-            return block;
-        if (!refusal) {
+        if (const std::optional<std::pair<size_t, size_t>> word = FirstWord(block)) {
             const auto [row, column] = *word;
-            refusal = "Вставленный текст, строка " + std::to_string(row + 1) + ", столбец " +
-                      std::to_string(column + 1) + ": «" + VisibleText(block[row][column]) +
-                      "» — не число; ничего не вставлено";
+            throw EMatrixFileError("Вставленный текст, строка " + std::to_string(row + 1) +
+                                   ", столбец " + std::to_string(column + 1) + ": «" +
+                                   VisibleText(block[row][column]) +
+                                   "» — не число; ничего не вставлено");
         }
-    }
-    throw EMatrixFileError(*refusal);
+        return block;
+    });
 }
 
-MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int maxSize) {
-    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
-        text.remove_prefix(ByteOrderMark.size());
+namespace {
+
+// The file's text read with one separator, refused where it holds no square matrix.
+MatrixTexts ReadFileAs(std::string_view text, char separator, const std::string& name,
+                       int maxSize) {
     const auto kept = static_cast<size_t>(maxSize);
 
     // Rows are kept up to the most a matrix may have, and cells up to one more than that:
@@ -308,7 +342,7 @@ MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int 
     MatrixTexts rows;
     std::vector<size_t> rowLengths, rowLines;
     size_t rowCount = 0, blankRowsPending = 0, firstBlankLine = 0;
-    CellReader reader(text, FileSeparator(text));
+    CellReader reader(text, separator);
     try {
         while (!reader.AtEnd()) {
             const size_t line = reader.Line();
@@ -355,17 +389,28 @@ MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int 
     if (rowCount == 0)
         throw EMatrixFileError(FileNamed(name) + " пуст: в нём нет матрицы");
     if (rowCount > kept)
-        throw EMatrixFileError(FileNamed(name) + ": в нём " + std::to_string(rowCount) +
-                               " строк, а в матрице может быть не больше " +
-                               std::to_string(maxSize));
+        throw EMatrixFileError(
+            FileNamed(name) + ": в нём " + Counted(rowCount, "строка", "строки", "строк") +
+            ", а в матрице может быть не больше " + Counted(kept, "строки", "строк", "строк"));
     for (size_t row = 0; row < rows.size(); ++row) {
         if (rowLengths[row] != rowCount)
             throw EMatrixFileError(Where(name, rowLines[row]) + "в строке " +
-                                   std::to_string(rowLengths[row]) +
-                                   " чисел, а у квадратной матрицы из " + std::to_string(rowCount) +
-                                   " строк должно быть " + std::to_string(rowCount));
+                                   Counted(rowLengths[row], "число", "числа", "чисел") +
+                                   ", а у квадратной матрицы из " +
+                                   Counted(rowCount, "строки", "строк", "строк") + " должно быть " +
+                                   Counted(rowCount, "число", "числа", "чисел"));
     }
     return rows;
+}
+
+} // namespace
+
+MatrixTexts ParseMatrixFile(std::string_view text, const std::string& name, int maxSize) {
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
+        text.remove_prefix(ByteOrderMark.size());
+    return FirstTaken(text,
+                      [&](char separator) { return ReadFileAs(text, separator, name, maxSize); });
 }
 
 MatrixTexts ReadMatrixFile(const std::string& path, int maxSize) {
@@ -376,8 +421,8 @@ namespace {
 
 // Whether a cell must be quoted to come back as it is: what would end it, a quote, blanks
 // that reading trims, a mark that reading skips, and, in a matrix of one column, where no
-// ";" shows the separator, what reading would take for one, or an empty cell that would
-// read as a blank line.
+// ";" shows the separator, what reading would take for one (a tab, a comma, a space), or an
+// empty cell that would read as a blank line.
 bool NeedsQuotes(std::string_view text, bool onlyCell) {
     if (text.find_first_of(";\"\r\n") != std::string_view::npos)
         return true;
@@ -388,7 +433,7 @@ bool NeedsQuotes(std::string_view text, bool onlyCell) {
     // A text that reading would take for a number written with the other separator.
     if (AsLocalNumber(std::string(text)) != text)
         return true;
-    return onlyCell && (text.empty() || text.find_first_of("\t,") != std::string_view::npos);
+    return onlyCell && (text.empty() || text.find_first_of("\t, ") != std::string_view::npos);
 }
 
 std::string Field(std::string_view text, bool onlyCell) {
@@ -416,9 +461,9 @@ void WriteMatrixFile(const std::string& path, const MatrixTexts& cells) {
     const std::string text = MatrixFileText(cells);
     if (text.size() > MaxMatrixFileBytes)
         throw FileFailure(path, FileAccess::Write,
-                          "в нём было бы " + std::to_string(text.size()) +
-                              " байт, а открыть можно файл матрицы не больше " +
-                              std::to_string(MaxMatrixFileBytes) + " байт (" +
+                          "в нём было бы " + Counted(text.size(), "байт", "байта", "байт") +
+                              ", а открыть можно файл матрицы не больше " +
+                              Counted(MaxMatrixFileBytes, "байта", "байт", "байт") + " (" +
                               std::to_string(MaxMatrixFileBytes >> 20) + " МБ)");
     SaveFileSafely(path, text);
 }

@@ -6,24 +6,33 @@
 #include <string>
 #include <string_view>
 
-// The cells of a pasted block, a row a line, read as a matrix file's are: split by ";" where
-// the block has one, else by tabs, else by commas or by runs of spaces (whichever reads every
-// cell as a number; a comma not under a comma decimal separator, unless beside numbers with
-// a period), each cell without the blanks around it, numbers written with a comma or a
-// period rewritten with the separator in use; empty cells at a row's end and blank lines at
-// the block's end are none. As LibreOffice Calc, a text editor, an English CSV file and this
-// program's grid copy blocks. Refuses the whole block, naming the row and the column, where
-// a cell holds a text that is no number.
+// How cells are split, the same for a pasted block and a matrix file: by ";" where one
+// stands outside quotes, else by tabs, else by commas or by runs of spaces, whichever reading
+// the program can take first (a block whose every cell holds a number, a file that holds a
+// square matrix); under a comma decimal separator spaces are tried before commas unless a
+// period stands in the text, so that "1,5" is one number. Each cell is taken without the
+// blanks around it, and a number written with a comma or a period is rewritten with the
+// separator in use. What differs is what each is for. A file keeps the empty cells at a
+// row's end, which are a half-filled exercise's, reads quotes as RFC 4180 has them, and
+// skips a UTF-8 byte-order mark at its start; a block drops the empty cells at a row's end
+// (a spreadsheet's line may end in a tab) and takes quotes as they stand, since what the
+// grid and a spreadsheet copy is unquoted and a quote is no number anyway.
+
+// The cells of a pasted block, a row a line, as LibreOffice Calc, a text editor, an English
+// CSV file and this program's grid copy blocks; blank lines at the block's end are none.
+// Refuses the whole block, naming the row and the column, where a cell holds a text that is
+// no number.
 MatrixTexts ParsePastedBlock(std::string_view text);
 
 // Matrix files: one row a line, cells separated by ";", UTF-8, as the program writes them.
-// A cell holding ";", a quote or a line break, or spaces at its ends, is quoted as in
-// RFC 4180 ("a ""b""" reads a "b"), and so is a text that holds no number yet would read as
-// one written with the other separator ("1,000" under English settings), so that every text
+// A cell holding ";", a quote or a line break, or spaces at its ends (in a matrix of one
+// column, where no ";" shows the separator, also a tab, a comma or a space, or nothing), is
+// quoted as in RFC 4180 ("a ""b""" reads a "b"), and so is a text that holds no number yet would
+// read as one written with the other separator ("1,000" under English settings), so that every text
 // of the grid, an empty one included, comes back as it was written. Reading also takes cells
-// separated by tabs or "," (whichever the file uses, in that order of preference), numbers
-// outside quotes written with a comma or a period, rewritten with the separator in use, a
-// UTF-8 byte-order mark, and no-break spaces around a cell as around a number.
+// separated by tabs, "," or spaces (see above), numbers outside quotes written with a comma
+// or a period, rewritten with the separator in use, a UTF-8 byte-order mark, and no-break
+// spaces around a cell as around a number.
 
 // Reads a matrix file of at most MaxMatrixFileBytes (see ReadRegularFile). Refuses, naming
 // the file and the line, a file that is not UTF-8, is not square, is empty, has a quote left

@@ -8,7 +8,7 @@
 namespace {
 
 std::string Escaped(const char* format, unsigned value) {
-    char escape[8];
+    char escape[16];
     std::snprintf(escape, sizeof escape, format, value);
     return escape;
 }
@@ -20,6 +20,22 @@ bool IsControl(char32_t codePoint) {
            codePoint == 0x200E || codePoint == 0x200F ||
            (codePoint >= 0x2028 && codePoint <= 0x202E) ||
            (codePoint >= 0x2066 && codePoint <= 0x2069);
+}
+
+// Characters that draw nothing, so that a cell holding one looks like the number around it:
+// the zero-width space, joiners and word joiner a web page or a word processor leaves, the
+// byte-order mark in the middle of a text, the soft hyphen, the invisible operators and
+// formatting marks, the Hangul fillers and the tags. (The variation selectors are left as
+// they are: they change how the character before them is drawn, an emoji's in a name.)
+bool IsInvisible(char32_t codePoint) {
+    return codePoint == 0x00AD || codePoint == 0x034F || codePoint == 0x115F ||
+           codePoint == 0x1160 || codePoint == 0x180E ||
+           (codePoint >= 0x200B && codePoint <= 0x200D) ||
+           (codePoint >= 0x2060 && codePoint <= 0x2064) ||
+           (codePoint >= 0x206A && codePoint <= 0x206F) || codePoint == 0x3164 ||
+           codePoint == 0xFEFF || codePoint == 0xFFA0 ||
+           (codePoint >= 0xFFF9 && codePoint <= 0xFFFB) ||
+           (codePoint >= 0xE0000 && codePoint <= 0xE007F);
 }
 
 } // namespace
@@ -34,8 +50,11 @@ std::string VisibleText(std::string_view text, size_t maxCharacters) {
         const size_t length = DecodeUtf8At(text, at, codePoint);
         if (length == 0)
             visible += Escaped("\\x%02X", static_cast<unsigned char>(text[at]));
-        else if (IsControl(codePoint))
-            visible += Escaped(codePoint < 0x80 ? "\\x%02X" : "\\u%04X", codePoint);
+        else if (IsControl(codePoint) || IsInvisible(codePoint))
+            visible += Escaped(codePoint < 0x80      ? "\\x%02X"
+                               : codePoint < 0x10000 ? "\\u%04X"
+                                                     : "\\U%08X",
+                               codePoint);
         else
             visible += text.substr(at, length);
         at += length > 0 ? length : 1;

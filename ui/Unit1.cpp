@@ -34,6 +34,7 @@
 #include "LengthBins.h"
 #include "Resolution.h"
 #include "RussianWords.h"
+#include "SignedText.h"
 #include "StrToInt.h"
 #include "TApplication.h"
 #include "TFileDialog.h"

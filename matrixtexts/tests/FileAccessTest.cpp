@@ -3,6 +3,7 @@
 #include "FileAccess.h"
 
 #include "MatrixFile.h"
+#include "SaveFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -145,10 +146,33 @@ TEST_F(FileAccessTest, AFileLargerThanAnyMatrixIsRefusedByItsSize) {
     Write(path, "");
     fs::resize_file(path, uintmax_t{1} << 30);
     EXPECT_EQ(ReadRefusal(path), "Не удалось прочитать файл «" + path +
-                                     "»: в нём 1073741824 байт, а в файле матрицы может быть не "
-                                     "больше 4194304 (4 МБ)");
+                                     "»: в нём 1073741824 байта, а в файле матрицы может быть не "
+                                     "больше 4194304 байт (4 МБ)");
     fs::resize_file(path, MaxMatrixFileBytes);
     EXPECT_EQ(ReadRegularFile(path, MaxMatrixFileBytes).size(), MaxMatrixFileBytes);
+}
+
+// Each count with its noun in the form the count asks for: «в нём 1 байт, 2 байта, 5 байт»,
+// «не больше 1 байта, 2 байт».
+TEST_F(FileAccessTest, ASizeRefusalDeclinesItsCounts) {
+    const std::string path = PathOf("small.csv");
+    const struct {
+        size_t size, maxBytes;
+        std::string reason;
+    } cases[] = {
+        {1, 0, "в нём 1 байт, а в файле матрицы может быть не больше 0 байт"},
+        {2, 1, "в нём 2 байта, а в файле матрицы может быть не больше 1 байта"},
+        {5, 4, "в нём 5 байт, а в файле матрицы может быть не больше 4 байт"},
+        {12, 11, "в нём 12 байт, а в файле матрицы может быть не больше 11 байт"},
+        {14, 13, "в нём 14 байт, а в файле матрицы может быть не больше 13 байт"},
+        {22, 21, "в нём 22 байта, а в файле матрицы может быть не больше 21 байта"},
+        {21, 20, "в нём 21 байт, а в файле матрицы может быть не больше 20 байт"},
+    };
+    for (const auto& c : cases) {
+        Write(path, std::string(c.size, '1'));
+        EXPECT_EQ(Refusal([&] { ReadRegularFile(path, c.maxBytes); }),
+                  "Не удалось прочитать файл «" + path + "»: " + c.reason);
+    }
 }
 
 TEST_F(FileAccessTest, EveryFailureToReadSaysWhyInRussian) {
@@ -241,6 +265,145 @@ TEST_F(FileAccessTest, ASaveThatCannotBeginSaysWhyAndTouchesNothing) {
     EXPECT_EQ(Contents(readOnly), "old\n");
 }
 
+// Another user's link in a sticky folder everyone may write to, as /tmp: root saving
+// "exercise.csv" there must not write over the root-only file the link was planted to name.
+TEST_F(FileAccessTest, ASaveFollowsNoOtherUsersLinkInASharedFolder) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give a link to another user";
+    const std::string secret = PathOf("secret");
+    const std::string refusal = "символическая ссылка другого пользователя в общей папке: по "
+                                "чужим ссылкам в таких папках файлы не записываются";
+    // Each folder holds a link to `secret`; the system's rule decides which are followed.
+    struct Case {
+        mode_t folderMode;
+        uid_t folderOwner, linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {01777, 0, 65534, false},    // planted in /tmp by another user
+        {01777, 0, 0, true},         // the user's own link
+        {01777, 65534, 65534, true}, // the folder's owner's link
+        {00777, 0, 65534, true},     // not sticky
+        {01775, 0, 65534, true},     // sticky, but not everyone may write there
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        Write(secret, "root only\n");
+        ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+        const std::string shared = PathOf("shared" + std::to_string(number++));
+        fs::create_directory(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        const std::string link = shared + "/exercise.csv";
+        fs::create_symlink(secret, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+        const std::string outcome = SaveRefusal(link, "1\n");
+        EXPECT_EQ(outcome, c.followed ? "(no refusal)"
+                                      : "Не удалось записать файл «" + link + "»: это " + refusal)
+            << std::oct << c.folderMode;
+        EXPECT_EQ(Contents(secret), c.followed ? "1\n" : "root only\n");
+        EXPECT_EQ(fs::status(secret).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+    }
+
+    // Every link of a chain is held to the rule: the user's own link leading to a planted one.
+    Write(secret, "root only\n");
+    const std::string shared = PathOf("shared0");
+    fs::create_symlink(shared + "/exercise.csv", shared + "/mine.csv");
+    EXPECT_EQ(SaveRefusal(shared + "/mine.csv", "1\n"),
+              "Не удалось записать файл «" + shared + "/mine.csv»: путь ведёт через «" + shared +
+                  "/exercise.csv», а это " + refusal);
+    EXPECT_EQ(Contents(secret), "root only\n");
+}
+
+// Where the file's permissions cannot be read (a failing disk, a lost network share), the
+// save must not take the file for absent and give a private file a new file's permissions.
+int failureOfStat = 0;
+
+TEST_F(FileAccessTest, ASaveRefusesAFileWhosePermissionsCannotBeRead) {
+    const std::string path = PathOf("private.csv");
+    Write(path, "old\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    struct Restore {
+        ~Restore() { SaveFaults::StatOfReplaced = stat; }
+        int (*stat)(const char*, struct stat*) = SaveFaults::StatOfReplaced;
+    } restore;
+    SaveFaults::StatOfReplaced = [](const char*, struct stat*) {
+        errno = failureOfStat;
+        return -1;
+    };
+    const struct {
+        int error;
+        std::string reason;
+    } cases[] = {
+        {EIO, "ошибка ввода-вывода: диск не отвечает или повреждён"},
+        {ENOMEM, "не хватает памяти"},
+        {ESTALE, "файл на сетевом диске больше недоступен"},
+        {EACCES, "нет прав на запись"},
+    };
+    for (const auto& c : cases) {
+        failureOfStat = c.error;
+        EXPECT_EQ(SaveRefusal(path, "new\n"),
+                  "Не удалось записать файл «" + path + "»: " + c.reason);
+    }
+    EXPECT_EQ(Contents(path), "old\n");
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Names(), std::vector<std::string>({"private.csv"}));
+}
+
+// A save killed half-way leaves its temporary file: the next save in the folder removes the
+// user's own left by processes that are gone, and nothing that only looks like one.
+TEST_F(FileAccessTest, ASaveRemovesTheTemporaryFilesOfKilledSavesOnly) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child), alive = std::to_string(::getpid());
+    const std::vector<std::string> removed = {
+        ".matrix.csv." + gone + "-0",
+        ".other.csv." + gone + "-3",
+        ".a.b.csv." + gone + "-12",
+    };
+    std::vector<std::string> kept = {
+        "matrix.csv",
+        ".matrix.csv." + alive + "-0", // a save still running
+        "matrix.csv." + gone + "-0",
+        "." + gone + "-0",
+        ".matrix.csv." + gone,
+        ".matrix.csv." + gone + "-",
+        ".matrix.csv." + gone + "-0x",
+        ".matrix.csv.0-0",
+        ".matrix.csv.1x" + gone + "-0",
+        "notes.txt",
+        "victim",
+    };
+    for (const std::string& name : removed)
+        Write(PathOf(name), "left\n");
+    for (const std::string& name : kept)
+        Write(PathOf(name), "kept\n");
+    // Named as a leftover, yet a link, a folder, or another user's file.
+    const std::string link = ".link.csv." + gone + "-0", folderName = ".dir.csv." + gone + "-0";
+    fs::create_symlink(PathOf("victim"), PathOf(link));
+    fs::create_directory(PathOf(folderName));
+    kept.insert(kept.end(), {link, folderName});
+    if (::geteuid() == 0) {
+        const std::string theirs = ".theirs.csv." + gone + "-0";
+        Write(PathOf(theirs), "theirs\n");
+        ASSERT_EQ(::chown(PathOf(theirs).c_str(), 65534, 65534), 0);
+        kept.push_back(theirs);
+    }
+
+    SaveFileSafely(PathOf("matrix.csv"), "1\n");
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(Names(), kept);
+    EXPECT_EQ(Contents(PathOf("victim")), "kept\n");
+    EXPECT_EQ(Contents(PathOf("matrix.csv")), "1\n");
+}
+
 // A save cut short by a limit on the file's size, as a full disk would cut it: the write
 // fails part-way, and the old file must stay byte for byte.
 TEST_F(FileAccessTest, ASaveFailingPartWayLeavesTheOldFileAsItWas) {
@@ -269,8 +432,9 @@ TEST_F(FileAccessTest, ASaveFailingPartWayLeavesTheOldFileAsItWas) {
     child = InChild(underLimit);
     EXPECT_TRUE(WIFSIGNALED(child.status));
     EXPECT_EQ(Contents(path), old);
-    SaveFileSafely(path, "1\n"); // a later save still works
+    SaveFileSafely(path, "1\n"); // a later save still works, and removes what was left
     EXPECT_EQ(Contents(path), "1\n");
+    EXPECT_EQ(Names(), std::vector<std::string>({"matrix.csv"}));
 }
 
 TEST_F(FileAccessTest, ASaveOnAFullDiskLeavesTheOldFileAsItWas) {

@@ -35,6 +35,7 @@ TEST_F(MatrixFileTest, EveryTextOfTheGridComesBackAsItWasWritten) {
         {{Local("0,5")}},
         {{""}},
         {{"a\tb"}},
+        {{"a b"}},
         {{"1"}},
         // A text that starts as a byte-order mark does.
         {{"\xEF\xBB\xBFx", "1"}, {"2", "3"}},
@@ -67,6 +68,66 @@ TEST_F(MatrixFileTest, NumbersOpenWithTheSeparatorInUseWhateverTheFileUses) {
     EXPECT_EQ(Parse("один;1,5.2\n;x\n"), MatrixTexts({{"один", "1,5.2"}, {"", "x"}}));
 }
 
+std::string PasteRefusal(std::string_view text) {
+    try {
+        ParsePastedBlock(text);
+    } catch (const EMatrixFileError& error) {
+        return error.Message;
+    }
+    return "(no refusal)";
+}
+
+// A pasted block and a file split their cells by one rule: the same text gives the same
+// cells, whichever desktop reads it.
+TEST_F(MatrixFileTest, APastedBlockAndAFileSplitTheirCellsAlike) {
+    const MatrixTexts quarters = {{Local("0,25"), Local("0,75")}, {"1", "0"}};
+    const struct {
+        std::string text;
+        MatrixTexts cells;
+    } cases[] = {
+        {"0,25;0,75\n1;0\n", quarters},
+        {"0.25;0.75\n1;0", quarters},
+        {"0,25\t0,75\r\n1\t0\r\n", quarters},
+        // An English CSV file: a period shows the commas separate.
+        {"0.25,0.75\n1,0\n", quarters},
+        // Lined up by a text editor, with either decimal mark.
+        {"0.25   0.75\n1      0\n", quarters},
+        {"  0,25 0,75  \r\n1 0\n\n", quarters},
+        {"0,25\u00a0 0,75\n1 0\n", quarters},
+        // A ";" shows the separator even where a cell holds spaces or commas.
+        {"0,25 ;0,75\n1;0\n", quarters},
+        {"1\n", {{"1"}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Parse(c.text), c.cells) << c.text;
+        EXPECT_EQ(ParsePastedBlock(c.text), c.cells) << c.text;
+    }
+}
+
+// Where one separator's reading cannot be taken, both try the next: a pasted block where a
+// cell would be no number, a file where the matrix would not be square.
+TEST_F(MatrixFileTest, WhereAReadingCannotBeTakenTheNextSeparatorIsTried) {
+    const bool commaDesktop = DecimalSeparator() == U',';
+    // Written with commas and no period: on a Russian desktop a block is first read as one
+    // column of numbers, while a file of two rows must have two cells in each.
+    EXPECT_EQ(ParsePastedBlock("1,0\n0,1\n"), commaDesktop ? MatrixTexts({{"1,0"}, {"0,1"}})
+                                                           : MatrixTexts({{"1", "0"}, {"0", "1"}}));
+    EXPECT_EQ(Parse("1,0\n0,1\n"), MatrixTexts({{"1", "0"}, {"0", "1"}}));
+    // A comma with spaces after it: the spaces leave "1," that is no number.
+    EXPECT_EQ(ParsePastedBlock("0.5, 0.5\n1, 0\n"),
+              MatrixTexts({{Local("0,5"), Local("0,5")}, {"1", "0"}}));
+    // Neither can be taken: the refusal is the first reading's.
+    EXPECT_EQ(PasteRefusal("0.5 x\n1 0\n"),
+              "Вставленный текст, строка 1, столбец 2: «x» — не число; ничего не вставлено");
+    EXPECT_EQ(Refusal("1 2 3\n4 5 6\n"),
+              "Файл «m.csv», строка 1: в строке 3 числа, а у квадратной матрицы из 2 строк "
+              "должно быть 2 числа");
+    // Words are kept in a file, split as numbers are, for the run to refuse.
+    EXPECT_EQ(Parse("a  b\n\"c d\" 1\n"), MatrixTexts({{"a", "b"}, {"c d", "1"}}));
+    EXPECT_EQ(Refusal("\"a\"b c\n1 2\n"),
+              "Файл «m.csv», строка 1: в столбце 1 после закрывающей кавычки стоит «b c»");
+}
+
 TEST_F(MatrixFileTest, AByteOrderMarkAndNoBreakSpacesAreNoPartOfTheNumbers) {
     // As Windows Notepad and Excel's «CSV UTF-8» save, and a word processor spaces numbers.
     const MatrixTexts expected = {{Local("0,5"), Local("0,5")}, {"1", "0"}};
@@ -79,8 +140,8 @@ TEST_F(MatrixFileTest, AByteOrderMarkAndNoBreakSpacesAreNoPartOfTheNumbers) {
 TEST_F(MatrixFileTest, BlankLinesCountOnlyBeforeARow) {
     EXPECT_EQ(Parse("1;0\n1;0\n\n  \n"), MatrixTexts({{"1", "0"}, {"1", "0"}}));
     EXPECT_EQ(Refusal("1;0;0\n\n1;0;0\n"),
-              "Файл «m.csv», строка 2: в строке 1 чисел, а у квадратной матрицы из 3 строк "
-              "должно быть 3");
+              "Файл «m.csv», строка 2: в строке 1 число, а у квадратной матрицы из 3 строк "
+              "должно быть 3 числа");
 }
 
 TEST_F(MatrixFileTest, ABadFileIsRefusedNamingTheLine) {
@@ -93,9 +154,9 @@ TEST_F(MatrixFileTest, ABadFileIsRefusedNamingTheLine) {
         tooMany += "1\n";
     const Case cases[] = {
         {"0,5;0,5\n1\n",
-         "Файл «m.csv», строка 2: в строке 1 чисел, а у квадратной матрицы из 2 строк должно "
-         "быть 2"},
-        {tooMany, "Файл «m.csv»: в нём 201 строк, а в матрице может быть не больше 200"},
+         "Файл «m.csv», строка 2: в строке 1 число, а у квадратной матрицы из 2 строк должно "
+         "быть 2 числа"},
+        {tooMany, "Файл «m.csv»: в нём 201 строка, а в матрице может быть не больше 200 строк"},
         {"0,5;0,5\n1;\xff\n", "Файл «m.csv», строка 2: текст не в кодировке UTF-8"},
         {"\"a\nb\";\xff\n1;0\n", "Файл «m.csv», строка 2: текст не в кодировке UTF-8"},
         {"\n\n", "Файл «m.csv» пуст: в нём нет матрицы"},
@@ -115,8 +176,46 @@ TEST_F(MatrixFileTest, ALineOfNothingButSeparatorsIsRefusedWithoutAStringPerCell
     // Four million empty cells would take 128 MB as strings; the reader keeps 201 of them.
     const std::string separators(MaxMatrixFileBytes - 1, ';');
     EXPECT_EQ(Refusal(separators + "\n"),
-              "Файл «m.csv», строка 1: в строке 4194304 чисел, а у квадратной матрицы из 1 "
-              "строк должно быть 1");
+              "Файл «m.csv», строка 1: в строке 4194304 числа, а у квадратной матрицы из 1 "
+              "строки должно быть 1 число");
+}
+
+// Every count of a refusal with its noun in the form the count asks for.
+TEST_F(MatrixFileTest, TheCountsOfARefusalAreDeclined) {
+    // A square matrix of `rows` rows but for its first row, which has `length` cells.
+    const auto ragged = [](int rows, int length) {
+        std::string text = std::string(static_cast<size_t>(length - 1), ';') + "\n";
+        for (int row = 1; row < rows; ++row)
+            text += std::string(static_cast<size_t>(rows - 1), ';') + "\n";
+        return text;
+    };
+    const struct {
+        int rows, length;
+        std::string counts;
+    } raggedCases[] = {
+        {2, 1, "в строке 1 число, а у квадратной матрицы из 2 строк должно быть 2 числа"},
+        {1, 3, "в строке 3 числа, а у квадратной матрицы из 1 строки должно быть 1 число"},
+        {4, 5, "в строке 5 чисел, а у квадратной матрицы из 4 строк должно быть 4 числа"},
+        {5, 11, "в строке 11 чисел, а у квадратной матрицы из 5 строк должно быть 5 чисел"},
+        {12, 14, "в строке 14 чисел, а у квадратной матрицы из 12 строк должно быть 12 чисел"},
+        {21, 22, "в строке 22 числа, а у квадратной матрицы из 21 строки должно быть 21 число"},
+        {22, 21, "в строке 21 число, а у квадратной матрицы из 22 строк должно быть 22 числа"},
+    };
+    for (const auto& c : raggedCases)
+        EXPECT_EQ(Refusal(ragged(c.rows, c.length)), "Файл «m.csv», строка 1: " + c.counts);
+
+    const struct {
+        int rows, maxSize;
+        std::string counts;
+    } tallCases[] = {
+        {2, 1, "в нём 2 строки, а в матрице может быть не больше 1 строки"},
+        {5, 4, "в нём 5 строк, а в матрице может быть не больше 4 строк"},
+        {12, 11, "в нём 12 строк, а в матрице может быть не больше 11 строк"},
+        {22, 21, "в нём 22 строки, а в матрице может быть не больше 21 строки"},
+        {21, 20, "в нём 21 строка, а в матрице может быть не больше 20 строк"},
+    };
+    for (const auto& c : tallCases)
+        EXPECT_EQ(Refusal(ragged(c.rows, c.rows), c.maxSize), "Файл «m.csv»: " + c.counts);
 }
 
 TEST_F(MatrixFileTest, HostileTextOfTheFileOrItsNameReachesNoMessageRaw) {

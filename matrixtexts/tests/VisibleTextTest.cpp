@@ -22,6 +22,17 @@ TEST(VisibleText, ShowsControlsAndBadBytesAsEscapesAndCutsLongTexts) {
         // A right-to-left override would show "evil\u202Evsc.exe" as "evilexe.csv".
         {"evil\u202Evsc.exe", "evil\\u202Evsc.exe"},
         {"a\u2028b\u2066", "a\\u2028b\\u2066"},
+        // Characters that draw nothing: «1» with a zero-width space pasted from a web page
+        // would be refused as no number with nothing to show why.
+        {"1\u200B", "1\\u200B"},
+        {"\uFEFF0,5", "\\uFEFF0,5"},
+        {"0\u200C,\u200D5\u2060", "0\\u200C,\\u200D5\\u2060"},
+        {"0,\u00AD5", "0,\\u00AD5"},
+        {"1\u2063\u180E\u3164", "1\\u2063\\u180E\\u3164"},
+        {"1\U000E0031", "1\\U000E0031"},
+        // What draws something stays: a no-break space, Cyrillic, an emoji with its variation
+        // selector.
+        {"1\u00A0000 \u0436 \u2764\uFE0F", "1\u00A0000 \u0436 \u2764\uFE0F"},
         // Bytes that are not UTF-8 are shown, not replaced, so the user can find them.
         {"\xff\xfe"
          "1",

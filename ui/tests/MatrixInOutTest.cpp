@@ -284,15 +284,15 @@ private slots:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("message"); // after the file's name
         QTest::newRow("ragged rows") << QByteArray("0,5;0,5\n1\n")
-                                     << "», строка 2: в строке 1 чисел, а у квадратной "
-                                        "матрицы из 2 строк должно быть 2.";
+                                     << "», строка 2: в строке 1 число, а у квадратной "
+                                        "матрицы из 2 строк должно быть 2 числа.";
         QTest::newRow("a quote left open")
             << QByteArray("0,5;0,5\n1;\"0\n") << "», строка 2: в столбце 2 кавычка не закрыта.";
         QByteArray tooMany;
         for (int row = 0; row < 201; ++row)
             tooMany += "1\n";
-        QTest::newRow("201 rows") << tooMany
-                                  << "»: в нём 201 строк, а в матрице может быть не больше 200.";
+        QTest::newRow("201 rows")
+            << tooMany << "»: в нём 201 строка, а в матрице может быть не больше 200 строк.";
         QTest::newRow("not UTF-8")
             << QByteArray("0,5;0,5\n1;\xff\n") << "», строка 2: текст не в кодировке UTF-8.";
         QTest::newRow("empty") << QByteArray("\n\n") << "» пуст: в нём нет матрицы.";
