@@ -3,6 +3,7 @@
 #include "DecimalSeparator.h"
 #include "Exceptions.h"
 #include "Utf8.h"
+#include "VisibleText.h"
 
 #include <charconv>
 #include <string>
@@ -10,7 +11,7 @@
 namespace {
 
 [[noreturn]] void FailFloat(std::string_view text) {
-    throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    throw EConvertError("'" + VisibleName(text) + "' is not a valid floating point value");
 }
 
 bool IsDigit(char32_t c) {

@@ -10,7 +10,8 @@
 // The value is found in extended precision and then rounded to double.
 //
 // A value beyond the double range raises EOverflow "Floating point overflow"; every other
-// refusal raises EConvertError "'<text>' is not a valid floating point value". No thousands
+// refusal raises EConvertError "'<text>' is not a valid floating point value", the text
+// quoted as VisibleName shows it. No thousands
 // separators; a character outside ASCII, other than the separator, can never be part of a
 // number, so a text holding one is refused.
 double StrToFloat(std::string_view text);

@@ -1,13 +1,14 @@
 #include "StrToInt.h"
 
 #include "Exceptions.h"
+#include "VisibleText.h"
 
 #include <string>
 
 namespace {
 
 [[noreturn]] void FailInteger(std::string_view text) {
-    throw EConvertError("''" + std::string(text) + "'' is not a valid integer value");
+    throw EConvertError("''" + VisibleName(text) + "'' is not a valid integer value");
 }
 
 int DigitValue(char c, int base) {

@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 #include "FuzzSupport.h"
 #include "StrToFloat.h"
+#include "VisibleText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.Message != "Floating point overflow")
             FuzzFailure("wrong overflow message: " + e.Message);
     } catch (const EConvertError& e) {
-        if (e.Message != "'" + text + "' is not a valid floating point value")
+        if (e.Message != "'" + VisibleName(text) + "' is not a valid floating point value")
             FuzzFailure("wrong message: " + e.Message);
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "Exceptions.h"
 #include "FuzzSupport.h"
 #include "StrToInt.h"
+#include "VisibleText.h"
 
 #include <cstdint>
 #include <string>
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (StrToInt(std::to_string(value)) != value)
             FuzzFailure("decimal form does not read back");
     } catch (const EConvertError& e) {
-        if (e.Message != "''" + text + "'' is not a valid integer value")
+        if (e.Message != "''" + VisibleName(text) + "'' is not a valid integer value")
             FuzzFailure("wrong message: " + e.Message);
     }
     return 0;

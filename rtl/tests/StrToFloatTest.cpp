@@ -90,12 +90,9 @@ TEST(StrToFloat, RefusesWithTheCellTextInSingleQuotes) {
         {",", "NaN"},
         {",", "0x10"},
         {",", "1f"},
-        {",", "\t1"},
-        {",", "1\t"},
         {",", "0,5д"}, // letters of other alphabets cannot be part of a number
         {",", "пять"},
         {",", "１"},
-        {",", "\xff"}, // not even UTF-8
     };
     for (const auto& c : cases) {
         SeparatorScope scope(c.separator);
@@ -105,6 +102,29 @@ TEST(StrToFloat, RefusesWithTheCellTextInSingleQuotes) {
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.Message,
                       std::string("'") + c.text + "' is not a valid floating point value");
+        }
+    }
+}
+
+// A cell opened from a file may hold what a box or a terminal would obey: each is named.
+TEST(StrToFloat, RefusedTextsAreQuotedVisibly) {
+    SeparatorScope scope(",");
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"\t1", "'\\x091' is not a valid floating point value"},
+        {"1\t", "'1\\x09' is not a valid floating point value"},
+        {"\xff", "'\\xFF' is not a valid floating point value"}, // not even UTF-8
+        {"0,5\x1b[2J", "'0,5\\x1B[2J' is not a valid floating point value"},
+        {"\uFEFF1", "'\\uFEFF1' is not a valid floating point value"},
+    };
+    for (const auto& c : cases) {
+        try {
+            StrToFloat(c.text);
+            ADD_FAILURE() << "accepted \"" << c.text << '"';
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message, c.message);
         }
     }
 }

@@ -63,7 +63,6 @@ TEST(StrToInt, RefusesWithTheWholeTextBetweenDoubledQuotes) {
         "0x-1",
         "$ A",
         "- 4",
-        "\t4",
         "４", // a full-width digit is not a digit
         "٤",
         "пять",
@@ -74,6 +73,27 @@ TEST(StrToInt, RefusesWithTheWholeTextBetweenDoubledQuotes) {
             ADD_FAILURE() << "accepted \"" << text << '"';
         } catch (const EConvertError& e) {
             EXPECT_EQ(e.Message, std::string("''") + text + "'' is not a valid integer value");
+        }
+    }
+}
+
+// A text pasted into a field may hold what a box would obey: each is named instead.
+TEST(StrToInt, RefusedTextsAreQuotedVisibly) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"\t4", "''\\x094'' is not a valid integer value"},
+        {"\u202E001", "''\\u202E001'' is not a valid integer value"},
+        {"4\u200B", "''4\\u200B'' is not a valid integer value"},
+        {"<b>4</b>", "''<b>4</b>'' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        try {
+            StrToInt(c.text);
+            ADD_FAILURE() << "accepted \"" << c.text << '"';
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.Message, c.message);
         }
     }
 }
