@@ -11,6 +11,7 @@
 #include "FileAccess.h"
 #include "FloatToStr.h"
 #include "MatrixFile.h"
+#include "QtDecimalSymbol.h"
 #include "Random.h"
 #include "StrToInt.h"
 #include "VisibleText.h"
@@ -271,6 +272,9 @@ int RunBatch(int argc, char** argv) {
                          wrong.message.c_str());
             return 2;
         }
+        // The window's rule, from Qt's locale data: the same separator for a locale name in
+        // both modes, whether or not the C library has that locale.
+        SetDecimalSymbolLookup(QtDecimalSymbol);
         ReadDecimalSeparator();
         Simulate(request);
     } catch (const EOutputError& failure) {

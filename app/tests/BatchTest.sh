@@ -2,7 +2,7 @@
 # The batch mode of the real program: what it prints, to which stream, and its exit code,
 # with no display. Usage: BatchTest.sh PROGRAM
 set -uo pipefail
-program=$1
+program=$(realpath "$1") # some cases run in the work folder
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY
@@ -142,6 +142,23 @@ code=0
 LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
     >&- 2> "$work/err" || code=$?
 check "a closed standard output" '[ $code = 1 ] && [ -s "$work/err" ]'
+
+# The window's separator for a locale name, from Qt's locale data, also where the C library
+# has not generated the locale (it would answer with a period for all of them): German and
+# Ukrainian Russian write a comma, British English a period. JSON keeps its period.
+for case in de_DE.UTF-8:, ru_UA.UTF-8:, en_GB.UTF-8:. fr_FR.UTF-8:, C:.; do
+    locale=${case%:*} separator=${case##*:}
+    [ "$locale" != C ] && locale -a | grep -qix "${locale/UTF-8/utf8}" &&
+        echo "note: $locale is generated here, where the C library would agree"
+    expect "the separator under $locale" "$locale" 0 "33${separator}71" "" -- \
+        --matrix "$work/default-ru.csv" --experiments 100
+    expect "the separator of a message under $locale" "$locale" 0 "676299427" \
+        "Генератор случайных чисел выбирает вероятность в строке 1, столбце 2 (1E-9) с частотой 9${separator}313E-10: оценка описывает цепь с этой частотой, а не с введённой вероятностью." -- \
+        --matrix "$work/tiny.csv" --experiments 1
+done
+expect "JSON keeps its period under de_DE.UTF-8" de_DE.UTF-8 0 \
+    '{"means": [33.71], "endings": [{"row": 4, "shares": [1]}]}' "" -- \
+    --matrix "$work/default-ru.csv" --experiments 100 --json
 
 # Each run's line comes as its run ends: the first of more runs than could ever finish here
 # arrives while the program goes on; a reader that leaves ends it quietly.
