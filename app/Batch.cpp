@@ -44,6 +44,8 @@ const char* const Usage =
     "  -h, --help         эта справка\n"
     "  --version          версия программы\n"
     "\n"
+    "Значение параметра — всегда значение: --matrix -h читает файл «-h».\n"
+    "\n"
     "Коды выхода: 0 — успех, 1 — программа отказалась от входных данных или не смогла\n"
     "записать результат, 2 — неверные аргументы.\n";
 
@@ -60,16 +62,36 @@ struct Request {
 };
 
 // A count a script means: a whole number from 1. The window shows 0 for a negative count and
-// an error for 0; here either would print an answer to no question.
+// an error for 0; here either would print an answer to no question. A minus sign is refused
+// as written: StrToInt reads hexadecimal as a two's-complement pattern, so "-0xFFFFFFFF"
+// would come out as 1.
 int32_t Count(const std::string& option, const std::string& text) {
     int32_t count = 0;
     try {
         count = StrToInt(text);
     } catch (const Exception&) {
     }
-    if (count < 1)
+    const size_t sign = text.find_first_not_of(' ');
+    if (count < 1 || (sign != std::string::npos && text[sign] == '-'))
         throw WrongArguments{option + ": «" + VisibleText(text) + "» — не целое число от 1"};
     return count;
+}
+
+// The options followed by a value. A value is taken as it is, even when it looks like an
+// option: "--matrix -h" names the file "-h".
+bool TakesValue(const std::string& option) {
+    return option == "--matrix" || option == "--experiments" || option == "--runs";
+}
+
+// -h or --help where an option stands, not as an option's value.
+bool AsksForHelp(const std::vector<std::string>& arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--help" || arguments[i] == "-h")
+            return true;
+        if (TakesValue(arguments[i]))
+            ++i;
+    }
+    return false;
 }
 
 Request ParseArguments(int argc, char** argv) {
@@ -254,9 +276,7 @@ int RunBatch(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_DFL);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
-        if (std::ranges::any_of(arguments, [](const std::string& argument) {
-                return argument == "--help" || argument == "-h";
-            })) {
+        if (AsksForHelp(arguments)) {
             Emit(Usage);
             return 0;
         }

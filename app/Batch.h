@@ -3,9 +3,10 @@
 // The program without its window, for scripts and for teachers preparing exercises:
 //   MarkovSim --matrix FILE --experiments N [--runs K] [--exact] [--json]
 // prints what K presses of «Смоделировать» would show after a fresh start. Needs no display.
-// Numbers are written with the separator the window would use: Qt's locale data decides,
-// not the C library's generated locales.
-// Returns the exit code: 0, 1 for input the program refuses, 2 for wrong arguments.
+// An option's value is taken as written, even when it looks like an option: "--matrix -h"
+// names the file "-h". Numbers are written with the separator the window would use: Qt's locale
+// data decides, not the C library's generated locales. Returns the exit code: 0, 1 for input the
+// program refuses, 2 for wrong arguments.
 int RunBatch(int argc, char** argv);
 
 // True when the command line asks for the batch mode rather than the window: its first

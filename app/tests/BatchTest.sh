@@ -61,18 +61,41 @@ expect "a refused matrix" ru_RU.UTF-8 1 "" \
 expect "a ragged file" ru_RU.UTF-8 1 "" \
     "Файл «$work/ragged.csv», строка 2: в строке 1 чисел, а у квадратной матрицы из 2 строк должно быть 2." -- \
     --matrix "$work/ragged.csv" --experiments 100
-# A count below 1 answers no question: a wrong argument, and the matrix is not even read.
-for count in 0 -1 -2147483648 0xFFFFFFFF x; do
+# A count below 1 answers no question: a wrong argument, and the matrix is not even read. A
+# minus is refused however the digits are written: StrToInt reads -0xFFFFFFFF as 1 and
+# -$FFFFFFFE as 2, by the two's-complement rule of its hexadecimal.
+for count in 0 -1 -2147483648 0xFFFFFFFF x -0xFFFFFFFF '-$FFFFFFFE' ' -x80000001' -0; do
     expect "--experiments $count" ru_RU.UTF-8 2 "" \
         "MarkovSim: --experiments: «$count» — не целое число от 1"$'\nСправка: MarkovSim --help' -- \
         --matrix "$work/missing.csv" --experiments "$count"
 done
+for count in -0xFFFFFFFF '-$FFFFFFFE' -X7FFFFFFF; do
+    expect "--runs $count" ru_RU.UTF-8 2 "" \
+        "MarkovSim: --runs: «$count» — не целое число от 1"$'\nСправка: MarkovSim --help' -- \
+        --matrix "$work/default-ru.csv" --experiments 1 --runs "$count"
+done
+expect "a plus sign and hexadecimal are a count" ru_RU.UTF-8 0 $'22\n35' "" -- \
+    --matrix "$work/default-ru.csv" --experiments +1 --runs 0x2
 expect "--runs 0" en_US.UTF-8 2 "" \
     $'MarkovSim: --runs: «0» — не целое число от 1\nСправка: MarkovSim --help' -- \
     --matrix "$work/default-ru.csv" --experiments 1 --runs 0
 expect "an unknown argument" ru_RU.UTF-8 2 "" \
     $'MarkovSim: неизвестный аргумент «--fast»\nСправка: MarkovSim --help' -- \
     --matrix "$work/default-ru.csv" --experiments 100 --fast
+# A value is a value, even one that looks like an option: "--matrix -h" names a file, and
+# only -h or --help where an option stands asks for the help.
+expect "--matrix -h reads the file «-h»" ru_RU.UTF-8 1 "" \
+    "Не удалось прочитать файл «-h»: нет такого файла." -- \
+    --matrix -h --experiments 1
+expect "--experiments --help is a count" ru_RU.UTF-8 2 "" \
+    $'MarkovSim: --experiments: «--help» — не целое число от 1\nСправка: MarkovSim --help' -- \
+    --matrix "$work/default-ru.csv" --experiments --help
+cp "$work/default-ru.csv" "$work/-h"
+cd "$work" || exit 1
+expect "a file named «-h»" ru_RU.UTF-8 0 "33,71" "" -- --matrix -h --experiments 100
+cd - > /dev/null || exit 1
+LC_ALL=ru_RU.UTF-8 "$program" --matrix -h --help > "$work/out" 2>&1
+check "--help after --matrix -h" '[ $? = 0 ] && grep -q "^Использование: MarkovSim --matrix" "$work/out"'
 expect "no matrix" ru_RU.UTF-8 2 "" \
     $'MarkovSim: нужны --matrix и --experiments\nСправка: MarkovSim --help' -- \
     --experiments 100
