@@ -161,10 +161,71 @@ code=0
 LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
     > /dev/full 2> "$work/err" || code=$?
 check "a full device" '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать результат: нет места на диске." ]'
+# A closed standard output, plain and JSON, with one ending state and with two, where a
+# temporary file keeps the counts: that file must not take descriptor 1 and the results.
+for arguments in "default-ru.csv" "default-ru.csv --json" "ruin.csv" "ruin.csv --json" \
+    "ruin.csv --json --exact --runs 3"; do
+    code=0
+    # shellcheck disable=SC2086 # each word is an argument
+    (cd "$work" && LC_ALL=ru_RU.UTF-8 "$program" --experiments 100 --matrix $arguments \
+        >&- 2> "$work/err") || code=$?
+    check "a closed standard output, --matrix $arguments" \
+        '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать результат: файл или поток закрыт." ]'
+done
 code=0
-LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
-    >&- 2> "$work/err" || code=$?
-check "a closed standard output" '[ $code = 1 ] && [ -s "$work/err" ]'
+LC_ALL=ru_RU.UTF-8 "$program" --help >&- 2> "$work/err" || code=$?
+check "help to a closed standard output" \
+    '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать результат: файл или поток закрыт." ]'
+
+# Standard output a non-blocking pipe with a slow reader: the program waits for room, as on
+# a blocking one, and writes all of it.
+cat > "$work/slow-reader.py" << 'END'
+import fcntl, os, subprocess, sys, time
+reader, writer = os.pipe()
+fcntl.fcntl(writer, fcntl.F_SETFL, fcntl.fcntl(writer, fcntl.F_GETFL) | os.O_NONBLOCK)
+fcntl.fcntl(writer, 1031, 4096)  # F_SETPIPE_SZ: a small pipe fills at once
+child = subprocess.Popen(sys.argv[1:], stdout=writer)
+os.close(writer)
+time.sleep(0.3)
+output = bytearray()
+while chunk := os.read(reader, 512):
+    output += chunk
+    time.sleep(0.001)
+sys.stdout.buffer.write(output)
+sys.exit(child.wait())
+END
+for arguments in "default-ru.csv --runs 20000" "ruin.csv --runs 20000 --json"; do
+    # shellcheck disable=SC2086 # each word is an argument
+    (cd "$work" && LC_ALL=ru_RU.UTF-8 "$program" --experiments 1 --matrix $arguments \
+        > "$work/blocking")
+    code=0
+    # shellcheck disable=SC2086 # each word is an argument
+    (cd "$work" && LC_ALL=ru_RU.UTF-8 timeout 60 python3 "$work/slow-reader.py" "$program" \
+        --experiments 1 --matrix $arguments > "$work/out" 2> "$work/err") || code=$?
+    check "a non-blocking standard output, --matrix $arguments" \
+        '[ $code = 0 ] && [ "$(stat -c %s "$work/out")" -gt 8192 ] && cmp -s "$work/out" "$work/blocking" && [ ! -s "$work/err" ]'
+done
+
+# The temporary file of the JSON's counts goes where TMPDIR says; when it cannot be made
+# there, the message names the folder and the reason, and no result is printed.
+mkdir "$work/tmp"
+code=0
+TMPDIR="$work/tmp" LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/ruin.csv" --experiments 1 \
+    --runs 40 --json --exact > "$work/out" 2> "$work/err" || code=$?
+check "a temporary folder of one's own, left empty" \
+    '[ $code = 0 ] && cmp -s "$work/out" "$work/ruin.json" && [ -z "$(ls -A "$work/tmp")" ]'
+for folder in /nonexistent "$work/ruin.csv"; do
+    case $folder in
+    /nonexistent) reason="нет такой папки" ;;
+    *) reason="часть пути — не папка" ;;
+    esac
+    TMPDIR=$folder expect "TMPDIR=$folder" ru_RU.UTF-8 1 "" \
+        "Не удалось создать временный файл в папке «$folder»: $reason." -- \
+        --matrix "$work/ruin.csv" --experiments 1 --json
+done
+TMPDIR=/nonexistent expect "no temporary file with one ending state" ru_RU.UTF-8 0 \
+    '{"means": [33.71], "endings": [{"row": 4, "shares": [1]}]}' "" -- \
+    --matrix "$work/default-ru.csv" --experiments 100 --json
 
 # The window's separator for a locale name, from Qt's locale data, also where the C library
 # has not generated the locale (it would answer with a period for all of them): German and
