@@ -4,7 +4,7 @@
 set -uo pipefail
 program=$(realpath "$1") # some cases run in the work folder
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'umount "$work"/disk-* 2> /dev/null; rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY
 export QT_QPA_PLATFORM= # nothing of Qt's platform may be needed
 failures=0
@@ -223,6 +223,23 @@ for folder in /nonexistent "$work/ruin.csv"; do
         "Не удалось создать временный файл в папке «$folder»: $reason." -- \
         --matrix "$work/ruin.csv" --experiments 1 --json
 done
+# A read-only folder and a full one: small file systems mounted for the test, which needs
+# root; skipped otherwise. The full one fails at the first write, after the means.
+mkdir "$work/disk-ro" "$work/disk-full"
+if mount -t tmpfs -o ro,size=64k tmpfs "$work/disk-ro" 2> /dev/null &&
+    mount -t tmpfs -o size=64k tmpfs "$work/disk-full" 2> /dev/null; then
+    head -c 1M /dev/zero > "$work/disk-full/filler" 2> /dev/null
+    TMPDIR=$work/disk-ro expect "a read-only TMPDIR" ru_RU.UTF-8 1 "" \
+        "Не удалось создать временный файл в папке «$work/disk-ro»: диск доступен только для чтения." -- \
+        --matrix "$work/ruin.csv" --experiments 1 --json
+    code=0
+    TMPDIR=$work/disk-full LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/ruin.csv" \
+        --experiments 1 --runs 40 --json > "$work/out" 2> "$work/err" || code=$?
+    check "a full TMPDIR" \
+        '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать временный файл в папке «$work/disk-full»: нет места на диске." ]'
+else
+    echo "skip: a read-only and a full TMPDIR need root to mount a small file system"
+fi
 TMPDIR=/nonexistent expect "no temporary file with one ending state" ru_RU.UTF-8 0 \
     '{"means": [33.71], "endings": [{"row": 4, "shares": [1]}]}' "" -- \
     --matrix "$work/default-ru.csv" --experiments 100 --json
