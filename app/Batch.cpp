@@ -11,6 +11,7 @@
 #include "FileAccess.h"
 #include "FloatToStr.h"
 #include "MatrixFile.h"
+#include "QtDecimalSymbol.h"
 #include "Random.h"
 #include "StrToInt.h"
 #include "VisibleText.h"
@@ -19,10 +20,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <optional>
+#include <poll.h>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,8 +49,14 @@ const char* const Usage =
     "  -h, --help         эта справка\n"
     "  --version          версия программы\n"
     "\n"
-    "Коды выхода: 0 — успех, 1 — программа отказалась от входных данных или не смогла\n"
-    "записать результат, 2 — неверные аргументы.\n";
+    "Значение параметра — всегда значение: --matrix -h читает файл «-h».\n"
+    "\n"
+    "Коды выхода: 0 — успех, 1 — программа отказалась от входных данных, не смогла\n"
+    "записать результат или временный файл, 2 — неверные аргументы.\n";
+
+// Set when the caller started the program with standard output closed: descriptor 1 then
+// holds /dev/null, and the first write fails as a write to a closed stream would.
+bool StandardOutputWasClosed = false;
 
 struct WrongArguments {
     std::string message;
@@ -59,16 +71,36 @@ struct Request {
 };
 
 // A count a script means: a whole number from 1. The window shows 0 for a negative count and
-// an error for 0; here either would print an answer to no question.
+// an error for 0; here either would print an answer to no question. A minus sign is refused
+// as written: StrToInt reads hexadecimal as a two's-complement pattern, so "-0xFFFFFFFF"
+// would come out as 1.
 int32_t Count(const std::string& option, const std::string& text) {
     int32_t count = 0;
     try {
         count = StrToInt(text);
     } catch (const Exception&) {
     }
-    if (count < 1)
+    const size_t sign = text.find_first_not_of(' ');
+    if (count < 1 || (sign != std::string::npos && text[sign] == '-'))
         throw WrongArguments{option + ": «" + VisibleText(text) + "» — не целое число от 1"};
     return count;
+}
+
+// The options followed by a value. A value is taken as it is, even when it looks like an
+// option: "--matrix -h" names the file "-h".
+bool TakesValue(const std::string& option) {
+    return option == "--matrix" || option == "--experiments" || option == "--runs";
+}
+
+// -h or --help where an option stands, not as an option's value.
+bool AsksForHelp(const std::vector<std::string>& arguments) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--help" || arguments[i] == "-h")
+            return true;
+        if (TakesValue(arguments[i]))
+            ++i;
+    }
+    return false;
 }
 
 Request ParseArguments(int argc, char** argv) {
@@ -102,15 +134,41 @@ Request ParseArguments(int argc, char** argv) {
     return request;
 }
 
-// Standard output that a script can trust: each piece is flushed as it is written, and a
-// write that fails (a full disk, a closed stream) is an error, not a silent success.
+// Standard output that a script can trust: each piece is written at once, and a write that
+// fails (a full disk, a closed stream) is an error, not a silent success.
 struct EOutputError {
     int error;
 };
 
-void Emit(const std::string& text) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-        throw EOutputError{errno};
+// Writes all of `text` to a descriptor, straight, without stdio's buffer. A descriptor the
+// caller made non-blocking (a pipe shared with a slow reader) is waited for until it takes
+// more, as a blocking one would be; returns the error of a write that failed otherwise.
+int WriteAll(int descriptor, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(descriptor, text.data(), text.size());
+        if (written >= 0) {
+            text.remove_prefix(static_cast<size_t>(written));
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd writable{descriptor, POLLOUT, 0};
+            if (::poll(&writable, 1, -1) < 0 && errno != EINTR)
+                return errno;
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+void Emit(std::string_view text) {
+    if (StandardOutputWasClosed)
+        throw EOutputError{EBADF};
+    if (const int error = WriteAll(STDOUT_FILENO, text); error != 0)
+        throw EOutputError{error};
+}
+
+// A message on standard error, a line of its own. Nothing is left to try if that fails.
+void Complain(const std::string& message) {
+    WriteAll(STDERR_FILENO, message + '\n');
 }
 
 // A number as JSON writes it: the result format with a period.
@@ -118,14 +176,66 @@ std::string JsonNumber(long double value) {
     return FloatToStr(value, U'.');
 }
 
+// A failure of the batch's own temporary file: the caller's folder for temporary files is
+// missing, read-only or full. Not the output's fault, and said so.
+struct ETemporaryFileError {
+    enum Step { Create, Write, Read } step;
+    std::string folder;
+    int error;
+};
+
+std::string TemporaryFileText(const ETemporaryFileError& failure) {
+    const char* const verbs[] = {"создать", "записать", "прочитать"};
+    return std::string("Не удалось ") + verbs[failure.step] + " временный файл в папке «" +
+           VisibleText(failure.folder) + "»: " +
+           FailureReason(failure.error, failure.step == ETemporaryFileError::Read
+                                            ? FileAccess::Read
+                                            : FileAccess::Write);
+}
+
+// The folder for temporary files, as every Unix program takes it: TMPDIR, else /tmp.
+std::string TemporaryFolder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder != nullptr && *folder != '\0' ? folder : "/tmp";
+}
+
+// An unnamed file in `folder`, read and written, gone when closed; -1 and errno when it
+// cannot be made. Never on descriptors 0 to 2, where a write meant for it would reach
+// whatever the caller expects there.
+int OpenTemporaryFile(const std::string& folder) {
+    int descriptor = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (descriptor < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        // A file system without unnamed files: a named one, removed at once.
+        std::string name = folder + "/MarkovSim-XXXXXX";
+        descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+        if (descriptor >= 0)
+            ::unlink(name.c_str());
+    }
+    if (descriptor >= 0 && descriptor <= STDERR_FILENO) {
+        const int high = ::fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        const int error = errno;
+        ::close(descriptor);
+        errno = error;
+        descriptor = high;
+    }
+    return descriptor;
+}
+
 // Each run's count of experiments per ending state, kept for the JSON's "endings", which
 // comes after every mean: in a temporary file, not in memory, so that any --runs takes the
 // same memory (8 bytes a run and ending state on the disk, removed at the end).
 class EndingCountsStore {
 public:
-    explicit EndingCountsStore(size_t endings) : endings_(endings), file_(std::tmpfile()) {
-        if (file_ == nullptr)
-            throw EOutputError{errno};
+    explicit EndingCountsStore(size_t endings) : endings_(endings), folder_(TemporaryFolder()) {
+        const int descriptor = OpenTemporaryFile(folder_);
+        if (descriptor < 0)
+            Fail(ETemporaryFileError::Create, errno);
+        file_ = ::fdopen(descriptor, "w+b");
+        if (file_ == nullptr) {
+            const int error = errno;
+            ::close(descriptor);
+            Fail(ETemporaryFileError::Create, error);
+        }
     }
     ~EndingCountsStore() { std::fclose(file_); }
     EndingCountsStore(const EndingCountsStore&) = delete;
@@ -134,19 +244,22 @@ public:
     void Keep(std::vector<uint64_t> counts) {
         counts.resize(endings_, 0);
         if (std::fwrite(counts.data(), sizeof(uint64_t), endings_, file_) != endings_)
-            throw EOutputError{errno};
+            Fail(ETemporaryFileError::Write, errno);
         ++runs_;
     }
 
     // Calls `use` with the count of the ending state at `place` of every run, in run order.
     template <typename Use> void ForEachRun(size_t place, Use use) {
-        if (std::fflush(file_) != 0 || std::fseek(file_, 0, SEEK_SET) != 0)
-            throw EOutputError{errno};
+        if (std::fflush(file_) != 0)
+            Fail(ETemporaryFileError::Write, errno);
+        if (std::fseek(file_, 0, SEEK_SET) != 0)
+            Fail(ETemporaryFileError::Read, errno);
         std::vector<uint64_t> block(endings_ * 4096);
         for (uint64_t done = 0; done < runs_;) {
             const auto runs = static_cast<size_t>(std::min<uint64_t>(4096, runs_ - done));
+            errno = 0;
             if (std::fread(block.data(), sizeof(uint64_t) * endings_, runs, file_) != runs)
-                throw EOutputError{errno != 0 ? errno : EIO};
+                Fail(ETemporaryFileError::Read, errno != 0 ? errno : EIO);
             for (size_t run = 0; run < runs; ++run)
                 use(block[run * endings_ + place]);
             done += runs;
@@ -154,8 +267,13 @@ public:
     }
 
 private:
+    [[noreturn]] void Fail(ETemporaryFileError::Step step, int error) const {
+        throw ETemporaryFileError{step, folder_, error};
+    }
+
     size_t endings_;
-    std::FILE* file_;
+    std::string folder_;
+    std::FILE* file_ = nullptr;
     uint64_t runs_ = 0;
 };
 
@@ -204,7 +322,7 @@ void Simulate(const Request& request) {
     ConvertCells(texts, matrix, CellRefusal::NamingTheCell);
     const PreparedChain chain = WordingChainRefusals([&] { return PreparedChain(matrix, size); });
     for (const CoarseEntry& coarse : CoarseEntries(matrix, chain.Plan()))
-        std::fprintf(stderr, "%s\n", ErrorBoxText(CoarseEntryText(coarse)).c_str());
+        Complain(ErrorBoxText(CoarseEntryText(coarse)));
     // Where the experiments ended is only counted where there is a choice: with one ending
     // state every experiment ends there, and counting costs a third of the speed.
     const std::vector<bool>& ending = chain.Plan().ending;
@@ -243,6 +361,21 @@ void Simulate(const Request& request) {
 
 } // namespace
 
+void KeepStandardDescriptorsOpen() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // open() takes the lowest free descriptor: this one, the lower ones being open.
+        const int opened = ::open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != descriptor) {
+            ::dup2(opened, descriptor);
+            ::close(opened);
+        }
+        if (descriptor == STDOUT_FILENO)
+            StandardOutputWasClosed = true;
+    }
+}
+
 bool WantsBatch(int argc, char** argv) {
     return argc > 1 && (std::strncmp(argv[1], "--", 2) == 0 || std::strcmp(argv[1], "-h") == 0);
 }
@@ -253,9 +386,7 @@ int RunBatch(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_DFL);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
-        if (std::ranges::any_of(arguments, [](const std::string& argument) {
-                return argument == "--help" || argument == "-h";
-            })) {
+        if (AsksForHelp(arguments)) {
             Emit(Usage);
             return 0;
         }
@@ -267,23 +398,26 @@ int RunBatch(int argc, char** argv) {
         try {
             request = ParseArguments(argc, argv);
         } catch (const WrongArguments& wrong) {
-            std::fprintf(stderr, "MarkovSim: %s\nСправка: MarkovSim --help\n",
-                         wrong.message.c_str());
+            Complain("MarkovSim: " + wrong.message + "\nСправка: MarkovSim --help");
             return 2;
         }
+        // The window's rule, from Qt's locale data: the same separator for a locale name in
+        // both modes, whether or not the C library has that locale.
+        SetDecimalSymbolLookup(QtDecimalSymbol);
         ReadDecimalSeparator();
         Simulate(request);
     } catch (const EOutputError& failure) {
-        std::fprintf(stderr, "%s\n",
-                     ErrorBoxText("Не удалось записать результат: " +
-                                  FailureReason(failure.error, FileAccess::Write))
-                         .c_str());
+        Complain(ErrorBoxText("Не удалось записать результат: " +
+                              FailureReason(failure.error, FileAccess::Write)));
+        return 1;
+    } catch (const ETemporaryFileError& failure) {
+        Complain(ErrorBoxText(TemporaryFileText(failure)));
         return 1;
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "%s\n", ErrorBoxText("Out of memory").c_str());
+        Complain(ErrorBoxText("Out of memory"));
         return 1;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", ErrorBoxText(error.what()).c_str());
+        Complain(ErrorBoxText(error.what()));
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
-// Starts the program: with a long option or -h, the batch mode, which needs no display;
-// otherwise the application object, the main window, then the message loop until the window
-// closes.
+// Starts the program: first puts /dev/null on any standard descriptor the caller closed, so
+// that no file opened later lands there; then with a long option or -h, the batch mode,
+// which needs no display; otherwise the application object, the main window, then the
+// message loop until the window closes.
 #include "Batch.h"
 #include "TApplication.h"
 #include "Unit1.h"
@@ -68,6 +69,7 @@ void WhileLookingForDisplay(QtMsgType type, const QMessageLogContext& context,
 } // namespace
 
 int main(int argc, char** argv) {
+    KeepStandardDescriptorsOpen();
     if (WantsBatch(argc, argv))
         return RunBatch(argc, argv);
     savedArgc = argc;

@@ -18,9 +18,12 @@ void SetDecimalSeparator(const std::string& regionalSymbol);
 // all three are empty.
 std::string UserNumericLocaleName();
 
-// Where the decimal symbol of a locale name is looked up. The window installs Qt's locale
-// data here, so the window and the conversions read the same symbol; without it a "C" or
-// "POSIX" locale gives a period and any other name is asked of the C library's locales.
+// Where the decimal symbol of a locale name is looked up. The program installs Qt's locale
+// data here (QtDecimalSymbol, in vcl/) in both its modes, the window and the batch mode, so
+// a locale name gives one separator whichever mode reads it: also a name the C library has
+// no locale for, where the C library would say "." (de_DE.UTF-8 where it is not generated:
+// Qt's data says ","). Without it, as in the tests of the folders below the window's, a "C"
+// or "POSIX" locale gives a period and any other name is asked of the C library's locales.
 using DecimalSymbolLookup = std::string (*)(const std::string& localeName);
 void SetDecimalSymbolLookup(DecimalSymbolLookup lookup);
 

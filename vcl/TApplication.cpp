@@ -3,6 +3,7 @@
 #include "DecimalSeparator.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
+#include "QtDecimalSymbol.h"
 #include "TForm.h"
 
 #include <QContextMenuEvent>
@@ -22,11 +23,6 @@
 TApplication* Application = nullptr;
 
 namespace {
-
-// Qt's locale data for a locale name; Qt builds its system locale from the same name.
-std::string QtDecimalSymbol(const std::string& localeName) {
-    return QLocale(QString::fromStdString(localeName)).decimalPoint().toStdString();
-}
 
 // Reads the decimal separator again whenever the system announces new locale settings.
 class LocaleWatcher : public QObject {

@@ -2,9 +2,9 @@
 # The batch mode of the real program: what it prints, to which stream, and its exit code,
 # with no display. Usage: BatchTest.sh PROGRAM
 set -uo pipefail
-program=$1
+program=$(realpath "$1") # some cases run in the work folder
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'umount "$work"/disk-* 2> /dev/null; rm -rf "$work"' EXIT
 unset DISPLAY WAYLAND_DISPLAY
 export QT_QPA_PLATFORM= # nothing of Qt's platform may be needed
 failures=0
@@ -61,18 +61,41 @@ expect "a refused matrix" ru_RU.UTF-8 1 "" \
 expect "a ragged file" ru_RU.UTF-8 1 "" \
     "Файл «$work/ragged.csv», строка 2: в строке 1 чисел, а у квадратной матрицы из 2 строк должно быть 2." -- \
     --matrix "$work/ragged.csv" --experiments 100
-# A count below 1 answers no question: a wrong argument, and the matrix is not even read.
-for count in 0 -1 -2147483648 0xFFFFFFFF x; do
+# A count below 1 answers no question: a wrong argument, and the matrix is not even read. A
+# minus is refused however the digits are written: StrToInt reads -0xFFFFFFFF as 1 and
+# -$FFFFFFFE as 2, by the two's-complement rule of its hexadecimal.
+for count in 0 -1 -2147483648 0xFFFFFFFF x -0xFFFFFFFF '-$FFFFFFFE' ' -x80000001' -0; do
     expect "--experiments $count" ru_RU.UTF-8 2 "" \
         "MarkovSim: --experiments: «$count» — не целое число от 1"$'\nСправка: MarkovSim --help' -- \
         --matrix "$work/missing.csv" --experiments "$count"
 done
+for count in -0xFFFFFFFF '-$FFFFFFFE' -X7FFFFFFF; do
+    expect "--runs $count" ru_RU.UTF-8 2 "" \
+        "MarkovSim: --runs: «$count» — не целое число от 1"$'\nСправка: MarkovSim --help' -- \
+        --matrix "$work/default-ru.csv" --experiments 1 --runs "$count"
+done
+expect "a plus sign and hexadecimal are a count" ru_RU.UTF-8 0 $'22\n35' "" -- \
+    --matrix "$work/default-ru.csv" --experiments +1 --runs 0x2
 expect "--runs 0" en_US.UTF-8 2 "" \
     $'MarkovSim: --runs: «0» — не целое число от 1\nСправка: MarkovSim --help' -- \
     --matrix "$work/default-ru.csv" --experiments 1 --runs 0
 expect "an unknown argument" ru_RU.UTF-8 2 "" \
     $'MarkovSim: неизвестный аргумент «--fast»\nСправка: MarkovSim --help' -- \
     --matrix "$work/default-ru.csv" --experiments 100 --fast
+# A value is a value, even one that looks like an option: "--matrix -h" names a file, and
+# only -h or --help where an option stands asks for the help.
+expect "--matrix -h reads the file «-h»" ru_RU.UTF-8 1 "" \
+    "Не удалось прочитать файл «-h»: нет такого файла." -- \
+    --matrix -h --experiments 1
+expect "--experiments --help is a count" ru_RU.UTF-8 2 "" \
+    $'MarkovSim: --experiments: «--help» — не целое число от 1\nСправка: MarkovSim --help' -- \
+    --matrix "$work/default-ru.csv" --experiments --help
+cp "$work/default-ru.csv" "$work/-h"
+cd "$work" || exit 1
+expect "a file named «-h»" ru_RU.UTF-8 0 "33,71" "" -- --matrix -h --experiments 100
+cd - > /dev/null || exit 1
+LC_ALL=ru_RU.UTF-8 "$program" --matrix -h --help > "$work/out" 2>&1
+check "--help after --matrix -h" '[ $? = 0 ] && grep -q "^Использование: MarkovSim --matrix" "$work/out"'
 expect "no matrix" ru_RU.UTF-8 2 "" \
     $'MarkovSim: нужны --matrix и --experiments\nСправка: MarkovSim --help' -- \
     --experiments 100
@@ -138,10 +161,105 @@ code=0
 LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
     > /dev/full 2> "$work/err" || code=$?
 check "a full device" '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать результат: нет места на диске." ]'
+# A closed standard output, plain and JSON, with one ending state and with two, where a
+# temporary file keeps the counts: that file must not take descriptor 1 and the results.
+for arguments in "default-ru.csv" "default-ru.csv --json" "ruin.csv" "ruin.csv --json" \
+    "ruin.csv --json --exact --runs 3"; do
+    code=0
+    # shellcheck disable=SC2086 # each word is an argument
+    (cd "$work" && LC_ALL=ru_RU.UTF-8 "$program" --experiments 100 --matrix $arguments \
+        >&- 2> "$work/err") || code=$?
+    check "a closed standard output, --matrix $arguments" \
+        '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать результат: файл или поток закрыт." ]'
+done
 code=0
-LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
-    >&- 2> "$work/err" || code=$?
-check "a closed standard output" '[ $code = 1 ] && [ -s "$work/err" ]'
+LC_ALL=ru_RU.UTF-8 "$program" --help >&- 2> "$work/err" || code=$?
+check "help to a closed standard output" \
+    '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать результат: файл или поток закрыт." ]'
+
+# Standard output a non-blocking pipe with a slow reader: the program waits for room, as on
+# a blocking one, and writes all of it.
+cat > "$work/slow-reader.py" << 'END'
+import fcntl, os, subprocess, sys, time
+reader, writer = os.pipe()
+fcntl.fcntl(writer, fcntl.F_SETFL, fcntl.fcntl(writer, fcntl.F_GETFL) | os.O_NONBLOCK)
+fcntl.fcntl(writer, 1031, 4096)  # F_SETPIPE_SZ: a small pipe fills at once
+child = subprocess.Popen(sys.argv[1:], stdout=writer)
+os.close(writer)
+time.sleep(0.3)
+output = bytearray()
+while chunk := os.read(reader, 512):
+    output += chunk
+    time.sleep(0.001)
+sys.stdout.buffer.write(output)
+sys.exit(child.wait())
+END
+for arguments in "default-ru.csv --runs 20000" "ruin.csv --runs 20000 --json"; do
+    # shellcheck disable=SC2086 # each word is an argument
+    (cd "$work" && LC_ALL=ru_RU.UTF-8 "$program" --experiments 1 --matrix $arguments \
+        > "$work/blocking")
+    code=0
+    # shellcheck disable=SC2086 # each word is an argument
+    (cd "$work" && LC_ALL=ru_RU.UTF-8 timeout 60 python3 "$work/slow-reader.py" "$program" \
+        --experiments 1 --matrix $arguments > "$work/out" 2> "$work/err") || code=$?
+    check "a non-blocking standard output, --matrix $arguments" \
+        '[ $code = 0 ] && [ "$(stat -c %s "$work/out")" -gt 8192 ] && cmp -s "$work/out" "$work/blocking" && [ ! -s "$work/err" ]'
+done
+
+# The temporary file of the JSON's counts goes where TMPDIR says; when it cannot be made
+# there, the message names the folder and the reason, and no result is printed.
+mkdir "$work/tmp"
+code=0
+TMPDIR="$work/tmp" LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/ruin.csv" --experiments 1 \
+    --runs 40 --json --exact > "$work/out" 2> "$work/err" || code=$?
+check "a temporary folder of one's own, left empty" \
+    '[ $code = 0 ] && cmp -s "$work/out" "$work/ruin.json" && [ -z "$(ls -A "$work/tmp")" ]'
+for folder in /nonexistent "$work/ruin.csv"; do
+    case $folder in
+    /nonexistent) reason="нет такой папки" ;;
+    *) reason="часть пути — не папка" ;;
+    esac
+    TMPDIR=$folder expect "TMPDIR=$folder" ru_RU.UTF-8 1 "" \
+        "Не удалось создать временный файл в папке «$folder»: $reason." -- \
+        --matrix "$work/ruin.csv" --experiments 1 --json
+done
+# A read-only folder and a full one: small file systems mounted for the test, which needs
+# root; skipped otherwise. The full one fails at the first write, after the means.
+mkdir "$work/disk-ro" "$work/disk-full"
+if mount -t tmpfs -o ro,size=64k tmpfs "$work/disk-ro" 2> /dev/null &&
+    mount -t tmpfs -o size=64k tmpfs "$work/disk-full" 2> /dev/null; then
+    head -c 1M /dev/zero > "$work/disk-full/filler" 2> /dev/null
+    TMPDIR=$work/disk-ro expect "a read-only TMPDIR" ru_RU.UTF-8 1 "" \
+        "Не удалось создать временный файл в папке «$work/disk-ro»: диск доступен только для чтения." -- \
+        --matrix "$work/ruin.csv" --experiments 1 --json
+    code=0
+    TMPDIR=$work/disk-full LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/ruin.csv" \
+        --experiments 1 --runs 40 --json > "$work/out" 2> "$work/err" || code=$?
+    check "a full TMPDIR" \
+        '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать временный файл в папке «$work/disk-full»: нет места на диске." ]'
+else
+    echo "skip: a read-only and a full TMPDIR need root to mount a small file system"
+fi
+TMPDIR=/nonexistent expect "no temporary file with one ending state" ru_RU.UTF-8 0 \
+    '{"means": [33.71], "endings": [{"row": 4, "shares": [1]}]}' "" -- \
+    --matrix "$work/default-ru.csv" --experiments 100 --json
+
+# The window's separator for a locale name, from Qt's locale data, also where the C library
+# has not generated the locale (it would answer with a period for all of them): German and
+# Ukrainian Russian write a comma, British English a period. JSON keeps its period.
+for case in de_DE.UTF-8:, ru_UA.UTF-8:, en_GB.UTF-8:. fr_FR.UTF-8:, C:.; do
+    locale=${case%:*} separator=${case##*:}
+    [ "$locale" != C ] && locale -a | grep -qix "${locale/UTF-8/utf8}" &&
+        echo "note: $locale is generated here, where the C library would agree"
+    expect "the separator under $locale" "$locale" 0 "33${separator}71" "" -- \
+        --matrix "$work/default-ru.csv" --experiments 100
+    expect "the separator of a message under $locale" "$locale" 0 "676299427" \
+        "Генератор случайных чисел выбирает вероятность в строке 1, столбце 2 (1E-9) с частотой 9${separator}313E-10: оценка описывает цепь с этой частотой, а не с введённой вероятностью." -- \
+        --matrix "$work/tiny.csv" --experiments 1
+done
+expect "JSON keeps its period under de_DE.UTF-8" de_DE.UTF-8 0 \
+    '{"means": [33.71], "endings": [{"row": 4, "shares": [1]}]}' "" -- \
+    --matrix "$work/default-ru.csv" --experiments 100 --json
 
 # Each run's line comes as its run ends: the first of more runs than could ever finish here
 # arrives while the program goes on; a reader that leaves ends it quietly.

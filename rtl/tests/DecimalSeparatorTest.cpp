@@ -81,4 +81,24 @@ TEST_F(LocaleEnvironment, WithoutLocaleDataTheCLocaleGivesAPeriod) {
     EXPECT_EQ(DecimalSeparator(), U'.');
 }
 
+// Without an installed lookup the C library answers, and only for the locales generated on
+// the machine: any other name gives a period, whatever its language writes. This is why the
+// program installs Qt's locale data in both its modes.
+TEST_F(LocaleEnvironment, TheCLibraryKnowsOnlyItsGeneratedLocales) {
+    SeparatorScope restore("?");
+    SetDecimalSymbolLookup([](const std::string&) -> std::string { return ","; });
+    SetDecimalSymbolLookup(nullptr); // back to the C library
+    const std::pair<const char*, char32_t> cases[] = {
+        {"POSIX", U'.'},
+        {"ru_RU.UTF-8", U','}, // generated here, as on every machine the tests run on
+        {"en_US.UTF-8", U'.'},
+        {"xx_XX.UTF-8", U'.'}, // no C library has it
+    };
+    for (const auto& [name, separator] : cases) {
+        setenv("LC_ALL", name, 1);
+        ReadDecimalSeparator();
+        EXPECT_EQ(DecimalSeparator(), separator) << name;
+    }
+}
+
 } // namespace
