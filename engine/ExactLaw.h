@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Chain.h"
-#include "RunStatistics.h"
 
 #include <cstdint>
 #include <optional>
@@ -83,17 +82,3 @@ LengthLaw ExactLengthLaw(const TMatrix& matrix, int32_t matrixSize, long double 
                          uint64_t mostOperations);
 // What the window spends on it after a run, in products: a few hundredths of a second.
 constexpr uint64_t WindowLengthLawOperations = 1000000;
-
-// The quantile of Student's t distribution with the given degrees of freedom: the t with
-// P(T ≤ t) = probability, for probability from 0.5 up.
-long double StudentQuantile(long double probability, uint64_t degreesOfFreedom);
-
-// The 95% confidence interval of the mean of a run's first n experiments, from their totals:
-// mean ± t(0.975; n − 1)·s/√n with s the sample standard deviation of their lengths; none for
-// fewer than two experiments.
-struct Interval {
-    long double low;
-    long double high;
-    long double standardDeviation; // s
-};
-std::optional<Interval> ConfidenceInterval(const Checkpoint& totals);
