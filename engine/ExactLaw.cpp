@@ -160,44 +160,6 @@ std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize
     return law;
 }
 
-std::optional<long double> ExactMeanSteps(const TMatrix& matrix, int32_t matrixSize) {
-    const std::optional<ExactSteps> law = ExactStepLaw(matrix, matrixSize);
-    return law ? std::optional<long double>(law->mean) : std::nullopt;
-}
-
-std::vector<long double> StepProbabilities(const TMatrix& matrix, int32_t matrixSize,
-                                           long double coverage, size_t maxSteps) {
-    const std::vector<bool> ending = EndingStates(matrix, matrixSize);
-    const std::vector<int> states = TransientStates(matrix, matrixSize, ending);
-    if (states.empty())
-        return {1.0L};
-    const size_t n = states.size();
-    std::vector<long double> endsFrom(n, 0.0L); // r: the chance of ending from each state
-    for (size_t i = 0; i < n; ++i)
-        for (int column = 0; column < matrixSize; ++column)
-            if (ending[column])
-                endsFrom[i] += matrix[states[i]][column];
-    std::vector<long double> where(n, 0.0L); // α·Q^(k−1): where the chain is before step k
-    where[0] = 1;
-    std::vector<long double> probabilities;
-    long double covered = 0;
-    while (covered < coverage && probabilities.size() < maxSteps) {
-        long double ended = 0;
-        std::vector<long double> next(n, 0.0L);
-        for (size_t i = 0; i < n; ++i) {
-            if (where[i] == 0)
-                continue;
-            ended += where[i] * endsFrom[i];
-            for (size_t j = 0; j < n; ++j)
-                next[j] += where[i] * matrix[states[i]][states[j]];
-        }
-        probabilities.push_back(ended);
-        covered += ended;
-        where = std::move(next);
-    }
-    return probabilities;
-}
-
 namespace {
 
 // v·m for a distribution v over n states and a row-major n × n matrix m.
