@@ -22,5 +22,9 @@ constexpr double SeedToUniform(uint32_t seed) {
     return seed * 0x1p-32;
 }
 
-// Advances GeneratorSeed and returns its new value as a double in [0, 1).
-double NextUniform();
+// Advances GeneratorSeed and returns its new value as a double in [0, 1): the draw every
+// transition of the plain loop takes. Inline, so that the loop keeps the seed in a register.
+inline double NextUniform() {
+    GeneratorSeed = NextSeed(GeneratorSeed);
+    return SeedToUniform(GeneratorSeed);
+}

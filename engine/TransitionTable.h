@@ -21,9 +21,10 @@ public:
     static constexpr int BucketBits = 9;
     static constexpr int MaxStates = 0x8000;
 
-    // Whether the table can key every state of the chain, with the restart states below.
-    static bool Fits(int32_t matrixSize, const ChainPlan& plan);
-    // The plan must come from CheckChain for a chain the table Fits.
+    // The most states of a chain the table keys: with a restart state (below) for each of them
+    // when every state ends experiments, MaxStates keys in all.
+    static constexpr int32_t MostChainStates = MaxStates / 2;
+    // The plan must come from CheckChain for a chain of at most MostChainStates states.
     TransitionTable(int32_t matrixSize, const ChainPlan& plan);
 
     // Where the walk stands right after a draw that ended an experiment tells where it ended.
