@@ -2,6 +2,7 @@
 
 #include "DefaultChain.h"
 #include "Endings.h"
+#include "TextbookChains.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,10 @@ TEST(ExactStepLaw, OfTheOneStateChainIsOneTransition) {
 // The first absorbing chains a course shows end in one of two states whose own entry is 1.
 TEST(ExactStepLaw, CoversChainsWithSeveralEndingStates) {
     // The gambler's ruin from 1 of 3 at even odds: over in 2 rounds, every round ±1.
-    const TMatrix ruin = {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const TMatrix ruin = GamblersRuin();
     EXPECT_NEAR(static_cast<double>(ExactStepLaw(ruin, 4).value().mean), 2.0, 1e-15);
     // The drunkard's walk on 0…4 from the middle: 2·2 = 4 steps to either end.
-    const TMatrix walk = {{0, 0.5, 0.5, 0, 0},
-                          {0.5, 0, 0, 0.5, 0},
-                          {0.5, 0, 0, 0, 0.5},
-                          {0, 0, 0, 1, 0},
-                          {0, 0, 0, 0, 1}};
+    const TMatrix walk = DrunkardsWalk();
     EXPECT_NEAR(static_cast<double>(ExactStepLaw(walk, 5).value().mean), 4.0, 1e-15);
     // Where they end: ruin with 2/3 (row 3), the 3 won with 1/3 (row 4); the walk at either
     // end with 1/2. And the mean steps from each transient state, t = N·1.
@@ -98,7 +95,7 @@ std::vector<long double> ChancesStepByStep(const TMatrix& matrix, size_t count) 
 // with 0,5 at each return is 0,5^⌊k/3⌋, and the chain settles with a lag of three steps; the
 // default chain's P(T = k) are the step-by-step ones, settled or from powers of Q.
 TEST(ExactLengthLaw, KnowsTheTailWithoutSteppingThroughIt) {
-    const TMatrix ring = {{0, 1, 0, 0}, {0, 0, 1, 0}, {0.5, 0, 0, 0.5}, {0, 0, 0, 1}};
+    const TMatrix ring = CyclicChain(3, 1);
     const LengthLaw ringLaw = ExactLengthLaw(ring, 4, 0.999L, 100000000);
     ASSERT_NE(ringLaw.lag, 0u);
     EXPECT_EQ(ringLaw.lag % 3, 0u);
