@@ -9,7 +9,10 @@ namespace {
 long double IncompleteBetaFraction(long double x, long double a, long double b) {
     constexpr long double Tiny = 1e-4000L;
     constexpr long double Tolerance = 1e-18L;
-    constexpr int MostTerms = 100000; // a few thousand at most for a, b up to 10^6
+    // A safeguard far above what the quantiles need: measured, those of 0.5001 to 0.999999 for
+    // every count of degrees of freedom up to 2·10^4, and for counts up to 2^31 a tenth apart, take
+    // at most 107 terms.
+    constexpr int MostTerms = 100000;
     long double c = 1, d = 1 - (a + b) * x / (a + 1);
     d = 1 / (std::fabs(d) < Tiny ? Tiny : d);
     long double fraction = d;
