@@ -2,13 +2,13 @@
 // process: at 10^5 and 10^7 experiments, the largest count, and the exact law the window
 // computes after a run. Each chain is named; a plain loop that would take more than about a
 // minute, by the pace of 100 experiments, is not run.
-#include "CyclicChain.h"
 #include "DefaultChain.h"
 #include "ExactLaw.h"
 #include "Experiments.h"
 #include "LengthBins.h"
 #include "Random.h"
 #include "RunStatistics.h"
+#include "TextbookChains.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,14 +93,9 @@ TMatrix FairWalk200() {
 std::vector<NamedChain> Chains() {
     std::vector<NamedChain> chains = {
         {"default", DefaultChain()},
-        {"coin", {{0.5, 0.5}, {0, 1}}},
-        {"ruin", {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}}},
-        {"drunkard",
-         {{0, 0.5, 0.5, 0, 0},
-          {0.5, 0, 0, 0.5, 0},
-          {0.5, 0, 0, 0, 0.5},
-          {0, 0, 0, 1, 0},
-          {0, 0, 0, 0, 1}}},
+        {"coin", Coin()},
+        {"ruin", GamblersRuin()},
+        {"drunkard", DrunkardsWalk()},
     };
     for (int classes = 2; classes <= 7; ++classes)
         chains.push_back({"cycle-" + std::to_string(classes), CyclicChain(classes, 1)});

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Chain.h"
-#include "RunStatistics.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,22 +8,20 @@
 #include <vector>
 
 // What the chain itself says of the number of transitions T from state 0 until it first
-// enters its last state, for a matrix CheckChain accepts; the simulation estimates the same.
-// Only the transient states reachable from state 0 take part.
+// enters an ending state (see EndingStates: the last state, or any state whose own entry is
+// 1), for a matrix CheckChain accepts; the simulation estimates the same. Only the transient
+// states reachable from state 0 take part. Where state 0 itself ends, T is 1: the one
+// transition back into it.
 
-// E[T] = (N·1)[0] with N = (I − Q)^−1, Q the transitions among those states: the system
-// (I − Q)·t = 1 is solved by LU decomposition with partial pivoting in extended precision.
-// None when some of those states cannot reach the last state through positive entries: the
-// mean is then infinite (the run itself never meets such a state, or CheckChain would have
-// refused the matrix).
-std::optional<long double> ExactMeanSteps(const TMatrix& matrix, int32_t matrixSize);
-
-// The law of T beyond its mean: its standard deviation, from Var T = ((2N − I)·t − t∘t) on
-// the first row; the expected visits to each of those transient states before the end, the
-// first row of N (they add up to E[T]); the expected transitions until the end from each of
-// them, t = N·1; and where the experiments end, the first row of B = N·R, R the chances of
-// moving from a transient state into each ending state (they add up to 1). None where
-// ExactMeanSteps has none.
+// The law of T: its mean E[T] = (N·1)[0] with N = (I − Q)^−1, Q the transitions among those
+// states, from the system (I − Q)·t = 1 solved by LU decomposition with partial pivoting in
+// extended precision; its standard deviation, from Var T = ((2N − I)·t − t∘t) on the first
+// row; the expected visits to each of those transient states before the end, the first row
+// of N (they add up to E[T]); the expected transitions until the end from each of them,
+// t = N·1; and where the experiments end, the first row of B = N·R, R the chances of moving
+// from a transient state into each ending state (they add up to 1). None when some of those
+// states cannot reach an ending state through positive entries: the mean is then infinite
+// (the run itself never meets such a state, or CheckChain would have refused the matrix).
 struct ExactSteps {
     long double mean;
     long double standardDeviation;
@@ -36,17 +33,11 @@ struct ExactSteps {
 };
 std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize);
 
-// P(T = k) = α·Q^(k−1)·r for k = 1, 2, …, with α the start in state 0 and r the chances of
-// entering the last state: entry k−1 of the result, up to the first k at which the chances
-// so far reach `coverage`, and never past maxSteps.
-std::vector<long double> StepProbabilities(const TMatrix& matrix, int32_t matrixSize,
-                                           long double coverage, size_t maxSteps);
-
 // The law of T as a histogram needs it: P(T > k) for any k, and the length by which a share
-// `coverage` of the experiments has ended. The distribution α·Q^k over the transient states
-// is stepped through the matrix's positive entries only (a walk on 200 states costs 400
-// products a step, not 40000), until it has settled into its slowest mode: from then on
-// P(T > k + lag) = ratio·P(T > k) for every k, the lag being the number of classes a
+// `coverage` of the experiments has ended. The distribution α·Q^k over the transient states,
+// α the start in state 0, is stepped through the matrix's positive entries only (a walk on 200
+// states costs 400 products a step, not 40000), until it has settled into its slowest mode: from
+// then on P(T > k + lag) = ratio·P(T > k) for every k, the lag being the number of classes a
 // periodic chain visits in turn (1 for most chains). A chain whose experiments take 10^6
 // transitions settles within a few thousand steps; the tail beyond is then known without
 // stepping through it. Steps stop after about `mostOperations` products.
@@ -83,17 +74,3 @@ LengthLaw ExactLengthLaw(const TMatrix& matrix, int32_t matrixSize, long double 
                          uint64_t mostOperations);
 // What the window spends on it after a run, in products: a few hundredths of a second.
 constexpr uint64_t WindowLengthLawOperations = 1000000;
-
-// The quantile of Student's t distribution with the given degrees of freedom: the t with
-// P(T ≤ t) = probability, for probability from 0.5 up.
-long double StudentQuantile(long double probability, uint64_t degreesOfFreedom);
-
-// The 95% confidence interval of the mean of a run's first n experiments, from their totals:
-// mean ± t(0.975; n − 1)·s/√n with s the sample standard deviation of their lengths; none for
-// fewer than two experiments.
-struct Interval {
-    long double low;
-    long double high;
-    long double standardDeviation; // s
-};
-std::optional<Interval> ConfidenceInterval(const Checkpoint& totals);

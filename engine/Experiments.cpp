@@ -22,15 +22,12 @@ RunStatistics PlainLoop(const TMatrix& matrix, int32_t experimentCount, const Ch
     CheckpointRecorder checkpoints(experimentCount);
     const std::vector<int> endingPlace = EndingPlaces(plan.ending);
     statistics.endingCounts.assign(EndingCount(plan.ending), 0);
-    uint32_t seed = GeneratorSeed;
     for (int32_t experiment = 0; experiment < experimentCount; ++experiment) {
         int state = 0;
         uint64_t steps = 0;
         do {
-            seed = NextSeed(seed);
             ++steps;
-            state =
-                ChooseState(matrix[state].data(), plan.lastPositive[state], SeedToUniform(seed));
+            state = ChooseState(matrix[state].data(), plan.lastPositive[state], NextUniform());
         } while (!plan.ending[state]);
         // Past the first period, targets wait for the next period start; one inside this
         // experiment sees the run as it was before it.
@@ -47,8 +44,15 @@ RunStatistics PlainLoop(const TMatrix& matrix, int32_t experimentCount, const Ch
     }
     checkpoints.Note(statistics.Totals());
     statistics.checkpoints = checkpoints.Take();
-    GeneratorSeed = seed;
     return statistics;
+}
+
+// The plan of a chain the fast run's table can key, a larger one refused before its matrix is
+// read.
+ChainPlan PlanWithinTheTable(const TMatrix& matrix, int32_t matrixSize) {
+    if (matrixSize > PreparedChain::MostStates)
+        throw ERangeError("Range check error");
+    return CheckChain(matrix, matrixSize);
 }
 
 // The mean, both integers converted exactly to extended precision and divided there.
@@ -67,20 +71,14 @@ long double Finish(RunStatistics&& lengths, int32_t experimentCount, RunStatisti
 } // namespace
 
 PreparedChain::PreparedChain(const TMatrix& matrix, int32_t matrixSize)
-    : matrix_(matrix), plan_(CheckChain(matrix, matrixSize)) {
-    if (TransitionTable::Fits(matrixSize, plan_))
-        table_.emplace(matrixSize, plan_);
-}
+    : plan_(PlanWithinTheTable(matrix, matrixSize)), table_(matrixSize, plan_) {}
 
 long double RunExperiments(const PreparedChain& chain, int32_t experimentCount,
                            const RunProgress& progress, RunStatistics* statistics) {
     long double mean = 0;
     if (!CountLeavesExperiments(experimentCount, mean))
         return mean;
-    if (!chain.table_)
-        return Finish(PlainLoop(chain.matrix_, experimentCount, chain.plan_), experimentCount,
-                      statistics);
-    RunTotals totals = RunFast(*chain.table_, experimentCount, GeneratorSeed, progress,
+    RunTotals totals = RunFast(chain.table_, experimentCount, GeneratorSeed, progress,
                                statistics != nullptr ? Lengths::Noted : Lengths::Counted);
     GeneratorSeed = totals.seedAfter;
     // One count for every ending state, as the plain loop keeps them: the run's pieces add

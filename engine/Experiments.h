@@ -4,14 +4,17 @@
 #include "FastRun.h"
 
 #include <cstdint>
-#include <optional>
 
-// Runs experimentCount experiments on the chain, each from state 0 until it enters the last
-// state, and returns the mean number of transitions per experiment, in extended precision.
-// Every transition costs one draw of NextUniform, so GeneratorSeed carries on from run to run.
+// Runs experimentCount experiments on the chain, each from state 0 until it enters an ending
+// state (the last state, or any state whose own entry is 1: see EndingStates), and returns the
+// mean number of transitions per experiment, in extended precision. Every transition costs one
+// draw of the generator, the one NextUniform takes, so GeneratorSeed carries on from run to
+// run.
 //
 //   - experimentCount 0: EInvalidOp "Invalid floating point operation", no draw;
 //   - experimentCount below 0: no experiment, no draw, the mean 0 / count = -0;
+//   - a matrixSize above PreparedChain::MostStates: ERangeError "Range check error", no draw,
+//     the matrix not read;
 //   - a matrix CheckChain refuses: its EChainError, no draw;
 //   - progress returning false: EAbort, and GeneratorSeed as it was before the run.
 //
@@ -25,11 +28,16 @@ long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t ex
 
 // A chain checked and tabled once, for many runs on the same matrix: on 200 states the
 // check and the table cost about as much as a short run, so a script that presses
-// «Смоделировать» a million times prepares the chain only once. Keeps a reference to the
-// matrix, which must outlive it.
+// «Смоделировать» a million times prepares the chain only once. The matrix is read here only.
 class PreparedChain {
 public:
-    // Raises CheckChain's EChainError for a matrix the experiments cannot run on.
+    // The most states of a chain the fast run takes: its table keys every state and, where
+    // several states end experiments, a restart state for each. Far above the 200 states the
+    // window and the batch mode accept.
+    static constexpr int32_t MostStates = TransitionTable::MostChainStates;
+
+    // Raises ERangeError for a matrixSize above MostStates, before the matrix is read, and
+    // CheckChain's EChainError for a matrix the experiments cannot run on.
     PreparedChain(const TMatrix& matrix, int32_t matrixSize);
 
     const ChainPlan& Plan() const { return plan_; }
@@ -37,16 +45,16 @@ public:
 private:
     friend long double RunExperiments(const PreparedChain&, int32_t, const RunProgress&,
                                       RunStatistics*);
-    const TMatrix& matrix_;
     ChainPlan plan_;
-    std::optional<TransitionTable> table_; // none beyond what the table can key
+    TransitionTable table_;
 };
 
 // RunExperiments on a prepared chain: the same results, draws and refusals, less the check.
 long double RunExperiments(const PreparedChain& chain, int32_t experimentCount,
                            const RunProgress& progress = {}, RunStatistics* statistics = nullptr);
 
-// The plain loop, one draw and one walk along a row per transition: the reference the fast
-// run is tested and measured against.
+// The plain loop, one draw of NextUniform and one walk along a row per transition: the
+// reference the fast run is tested and measured against. The same refusals as
+// RunExperiments, but a chain of any size.
 long double RunExperimentsPlain(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
                                 RunStatistics* statistics = nullptr);

@@ -84,7 +84,8 @@ constexpr uint64_t FirstStretch = uint64_t{1} << 16;
 // Below this a segment costs more in threads and stitching than it saves.
 constexpr uint64_t SmallestSegment = uint64_t{1} << 12;
 // Bounds a segment re-run in full when its walks never meet, and the time between progress
-// reports: a round of such segments takes a few tens of milliseconds.
+// reports: a round of such segments takes a few hundredths of a second on chains of a few
+// entries a row, and tenths on dense 200-state chains, whose draws are slower (see RunProgress).
 constexpr uint64_t LargestSegment = uint64_t{1} << 21;
 // Segments are sized so that the work left takes at least this many rounds, so the last
 // round runs little past the run's end.

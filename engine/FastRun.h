@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <functional>
 
-// Told the share of experiments done, from the calling thread, every few milliseconds of a
-// long run; returning false cancels the run.
+// Told the share of experiments done, from the calling thread, once a round of a long run: a
+// round is at most four segments of 2^21 draws on each core, and their stitching, so the
+// calls come as far apart as those draws take on the chain. Measured on two busy cores with
+// 2147483647 experiments: at most 0.05 s apart on the default chain, 0.1 s on the coin, the
+// fair walk on 200 states and rows whose entries halve, 0.15 s on three classes of 66
+// states, 0.4 s on a dense 200-state chain. Returning false cancels the run.
 using RunProgress = std::function<bool(double shareDone)>;
 
 // Whether a run notes the length of every experiment, for its statistics, or only counts

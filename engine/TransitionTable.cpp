@@ -53,11 +53,6 @@ Classes ClassesOf(int32_t matrixSize, const ChainPlan& plan) {
 
 } // namespace
 
-bool TransitionTable::Fits(int32_t matrixSize, const ChainPlan& plan) {
-    const auto endings = static_cast<int32_t>(::EndingCount(plan.ending));
-    return matrixSize + (endings > 1 ? endings : 0) <= MaxStates;
-}
-
 TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
     : restart_(EndingPlaces(plan.ending)) {
     const auto endings = static_cast<int32_t>(::EndingCount(plan.ending));

@@ -9,21 +9,27 @@
 // The chain's choices as integer lookups, for the fast runner. Where the plain loop walks a
 // row subtracting doubles, this finds the same state from the seed alone.
 //
-// A table indexed by the state and the seed's top bits settles almost every draw with one
-// load and one addition: its entry moves the walk's tally to the next state and counts the
-// absorption, if the draw ended an experiment. Only a range of seeds holding a threshold
-// holds instead the threshold and the outcomes on either side, or for a range holding
-// several thresholds (rare unless an entry is tiny) the place of a finer table of its own,
-// down to single seeds if need be. The answer is the one the plain
-// loop gives for every seed.
+// A table indexed by the state and the seed's top bits (512 buckets a row) settles a draw with
+// one load and one addition where the draw's bucket holds no threshold of the row: its entry
+// moves the walk's tally to the next state and counts the absorption, if the draw ended an
+// experiment. A bucket holding one threshold holds instead the threshold and the outcomes on
+// either side, a second step behind a branch the processor cannot predict; one holding
+// several, the place of a finer table of its own, down to single seeds if need be, a load
+// more. So a draw costs what its row makes it. On rows of a few entries (the default chain,
+// the coin, the ruin, a walk) about 1 draw in 300 takes the second step; the more entries a
+// row has, the more of its buckets hold a threshold: measured, an eighth of the draws on three
+// classes of 66 states, a third on dense 200-state rows (3 % of all draws going on to a finer
+// table there), and 2 % where entries halve from one to the next, crowding the thresholds
+// into a few buckets. The answer is the one the plain loop gives for every seed.
 class TransitionTable {
 public:
     static constexpr int BucketBits = 9;
     static constexpr int MaxStates = 0x8000;
 
-    // Whether the table can key every state of the chain, with the restart states below.
-    static bool Fits(int32_t matrixSize, const ChainPlan& plan);
-    // The plan must come from CheckChain for a chain the table Fits.
+    // The most states of a chain the table keys: with a restart state (below) for each of them
+    // when every state ends experiments, MaxStates keys in all.
+    static constexpr int32_t MostChainStates = MaxStates / 2;
+    // The plan must come from CheckChain for a chain of at most MostChainStates states.
     TransitionTable(int32_t matrixSize, const ChainPlan& plan);
 
     // Where the walk stands right after a draw that ended an experiment tells where it ended.

@@ -3,8 +3,14 @@
 #include <exception>
 #include <string>
 
-// The error classes every part of the program raises. Handlers never catch them: the
-// application's top-level handler shows the message in an error box and the program goes on.
+// The error classes every part of the program raises. They go up to a top-level handler: the
+// window's (TApplication::Guard) shows the message in an error box and the program goes on;
+// the batch mode's (RunBatch) prints it and ends with status 1. The few handlers on the way
+// that catch one each know what it means there: the run's handler (TForm1::Button1Click)
+// clears the analysis of a failed run and raises the error again; the matrix texts reword a
+// refusal and raise it again (a cell's conversion, WordingChainRefusals); and two take a
+// conversion's error as an answer, not a failure: the batch mode's count (a count StrToInt
+// refuses is a wrong argument) and ReadsAsNumber in the matrix files.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : Message(std::move(message)) {}

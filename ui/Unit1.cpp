@@ -24,6 +24,7 @@
 #include "Unit1.h"
 
 #include "ChainRefusals.h"
+#include "ConfidenceInterval.h"
 #include "DecimalSeparator.h"
 #include "Endings.h"
 #include "ExactLaw.h"

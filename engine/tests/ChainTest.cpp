@@ -132,10 +132,22 @@ TEST(CheckChain, IgnoresRowsTheRunNeverReads) {
     EXPECT_EQ(RunExperiments(wide, 4, 100), 3371.0L / 100);
 }
 
+// A row that sums to 1 only within the tolerance, either side, is run as it stands: the fast
+// run gives the plain loop's mean and seed to the last bit, and both lie within four standard
+// errors of the exact mean. Each transition leaves state 0 with 0,5: T is geometric, with
+// mean 2 and standard deviation √2.
 TEST(CheckChain, AcceptsRowsWithinTheTolerance) {
-    GeneratorSeed = 0;
-    const TMatrix chain = {{0.5, 0.5 - 5e-10}, {1, 0}};
-    EXPECT_EQ(RunExperiments(chain, 2, 1000) >= 1, true);
+    constexpr int32_t Experiments = 100000;
+    for (const double second : {0.5 - 5e-10, 0.5 + 5e-10}) {
+        const TMatrix chain = {{0.5, second}, {1, 0}};
+        GeneratorSeed = 0;
+        const long double plain = RunExperimentsPlain(chain, 2, Experiments);
+        const uint32_t plainSeed = GeneratorSeed;
+        GeneratorSeed = 0;
+        EXPECT_EQ(RunExperiments(chain, 2, Experiments), plain) << second;
+        EXPECT_EQ(GeneratorSeed, plainSeed) << second;
+        EXPECT_NEAR(static_cast<double>(plain), 2.0, 4 * std::sqrt(2.0 / Experiments)) << second;
+    }
 }
 
 // An entry of 1E-9 is drawn as a whole number of the 2^32 seeds, 4 or 5 of them: its share

@@ -1,8 +1,8 @@
 #include "ExactLaw.h"
 
 #include "DefaultChain.h"
-#include "Experiments.h"
-#include "Random.h"
+#include "Endings.h"
+#include "TextbookChains.h"
 
 #include <gtest/gtest.h>
 
@@ -11,32 +11,33 @@
 
 namespace {
 
-TEST(ExactMeanSteps, OfTheDefaultChainIs39) {
-    EXPECT_NEAR(static_cast<double>(ExactMeanSteps(DefaultChain(), 4).value()), 39.0, 39.0 * 1e-15);
+TEST(ExactStepLaw, OfTheDefaultChainHasTheMean39) {
+    EXPECT_NEAR(static_cast<double>(ExactStepLaw(DefaultChain(), 4).value().mean), 39.0,
+                39.0 * 1e-15);
 }
 
-TEST(ExactMeanSteps, OfTheOneStateChainIsOne) {
-    EXPECT_EQ(ExactMeanSteps({{1.0}}, 1), 1.0L);
+TEST(ExactStepLaw, OfTheOneStateChainIsOneTransition) {
+    EXPECT_EQ(ExactStepLaw({{1.0}}, 1).value().mean, 1.0L);
     // A closed class of two states has no finite mean; a state that keeps itself with
     // certainty ends the experiment instead.
-    EXPECT_FALSE(ExactMeanSteps({{0.5, 0.5, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}, 4)
-                     .has_value());
-    EXPECT_EQ(ExactMeanSteps({{0.5, 0.25, 0.25}, {0, 1, 0}, {1, 0, 0}}, 3), 2.0L);
-    EXPECT_EQ(StepProbabilities({{1.0}}, 1, 0.99L, 100), std::vector<long double>{1.0L});
+    EXPECT_FALSE(
+        ExactStepLaw({{0.5, 0.5, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}}, 4).has_value());
+    EXPECT_EQ(ExactStepLaw({{0.5, 0.25, 0.25}, {0, 1, 0}, {1, 0, 0}}, 3).value().mean, 2.0L);
+    // Its law: every experiment is over after its one transition.
+    const LengthLaw once = ExactLengthLaw({{1.0}}, 1, 0.99L, 100);
+    EXPECT_EQ(once.survival, (std::vector<long double>{1.0L, 0.0L}));
+    EXPECT_EQ(once.Chance(1, 1), 1.0L);
+    EXPECT_EQ(once.coveredBy, 1u);
 }
 
 // The first absorbing chains a course shows end in one of two states whose own entry is 1.
-TEST(ExactMeanSteps, CoversChainsWithSeveralEndingStates) {
+TEST(ExactStepLaw, CoversChainsWithSeveralEndingStates) {
     // The gambler's ruin from 1 of 3 at even odds: over in 2 rounds, every round ±1.
-    const TMatrix ruin = {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    EXPECT_NEAR(static_cast<double>(*ExactMeanSteps(ruin, 4)), 2.0, 1e-15);
+    const TMatrix ruin = GamblersRuin();
+    EXPECT_NEAR(static_cast<double>(ExactStepLaw(ruin, 4).value().mean), 2.0, 1e-15);
     // The drunkard's walk on 0…4 from the middle: 2·2 = 4 steps to either end.
-    const TMatrix walk = {{0, 0.5, 0.5, 0, 0},
-                          {0.5, 0, 0, 0.5, 0},
-                          {0.5, 0, 0, 0, 0.5},
-                          {0, 0, 0, 1, 0},
-                          {0, 0, 0, 0, 1}};
-    EXPECT_NEAR(static_cast<double>(*ExactMeanSteps(walk, 5)), 4.0, 1e-15);
+    const TMatrix walk = DrunkardsWalk();
+    EXPECT_NEAR(static_cast<double>(ExactStepLaw(walk, 5).value().mean), 4.0, 1e-15);
     // Where they end: ruin with 2/3 (row 3), the 3 won with 1/3 (row 4); the walk at either
     // end with 1/2. And the mean steps from each transient state, t = N·1.
     const auto ruinLaw = ExactStepLaw(ruin, 4);
@@ -57,19 +58,44 @@ TEST(ExactMeanSteps, CoversChainsWithSeveralEndingStates) {
     for (size_t i = 0; i < 3; ++i)
         EXPECT_NEAR(static_cast<double>(walkLaw->stepsFrom[i].second), stepsFrom[i], 1e-15) << i;
     // From the middle: P(T = 2) = 1/2 (both steps the same way), then 1/4 every two steps.
-    const std::vector<long double> law = StepProbabilities(walk, 5, 0.99L, 100);
-    ASSERT_GE(law.size(), 4u);
-    EXPECT_EQ(law[0], 0.0L);
-    EXPECT_EQ(law[1], 0.5L);
-    EXPECT_EQ(law[2], 0.0L);
-    EXPECT_EQ(law[3], 0.25L);
+    const LengthLaw law = ExactLengthLaw(walk, 5, 0.99L, 100000000);
+    EXPECT_EQ(law.Chance(1, 1), 0.0L);
+    EXPECT_EQ(law.Chance(2, 2), 0.5L);
+    EXPECT_EQ(law.Chance(3, 3), 0.0L);
+    EXPECT_EQ(law.Chance(4, 4), 0.25L);
+}
+
+// P(T = k) for k = 1 … count, by carrying the whole distribution over every state through
+// the full matrix and taking off, each step, what entered an ending state: the length law's
+// reference, sharing none of its stepping.
+std::vector<long double> ChancesStepByStep(const TMatrix& matrix, size_t count) {
+    const auto size = static_cast<int32_t>(matrix.size());
+    const std::vector<bool> ending = EndingStates(matrix, size);
+    std::vector<long double> where(matrix.size(), 0.0L);
+    where[0] = 1;
+    std::vector<long double> chances;
+    for (size_t k = 1; k <= count; ++k) {
+        std::vector<long double> next(matrix.size(), 0.0L);
+        for (size_t i = 0; i < matrix.size(); ++i)
+            for (size_t j = 0; j < matrix.size(); ++j)
+                next[j] += where[i] * matrix[i][j];
+        long double ended = 0;
+        for (size_t j = 0; j < matrix.size(); ++j)
+            if (ending[j]) {
+                ended += next[j];
+                next[j] = 0;
+            }
+        chances.push_back(ended);
+        where = std::move(next);
+    }
+    return chances;
 }
 
 // The law's tail, known past the steps taken: P(T > k) of a ring of three states that ends
 // with 0,5 at each return is 0,5^⌊k/3⌋, and the chain settles with a lag of three steps; the
 // default chain's P(T = k) are the step-by-step ones, settled or from powers of Q.
 TEST(ExactLengthLaw, KnowsTheTailWithoutSteppingThroughIt) {
-    const TMatrix ring = {{0, 1, 0, 0}, {0, 0, 1, 0}, {0.5, 0, 0, 0.5}, {0, 0, 0, 1}};
+    const TMatrix ring = CyclicChain(3, 1);
     const LengthLaw ringLaw = ExactLengthLaw(ring, 4, 0.999L, 100000000);
     ASSERT_NE(ringLaw.lag, 0u);
     EXPECT_EQ(ringLaw.lag % 3, 0u);
@@ -81,7 +107,7 @@ TEST(ExactLengthLaw, KnowsTheTailWithoutSteppingThroughIt) {
     EXPECT_EQ(ringLaw.coveredBy, 30u);
 
     const LengthLaw law = ExactLengthLaw(DefaultChain(), 4, 0.999L, 100000000);
-    const std::vector<long double> steps = StepProbabilities(DefaultChain(), 4, 0.999999L, 1000);
+    const std::vector<long double> steps = ChancesStepByStep(DefaultChain(), 1000);
     for (uint64_t k = 1; k <= steps.size(); ++k)
         EXPECT_NEAR(static_cast<double>(law.Chance(k, k)), static_cast<double>(steps[k - 1]), 1e-15)
             << k;
@@ -131,19 +157,17 @@ TEST(ExactStepLaw, GivesEveryEndingStateAChanceAndTheChancesAddUpToOne) {
 TEST(ExactLaw, OfAStateThatStaysWithProbabilityPIsGeometric) {
     for (const double stay : {0.0, 0.5, 0.9, 0.99}) {
         const TMatrix chain = {{stay, 1 - stay}, {0, 1}};
-        EXPECT_NEAR(static_cast<double>(ExactMeanSteps(chain, 2).value()), 1 / (1 - stay), 1e-12)
+        EXPECT_NEAR(static_cast<double>(ExactStepLaw(chain, 2).value().mean), 1 / (1 - stay), 1e-12)
             << stay;
-        const std::vector<long double> probabilities = StepProbabilities(chain, 2, 0.99L, 100000);
-        long double covered = 0;
-        for (size_t k = 1; k <= probabilities.size(); ++k) {
-            EXPECT_NEAR(static_cast<double>(probabilities[k - 1]),
-                        std::pow(stay, k - 1) * (1 - stay), 1e-15)
+        const LengthLaw law = ExactLengthLaw(chain, 2, 0.99L, 100000000);
+        ASSERT_GE(law.coveredBy, 1u) << stay;
+        for (uint64_t k = 1; k <= law.coveredBy; ++k)
+            EXPECT_NEAR(static_cast<double>(law.Chance(k, k)), std::pow(stay, k - 1) * (1 - stay),
+                        1e-15)
                 << "p " << stay << ", k " << k;
-            covered += probabilities[k - 1];
-        }
-        // It stops at the 99th percentile: covered, and not covered one step earlier.
-        EXPECT_GE(covered, 0.99L);
-        EXPECT_LT(covered - probabilities.back(), 0.99L);
+        // 99 % have ended by the length it names, and not one step earlier.
+        EXPECT_LE(law.Survival(law.coveredBy), 0.01L) << stay;
+        EXPECT_GT(law.Survival(law.coveredBy - 1), 0.01L) << stay;
     }
 }
 
@@ -169,7 +193,7 @@ TMatrix RandomTenStateChain() {
     return chain;
 }
 
-TEST(ExactMeanSteps, AgreesWithSolvingTheSystemByIteration) {
+TEST(ExactStepLaw, MeanAgreesWithSolvingTheSystemByIteration) {
     // t = 1 + Q·t, iterated from t = 0.
     const TMatrix chain = RandomTenStateChain();
     std::vector<long double> t(9, 0.0L);
@@ -180,35 +204,8 @@ TEST(ExactMeanSteps, AgreesWithSolvingTheSystemByIteration) {
                 next[i] += chain[i][j] * t[j];
         t = next;
     }
-    const long double exact = ExactMeanSteps(chain, 10).value();
+    const long double exact = ExactStepLaw(chain, 10).value().mean;
     EXPECT_NEAR(static_cast<double>(exact / t[0]), 1.0, 1e-12);
-}
-
-TEST(StudentQuantile, MatchesTheTablesAndTendsToTheNormal) {
-    // The last two: z + (z³ + z)/(4ν) with z = 1.95996398, whose next term is below 1e-11.
-    const struct {
-        uint64_t degrees;
-        double quantile;
-    } cases[] = {
-        {1, 12.7062047},  {2, 4.30265273},       {9, 2.26215716},
-        {29, 2.04522964}, {1000000, 1.95996636}, {INT32_MAX - 1u, 1.95996398},
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR(static_cast<double>(StudentQuantile(0.975L, c.degrees)), c.quantile, 1e-7)
-            << c.degrees;
-}
-
-TEST(ConfidenceInterval, IsTheMeanPlusOrMinusTStandardErrors) {
-    RunStatistics lengths;
-    EXPECT_FALSE(ConfidenceInterval(lengths.Totals()).has_value());
-    lengths.Add(1);
-    EXPECT_FALSE(ConfidenceInterval(lengths.Totals()).has_value());
-    lengths.Add(3); // mean 2, s² = 2, so t(0.975; 1)·√2/√2 either side
-    const auto interval = ConfidenceInterval(lengths.Totals());
-    ASSERT_TRUE(interval.has_value());
-    EXPECT_NEAR(static_cast<double>(interval->low), 2 - 12.7062047, 1e-7);
-    EXPECT_NEAR(static_cast<double>(interval->high), 2 + 12.7062047, 1e-7);
-    EXPECT_NEAR(static_cast<double>(interval->standardDeviation), std::sqrt(2.0), 1e-15);
 }
 
 TEST(ExactStepLaw, OfTheDefaultChainVisits25_5_9WithDeviationRoot1435) {
@@ -259,22 +256,6 @@ TEST(ExactStepLaw, VisitsOfARandomChainAgreeWithSummingTheWalk) {
     ASSERT_EQ(law->visits.size(), 9u);
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(static_cast<double>(law->visits[i].second), visits[i], 1e-10 * visits[i]) << i;
-}
-
-TEST(ConfidenceInterval, CoversTheExactMeanAboutNineteenTimesInTwenty) {
-    GeneratorSeed = 0;
-    const TMatrix chain = DefaultChain();
-    int covering = 0;
-    for (int run = 0; run < 200; ++run) {
-        RunStatistics lengths;
-        RunExperiments(chain, 4, 1000, {}, &lengths);
-        const auto interval = ConfidenceInterval(lengths.Totals());
-        ASSERT_TRUE(interval.has_value());
-        if (interval->low <= 39 && 39 <= interval->high)
-            ++covering;
-    }
-    EXPECT_GE(covering, 180);
-    EXPECT_LE(covering, 198);
 }
 
 } // namespace

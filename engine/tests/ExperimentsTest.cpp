@@ -45,11 +45,15 @@ TEST_F(FreshGenerator, LongRunsApproachTheExactMean) {
 }
 
 TEST_F(FreshGenerator, OneStateChainTakesOneTransitionPerExperiment) {
-    EXPECT_EQ(RunExperiments({{1.0}}, 1, 7), 1.0L);
     uint32_t sevenDrawsLater = 0;
     for (int draw = 0; draw < 7; ++draw)
         sevenDrawsLater = NextSeed(sevenDrawsLater);
-    EXPECT_EQ(GeneratorSeed, sevenDrawsLater);
+    for (const bool plain : {true, false}) {
+        GeneratorSeed = 0;
+        EXPECT_EQ(plain ? RunExperimentsPlain({{1.0}}, 1, 7) : RunExperiments({{1.0}}, 1, 7), 1.0L)
+            << (plain ? "plain" : "fast");
+        EXPECT_EQ(GeneratorSeed, sevenDrawsLater) << (plain ? "plain" : "fast");
+    }
 }
 
 TEST_F(FreshGenerator, ARowHoldingOneSendsEveryTransitionToItsColumn) {
@@ -93,6 +97,22 @@ TEST_F(FreshGenerator, PreparingRefusesTheMatrixTheRunWouldRefuse) {
     const TMatrix trapped = {{0, 1, 0, 0}, {0, 0, 1, 0}, {0, 1, 0, 0}, {0, 0, 0, 1}};
     EXPECT_THROW(PreparedChain(trapped, 4), EChainError);
     EXPECT_EQ(GeneratorSeed, 0u);
+}
+
+// Past the states the fast run's table keys, a size is refused before the matrix is read: no
+// row of it need exist, and no draw is taken.
+TEST_F(FreshGenerator, ASizeBeyondTheTableIsARangeErrorBeforeTheMatrixIsRead) {
+    const TMatrix none;
+    for (const int32_t size : {PreparedChain::MostStates + 1, INT32_MAX}) {
+        EXPECT_THROW(PreparedChain(none, size), ERangeError) << size;
+        try {
+            RunExperiments(none, size, 10);
+            ADD_FAILURE() << size << ": accepted";
+        } catch (const ERangeError& e) {
+            EXPECT_EQ(e.Message, "Range check error") << size;
+        }
+        EXPECT_EQ(GeneratorSeed, 0u) << size;
+    }
 }
 
 // State 0 moves to row 2 or row 3 with 0,5 each, both ending states: every experiment takes

@@ -1,11 +1,11 @@
 #include "Experiments.h"
 
 #include "ChainError.h"
-#include "CyclicChain.h"
 #include "DefaultChain.h"
 #include "Exceptions.h"
 #include "Jump.h"
 #include "Random.h"
+#include "TextbookChains.h"
 
 #include <gtest/gtest.h>
 
@@ -179,14 +179,8 @@ TEST(FastRun, MatchesThePlainLoopOnChainsOfEveryKind) {
     }
     crowded[59][59] = 1;
     cases.push_back({"crowded", crowded, 100000});
-    cases.push_back({"coin", {{0.5, 0.5}, {0, 1}}, 1000000});
-    cases.push_back({"drunkard's walk",
-                     {{0, 0.5, 0.5, 0, 0},
-                      {0.5, 0, 0, 0.5, 0},
-                      {0.5, 0, 0, 0, 0.5},
-                      {0, 0, 0, 1, 0},
-                      {0, 0, 0, 0, 1}},
-                     1000000});
+    cases.push_back({"coin", Coin(), 1000000});
+    cases.push_back({"drunkard's walk", DrunkardsWalk(), 1000000});
     for (const Case& c : cases) {
         const auto draws = static_cast<uint64_t>(
             ExpectSameAsPlain(c.chain, static_cast<int32_t>(c.chain.size()), c.count, 5, c.name));
@@ -368,8 +362,7 @@ TEST(FastRun, EndsWhereThePlainLoopEndsInChainsWithSeveralEndingStates) {
     EXPECT_GE(CompareOnRandomChains(random, 40, 3, 10, withEndings), 8);
     // Ruin from 1 of 3 at even odds: two transitions on average, so the largest count runs
     // past the generator's first period.
-    const TMatrix ruin = {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    ExpectLongRunAsInPieces(ruin, INT32_MAX, 1 << 29, 0, "gambler's ruin");
+    ExpectLongRunAsInPieces(GamblersRuin(), INT32_MAX, 1 << 29, 0, "gambler's ruin");
 }
 
 TEST(FastRun, CountsCyclesOfPeriodsWherePathsNeverMeet) {

@@ -4,6 +4,7 @@
 #include "Experiments.h"
 #include "FloatToStr.h"
 #include "Random.h"
+#include "TextbookChains.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -765,10 +766,7 @@ private slots:
     void aChainWithTwoEndingStatesRunsToItsExactMean() {
         WindowFixture window;
         window.Enter(window.form->Edit1, "4");
-        const char* const rows[4][4] = {{"0", "0,5", "0,5", "0"},
-                                        {"0,5", "0", "0", "0,5"},
-                                        {"0", "0", "1", "0"},
-                                        {"0", "0", "0", "1"}};
+        const std::vector<std::vector<std::string>> rows = TypedCells(GamblersRuin());
         for (int row = 0; row < 4; ++row)
             for (int column = 0; column < 4; ++column)
                 window.form->StringGrid1->SetCell(column, row,
@@ -781,9 +779,9 @@ private slots:
         // shares of experiments ending in rows 3 and 4, to the three decimals 10^5
         // experiments warrant, beside the exact 2/3 and 1/3.
         GeneratorSeed = 0;
-        const TMatrix ruin = {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}};
         RunStatistics plain;
-        QCOMPARE(window.Result(), FloatToStr(RunExperimentsPlain(ruin, 4, 100000, &plain)));
+        QCOMPARE(window.Result(),
+                 FloatToStr(RunExperimentsPlain(GamblersRuin(), 4, 100000, &plain)));
         QCOMPARE(plain.endingCounts.size(), size_t{2});
         const auto share = [&](size_t place) {
             return FloatToStr(std::round(plain.endingCounts[place] / 100.0) / 1000);

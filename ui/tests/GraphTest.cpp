@@ -4,6 +4,7 @@
 
 #include "SavedPictures.h"
 #include "TFileDialog.h"
+#include "TextbookChains.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -32,8 +33,7 @@ void PasteMatrix(WindowFixture& window, const std::vector<std::vector<std::strin
 }
 
 // The gambler's ruin with two ending states, 3 and 4.
-const std::vector<std::vector<std::string>> Ruin = {
-    {"0", "0,5", "0,5", "0"}, {"0,5", "0", "0", "0,5"}, {"0", "0", "1", "0"}, {"0", "0", "0", "1"}};
+const std::vector<std::vector<std::string>> Ruin = TypedCells(GamblersRuin());
 
 // The texts the drawing shows, in no particular order.
 QStringList Texts(TGraph* graph) {

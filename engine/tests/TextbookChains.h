@@ -1,0 +1,67 @@
+#pragma once
+
+#include "Chain.h"
+
+#include <charconv>
+#include <string>
+#include <vector>
+
+// The chains a first course on absorbing chains shows, as every test and benchmark types
+// them. Their exact laws are checked in ExactLawTest.
+
+// A state kept with 0,5: two transitions on average.
+inline TMatrix Coin() {
+    return {{0.5, 0.5}, {0, 1}};
+}
+
+// The gambler's ruin from 1 of 3 at even odds, every round ±1: over in 2 rounds on average,
+// in row 3 (ruin) with 2/3 and in row 4 (the 3 won) with 1/3, each of whose own entry is 1.
+inline TMatrix GamblersRuin() {
+    return {{0, 0.5, 0.5, 0}, {0.5, 0, 0, 0.5}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+}
+
+// The drunkard's walk on 0…4 from the middle, here row 1; rows 2 and 3 are one step either
+// side, rows 4 and 5 the ends: 2·2 = 4 steps to either end, each with 1/2.
+inline TMatrix DrunkardsWalk() {
+    return {{0, 0.5, 0.5, 0, 0},
+            {0.5, 0, 0, 0.5, 0},
+            {0.5, 0, 0, 0, 0.5},
+            {0, 0, 0, 1, 0},
+            {0, 0, 0, 0, 1}};
+}
+
+// States 0 … classes·width − 1 in `classes` classes visited in turn, each state moving to
+// every state of the next class alike; from the last class back to the first or, with 0,5,
+// to the end: 2·classes transitions on average. CyclicChain(d, 1) is a ring of d states.
+inline TMatrix CyclicChain(int classes, int width) {
+    const int size = classes * width + 1;
+    TMatrix chain(size, std::vector<double>(size, 0.0));
+    for (int state = 0; state < size - 1; ++state) {
+        const int nextClass = (state / width + 1) % classes;
+        const double share = nextClass == 0 ? 0.5 / width : 1.0 / width;
+        for (int k = 0; k < width; ++k)
+            chain[state][nextClass * width + k] = share;
+        if (nextClass == 0)
+            chain[state][size - 1] = 0.5;
+    }
+    chain[size - 1][size - 1] = 1;
+    return chain;
+}
+
+// The cells of a matrix as a Russian user types them: the shortest digits that read back as
+// the entry, with a decimal comma ("0,5").
+inline std::vector<std::vector<std::string>> TypedCells(const TMatrix& matrix) {
+    std::vector<std::vector<std::string>> rows;
+    for (const std::vector<double>& row : matrix) {
+        rows.emplace_back();
+        for (const double entry : row) {
+            char digits[32];
+            std::string text(digits, std::to_chars(digits, digits + sizeof digits, entry).ptr);
+            for (char& c : text)
+                if (c == '.')
+                    c = ',';
+            rows.back().push_back(text);
+        }
+    }
+    return rows;
+}
