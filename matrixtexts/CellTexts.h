@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chain.h"
+#include "Experiments.h"
 
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 // The largest matrix size the program takes. A larger grid or matrix would take seconds to
 // read and check, or exhaust memory, and the window would stop responding.
 constexpr int32_t MaxMatrixSize = 200;
+static_assert(MaxMatrixSize <= PreparedChain::MostStates, "every matrix taken must be runnable");
 
 // The cell texts of a square matrix, row by row.
 using MatrixTexts = std::vector<std::vector<std::string>>;
