@@ -4,6 +4,7 @@
 #include "SaveFaults.h"
 #include "VisibleText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -217,8 +218,12 @@ std::string SaveTarget(const std::string& path) {
     }
 }
 
-// The process a temporary file's name ".NAME.PID-N" names, where `name` is one.
-std::optional<pid_t> TemporaryOf(std::string_view name) {
+// What a temporary file's name ".NAME.PID-N" says, where `name` is one.
+struct Temporary {
+    std::string_view saved; // NAME
+    pid_t pid;
+};
+std::optional<Temporary> TemporaryOf(std::string_view name) {
     constexpr std::string_view Digits = "0123456789";
     const size_t dash = name.rfind('-');
     if (!name.starts_with('.') || dash == std::string_view::npos || dash + 1 == name.size() ||
@@ -231,7 +236,19 @@ std::optional<pid_t> TemporaryOf(std::string_view name) {
         return std::nullopt;
     const pid_t pid =
         static_cast<pid_t>(std::stol(std::string(name.substr(dot + 1, dash - dot - 1))));
-    return pid > 0 ? std::optional(pid) : std::nullopt;
+    if (pid <= 0)
+        return std::nullopt;
+    return Temporary{name.substr(1, dot - 1), pid};
+}
+
+// Whether NAME is what this program saves: a matrix file, or the file saved now whatever its
+// ending. A user's own hidden file that happens to end in digits, a dash and digits
+// (".notes.2024-12") is neither, and stays.
+bool SavedByThisProgram(std::string_view saved, std::string_view savedNow) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    std::string ending(saved.substr(saved.size() >= 4 ? saved.size() - 4 : 0));
+    std::transform(ending.begin(), ending.end(), ending.begin(), lower);
+    return ending == ".csv" || saved == savedNow;
 }
 
 // A save killed half-way leaves its temporary file; the next save in the folder removes the
@@ -239,17 +256,18 @@ std::optional<pid_t> TemporaryOf(std::string_view name) {
 // what a link names, never the file of a save still running (a number the system has given
 // to a new process since keeps the file, which is only left longer). Nothing here may stop
 // the save: a folder that cannot be listed keeps its leftovers.
-void RemoveLeftovers(const std::string& folder) {
+void RemoveLeftovers(const std::string& folder, std::string_view savedNow) {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr)
         return;
     const int fd = ::dirfd(listing);
     const uid_t user = ::geteuid();
     while (const dirent* entry = ::readdir(listing)) {
-        const std::optional<pid_t> pid = TemporaryOf(entry->d_name);
+        const std::optional<Temporary> left = TemporaryOf(entry->d_name);
         struct stat status {};
-        if (pid && ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && status.st_uid == user && ::kill(*pid, 0) == -1 &&
+        if (left && SavedByThisProgram(left->saved, savedNow) &&
+            ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == user && ::kill(left->pid, 0) == -1 &&
             errno == ESRCH)
             ::unlinkat(fd, entry->d_name, 0);
     }
@@ -300,7 +318,7 @@ void SaveFileSafely(const std::string& path, std::string_view contents) {
     if (exists && ::access(target.c_str(), W_OK) != 0)
         FailWith(path, FileAccess::Write, errno);
 
-    RemoveLeftovers(Folder(target));
+    RemoveLeftovers(Folder(target), BaseName(target).substr(0, 200));
     std::string temporary;
     int error = 0;
     {

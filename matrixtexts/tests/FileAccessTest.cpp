@@ -367,6 +367,7 @@ TEST_F(FileAccessTest, ASaveRemovesTheTemporaryFilesOfKilledSavesOnly) {
         ".matrix.csv." + gone + "-0",
         ".other.csv." + gone + "-3",
         ".a.b.csv." + gone + "-12",
+        ".OTHER.CSV." + gone + "-1",
     };
     std::vector<std::string> kept = {
         "matrix.csv",
@@ -380,6 +381,10 @@ TEST_F(FileAccessTest, ASaveRemovesTheTemporaryFilesOfKilledSavesOnly) {
         ".matrix.csv.1x" + gone + "-0",
         "notes.txt",
         "victim",
+        // A hidden file of the user's own that only looks like a leftover: not a matrix file,
+        // nor the file saved now.
+        ".notes." + gone + "-12",
+        ".matrix.txt." + gone + "-0",
     };
     for (const std::string& name : removed)
         Write(PathOf(name), "left\n");
