@@ -187,7 +187,7 @@ struct ETemporaryFileError {
 std::string TemporaryFileText(const ETemporaryFileError& failure) {
     const char* const verbs[] = {"создать", "записать", "прочитать"};
     return std::string("Не удалось ") + verbs[failure.step] + " временный файл в папке «" +
-           VisibleText(failure.folder) + "»: " +
+           VisibleName(failure.folder) + "»: " +
            FailureReason(failure.error, failure.step == ETemporaryFileError::Read
                                             ? FileAccess::Read
                                             : FileAccess::Write);
