@@ -41,7 +41,7 @@ const char* const Usage =
     "запуска, по одному на строку; каждую строку — как только закончится её нажатие.\n"
     "\n"
     "  --matrix ФАЙЛ      матрица переходов: строка матрицы на строку файла, числа через\n"
-    "                     «;», табуляцию или «,», с запятой или точкой\n"
+    "                     «;», табуляцию, «,» или пробелы, с запятой или точкой\n"
     "  --experiments N    число экспериментов в каждом нажатии, от 1\n"
     "  --runs K           число нажатий, от 1 (по умолчанию 1)\n"
     "  --exact            напечатать в конце точное среднее число шагов\n"
@@ -82,7 +82,8 @@ int32_t Count(const std::string& option, const std::string& text) {
     }
     const size_t sign = text.find_first_not_of(' ');
     if (count < 1 || (sign != std::string::npos && text[sign] == '-'))
-        throw WrongArguments{option + ": «" + VisibleText(text) + "» — не целое число от 1"};
+        throw WrongArguments{option + ": «" + VisibleText(text) +
+                             "» — не целое число от 1 до 2147483647"};
     return count;
 }
 
@@ -324,7 +325,8 @@ void Simulate(const Request& request) {
     for (const CoarseEntry& coarse : CoarseEntries(matrix, chain.Plan()))
         Complain(ErrorBoxText(CoarseEntryText(coarse)));
     // Where the experiments ended is only counted where there is a choice: with one ending
-    // state every experiment ends there, and counting costs a third of the speed.
+    // state every experiment ends there, and counting them takes about 3.5 times as long as
+    // the means alone.
     const std::vector<bool>& ending = chain.Plan().ending;
     const size_t endingCount = EndingCount(ending);
     std::optional<EndingCountsStore> counts;

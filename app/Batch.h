@@ -17,5 +17,5 @@ int RunBatch(int argc, char** argv);
 void KeepStandardDescriptorsOpen();
 
 // True when the command line asks for the batch mode rather than the window: its first
-// argument is a long option ("--…"); Qt's own options have one dash.
+// argument is a long option ("--…") or -h; Qt's own options have one dash.
 bool WantsBatch(int argc, char** argv);

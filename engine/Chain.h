@@ -8,9 +8,9 @@ using TMatrix = std::vector<std::vector<double>>;
 
 // What a run needs to know of a matrix it has accepted, for each state the run can visit:
 // the last column with a positive entry, where a choice stops (see ChooseState), and the
-// seed thresholds that describe the choice exactly (see ChoiceThresholds). Both are empty
-// for states the run never leaves from. And the states whose entry ends an experiment
-// (see EndingStates).
+// seed thresholds that describe the choice exactly (see ChoiceThresholds); for states the run
+// never leaves from, lastPositive is 0 and the thresholds are empty. And the states whose entry
+// ends an experiment (see EndingStates).
 struct ChainPlan {
     std::vector<int> lastPositive;
     std::vector<std::vector<uint64_t>> thresholds;
@@ -22,7 +22,11 @@ struct ChainPlan {
 //   - a size of 0 or less: there is no state to start in;
 //   - a row the run can read with a negative or non-finite entry, or whose entries do not
 //     sum to 1 within 1e-9;
-//   - a state the run can reach from which no ending state can be reached (a trap).
+//   - a state the run can reach from which no ending state can be reached (a trap), or
+//     from which only an entry below the generator's resolution, which no draw chooses,
+//     leads to one (BelowResolution, naming that entry).
+// The matrix must hold matrixSize rows of at least matrixSize entries: std::invalid_argument
+// otherwise, a caller's mistake rather than the user's.
 // The rows the run can read are state 0's and those of the other states reachable from
 // state 0 through positive entries that end no experiment; no other row matters. "Reachable" for
 // the trap counts only the entries that some draw other than 0 chooses: the draw of 0

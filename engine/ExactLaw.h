@@ -45,7 +45,7 @@ std::optional<ExactSteps> ExactStepLaw(const TMatrix& matrix, int32_t matrixSize
 // A chain that mixes too slowly to settle within the budget (a fair walk on 200 states) has
 // its tail from powers instead: Q^(2^j) squared in double precision, so that the transient
 // distribution at any k past the steps is the last one stepped times a product of at most
-// 64 of them.
+// 63 of them.
 struct LengthLaw {
     std::vector<long double> survival; // [k] = P(T > k), k from 0: survival[0] = 1
     size_t lag = 0;                    // 0: not settled, nothing known past `survival`
@@ -56,7 +56,8 @@ struct LengthLaw {
     std::vector<double> lastDistribution;
     std::vector<std::vector<double>> powers; // row-major n × n
 
-    // P(T > k); past what is known, the last value known (so no share lies out there).
+    // P(T > k); past what is known, the last value known (so no share lies out there), and
+    // for a law with powers 0 beyond their reach (below 10^-12 of what the steps left).
     long double Survival(uint64_t k) const;
     // P(first ≤ T ≤ last), first ≥ 1.
     long double Chance(uint64_t first, uint64_t last) const {

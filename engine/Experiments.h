@@ -16,6 +16,9 @@
 //   - a matrixSize above PreparedChain::MostStates: ERangeError "Range check error", no draw,
 //     the matrix not read;
 //   - a matrix CheckChain refuses: its EChainError, no draw;
+//   - a chain whose experiments, along this draw sequence, never end or would take 2^64 draws
+//     or more: EChainError (NeverEnds, TooManyTransitions), found during the run, and
+//     GeneratorSeed as it was before it;
 //   - progress returning false: EAbort, and GeneratorSeed as it was before the run.
 //
 // The result and the seed after it are those of RunExperimentsPlain to the last bit; the run
@@ -54,7 +57,9 @@ long double RunExperiments(const PreparedChain& chain, int32_t experimentCount,
                            const RunProgress& progress = {}, RunStatistics* statistics = nullptr);
 
 // The plain loop, one draw of NextUniform and one walk along a row per transition: the
-// reference the fast run is tested and measured against. The same refusals as
-// RunExperiments, but a chain of any size.
+// reference the fast run is tested and measured against; nothing but the tests and the
+// benchmarks calls it. CheckChain's refusals and EInvalidOp as RunExperiments, on a chain of
+// any size; no progress and no cancelling, and on a chain the fast run refuses as NeverEnds it
+// loops for ever.
 long double RunExperimentsPlain(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
                                 RunStatistics* statistics = nullptr);

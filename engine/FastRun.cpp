@@ -34,8 +34,8 @@
 //
 // Whole periods. A run's periods start at draws 0, 2^32, 2·2^32, … from its first seed, so
 // all start at the same seed, and the state at a period's start decides the whole period:
-// its absorptions, lengths and the state at its end. There are at most MatrixSize such
-// states, and with several ending states as many restart states besides (see Endings above),
+// its absorptions, lengths and the state at its end. There are at most as many such states
+// as the chain has, and with several ending states as many restart states besides (see Endings above),
 // so the sequence of period-start states repeats within that many periods and one more, and
 // from then on goes round one cycle for ever. What one round of the cycle adds (experiments,
 // draws, lengths) is then counted as often as the run still needs, not run. A cycle that ends

@@ -8,14 +8,17 @@
 
 // Told the share of experiments done, from the calling thread, once a round of a long run: a
 // round is at most four segments of 2^21 draws on each core, and their stitching, so the
-// calls come as far apart as those draws take on the chain. Measured on two busy cores with
-// 2147483647 experiments: at most 0.05 s apart on the default chain, 0.1 s on the coin, the
-// fair walk on 200 states and rows whose entries halve, 0.15 s on three classes of 66
-// states, 0.4 s on a dense 200-state chain. Returning false cancels the run.
+// calls come as far apart as those draws take on the chain. With 2147483647 experiments on a
+// quiet 2-core machine (the benchmark's counter "longest wait (s)"): at most 0.01–0.03 s
+// apart on small chains, 0.04 s on three classes of 66 states, 0.08 s on a dense 200-state
+// chain; on cores busy with other work several times that (0.4 s seen on the dense chain).
+// Returning false cancels the run.
 using RunProgress = std::function<bool(double shareDone)>;
 
 // Whether a run notes the length of every experiment, for its statistics, or only counts
-// the experiments. Noting costs about a third of the speed.
+// the experiments. Noting costs a store per draw: on the default chain 0.16 s against 0.15 s
+// for 10^7 experiments and 1.8 s against 1.3 s for 2147483647; with several ending states,
+// whose notes also say where each experiment ended, about 3.5 times the count alone.
 enum class Lengths { Counted, Noted };
 
 struct RunTotals {

@@ -28,7 +28,8 @@ struct RunStatistics {
     // [length], for lengths up to LengthCap; only as long as the longest length so far
     // needs, rounded up to a power of two, so it may end in zeros.
     std::vector<uint64_t> lengthCounts;
-    // [m - 1][i]: lengths in (10^(m+3) + i·10^m, 10^(m+3) + (i + 1)·10^m]
+    // [m - 1][i]: lengths in (start + i·10^m, start + (i + 1)·10^m], where start is
+    // 10^(m+3), or LengthCap for m = 1
     std::vector<std::vector<uint64_t>> coarseCounts;
     // [e]: experiments that ended in the e-th ending state, counted in row order; a run's
     // statistics hold one for every ending state. Counted apart from the lengths: adding or

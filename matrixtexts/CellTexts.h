@@ -23,8 +23,8 @@ enum class CellRefusal {
     // point value.\nЯчейка: строка 2, столбец 3." The window's message, for cells the user
     // typed or opened.
     AsConverted,
-    // Naming the cell's row and column, its text quoted visibly: for a file, whose cells the
-    // user does not see.
+    // Naming the cell's row and column, its text quoted visibly and cut past 40 characters
+    // with «…»: for a file, whose cells the user does not see.
     NamingTheCell,
 };
 

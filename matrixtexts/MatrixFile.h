@@ -35,8 +35,9 @@ MatrixTexts ParsePastedBlock(std::string_view text);
 // spaces around a cell as around a number.
 
 // Reads a matrix file of at most MaxMatrixFileBytes (see ReadRegularFile). Refuses, naming
-// the file and the line, a file that is not UTF-8, is not square, is empty, has a quote left
-// open, or has more than maxSize rows. Cells that hold no number are kept: the run refuses
+// the file and, where there is one, the line: a file that is not UTF-8, is not square, has a
+// quote left open or text after a closing quote; and, naming the file, one that is empty or
+// has more than maxSize rows. Cells that hold no number are kept: the run refuses
 // them, as it does typed ones.
 MatrixTexts ReadMatrixFile(const std::string& path, int maxSize);
 

@@ -14,10 +14,12 @@
 //
 // How a press becomes a message box:
 //   QPushButton::clicked → TButton (vcl/TButton.cpp) → Application->Guard (vcl/TApplication)
-//   → TForm1::Button1Click here, which throws: an rtl exception (rtl/Exceptions.h) from a
-//   conversion (rtl/StrToInt, rtl/StrToFloat), an EChainError the engine raises, worded in
-//   Russian by WordingChainRefusals (matrixtexts/ChainRefusals), or EMatrixFileError from
-//   matrixtexts/ → Guard catches it → TApplication::ShowException → ErrorBoxText
+//   → a handler here (Button1Click; likewise Edit1Exit, and the grid's paste, open and save
+//   through TStringGrid's Guard), which throws: an rtl exception (rtl/Exceptions.h) from a
+//   conversion (rtl/StrToInt, rtl/StrToFloat), EMatrixSizeError for a size above
+//   MaxMatrixSize, an EChainError the engine raises, worded in Russian by
+//   WordingChainRefusals (matrixtexts/ChainRefusals), or EMatrixFileError from matrixtexts/
+//   (open, save, paste) → Guard catches it → TApplication::ShowException → ErrorBoxText
 //   (rtl/ErrorBox: the message with its full stop) → a QMessageBox titled Application->Title().
 //   EAbort (a cancelled run) shows nothing. Tests swap the box for a recorder
 //   (SetErrorBoxPresenter).
@@ -184,8 +186,9 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
 }
 
 // Every ending state, in row order: the share of the run's experiments that ended there, to
-// the first decimal its standard error, at most 0,5/√n, reaches (two from 100 experiments,
-// three from 10^4, four from 10^6), beside the exact chance of ending there.
+// the first decimal its standard error, at most 0,5/√n, reaches (two for 100 experiments,
+// three for 10^4, four for 10^6: one more where 2√n passes a power of ten), beside the exact chance
+// of ending there.
 void TForm1::ShowEndings(const RunStatistics& lengths, const ChainPlan& plan,
                          const std::optional<ExactSteps>& exact) {
     const auto experiments = static_cast<long double>(lengths.experiments);

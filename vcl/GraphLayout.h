@@ -66,4 +66,6 @@ bool Legible(const GraphPlaces& places, const QRectF& area);
 // (within a few pixels), or touches an arrow drawn as a line `lineWidth` wide.
 bool Overlap(const QRectF& label, const QRectF& other);
 bool Overlap(const QRectF& label, QPointF centre, double radius);
+// (This one takes the whole path, for checking a placing from outside; the placing itself
+// measures against the arrows' flattened lines, which is faster.)
 bool Overlap(const QRectF& label, const QPainterPath& arrow, double lineWidth);

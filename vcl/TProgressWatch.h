@@ -11,9 +11,9 @@ class QProgressDialog;
 class QWidget;
 
 // Keeps a window alive while the window's thread does long work that reports its progress
-// often enough to repaint by: the fast run reports at most about 0.1 s apart on most chains,
-// 0.4 s on a dense 200-state one (see RunProgress). Work expected to take longer than a third of a
-// second gets a dialog with the share done and a Cancel button: the window keeps repainting, its
+// often enough to repaint by: the fast run reports at most 0.08 s apart on a quiet machine,
+// several times that on busy cores (see RunProgress). Work expected to take longer than a third of
+// a second gets a dialog with the share done and a Cancel button: the window keeps repainting, its
 // controls take no input until the work ends, and closing the window cancels the work and lets the
 // window close. Shorter work shows nothing and handles no events, so it behaves exactly as if
 // nothing watched it.

@@ -64,20 +64,20 @@ expect "a ragged file" ru_RU.UTF-8 1 "" \
 # A count below 1 answers no question: a wrong argument, and the matrix is not even read. A
 # minus is refused however the digits are written: StrToInt reads -0xFFFFFFFF as 1 and
 # -$FFFFFFFE as 2, by the two's-complement rule of its hexadecimal.
-for count in 0 -1 -2147483648 0xFFFFFFFF x -0xFFFFFFFF '-$FFFFFFFE' ' -x80000001' -0; do
+for count in 0 -1 -2147483648 2147483648 0xFFFFFFFF x -0xFFFFFFFF '-$FFFFFFFE' ' -x80000001' -0; do
     expect "--experiments $count" ru_RU.UTF-8 2 "" \
-        "MarkovSim: --experiments: «$count» — не целое число от 1"$'\nСправка: MarkovSim --help' -- \
+        "MarkovSim: --experiments: «$count» — не целое число от 1 до 2147483647"$'\nСправка: MarkovSim --help' -- \
         --matrix "$work/missing.csv" --experiments "$count"
 done
 for count in -0xFFFFFFFF '-$FFFFFFFE' -X7FFFFFFF; do
     expect "--runs $count" ru_RU.UTF-8 2 "" \
-        "MarkovSim: --runs: «$count» — не целое число от 1"$'\nСправка: MarkovSim --help' -- \
+        "MarkovSim: --runs: «$count» — не целое число от 1 до 2147483647"$'\nСправка: MarkovSim --help' -- \
         --matrix "$work/default-ru.csv" --experiments 1 --runs "$count"
 done
 expect "a plus sign and hexadecimal are a count" ru_RU.UTF-8 0 $'22\n35' "" -- \
     --matrix "$work/default-ru.csv" --experiments +1 --runs 0x2
 expect "--runs 0" en_US.UTF-8 2 "" \
-    $'MarkovSim: --runs: «0» — не целое число от 1\nСправка: MarkovSim --help' -- \
+    $'MarkovSim: --runs: «0» — не целое число от 1 до 2147483647\nСправка: MarkovSim --help' -- \
     --matrix "$work/default-ru.csv" --experiments 1 --runs 0
 expect "an unknown argument" ru_RU.UTF-8 2 "" \
     $'MarkovSim: неизвестный аргумент «--fast»\nСправка: MarkovSim --help' -- \
@@ -88,7 +88,7 @@ expect "--matrix -h reads the file «-h»" ru_RU.UTF-8 1 "" \
     "Не удалось прочитать файл «-h»: нет такого файла." -- \
     --matrix -h --experiments 1
 expect "--experiments --help is a count" ru_RU.UTF-8 2 "" \
-    $'MarkovSim: --experiments: «--help» — не целое число от 1\nСправка: MarkovSim --help' -- \
+    $'MarkovSim: --experiments: «--help» — не целое число от 1 до 2147483647\nСправка: MarkovSim --help' -- \
     --matrix "$work/default-ru.csv" --experiments --help
 cp "$work/default-ru.csv" "$work/-h"
 cd "$work" || exit 1
