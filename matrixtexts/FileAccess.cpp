@@ -218,37 +218,26 @@ std::string SaveTarget(const std::string& path) {
     }
 }
 
-// What a temporary file's name ".NAME.PID-N" says, where `name` is one.
-struct Temporary {
-    std::string_view saved; // NAME
-    pid_t pid;
-};
-std::optional<Temporary> TemporaryOf(std::string_view name) {
-    constexpr std::string_view Digits = "0123456789";
-    const size_t dash = name.rfind('-');
-    if (!name.starts_with('.') || dash == std::string_view::npos || dash + 1 == name.size() ||
-        name.find_first_not_of(Digits, dash + 1) != std::string_view::npos)
-        return std::nullopt;
-    const size_t dot = name.rfind('.', dash);
-    // NAME is not empty; PID is digits, few enough for any process number.
-    if (dot == std::string_view::npos || dot < 2 || dash - dot < 2 || dash - dot > 10 ||
-        name.substr(dot + 1, dash - dot - 1).find_first_not_of(Digits) != std::string_view::npos)
-        return std::nullopt;
-    const pid_t pid =
-        static_cast<pid_t>(std::stol(std::string(name.substr(dot + 1, dash - dot - 1))));
-    if (pid <= 0)
-        return std::nullopt;
-    return Temporary{name.substr(1, dot - 1), pid};
-}
+// Marks a save's temporary file, ".NAME.MarkovSim-PID-N", so that the files a killed save
+// left are told apart from a user's own: a dated backup ".budget.csv.2024-12" has no mark.
+constexpr std::string_view TemporaryMark = ".MarkovSim-";
 
-// Whether NAME is what this program saves: a matrix file, or the file saved now whatever its
-// ending. A user's own hidden file that happens to end in digits, a dash and digits
-// (".notes.2024-12") is neither, and stays.
-bool SavedByThisProgram(std::string_view saved, std::string_view savedNow) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    std::string ending(saved.substr(saved.size() >= 4 ? saved.size() - 4 : 0));
-    std::transform(ending.begin(), ending.end(), ending.begin(), lower);
-    return ending == ".csv" || saved == savedNow;
+// The process a temporary file's name names, where `name` is one.
+std::optional<pid_t> TemporaryOf(std::string_view name) {
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const size_t mark = name.rfind(TemporaryMark);
+    if (!name.starts_with('.') || mark == std::string_view::npos || mark < 2)
+        return std::nullopt; // NAME is not empty
+    const std::string_view numbers = name.substr(mark + TemporaryMark.size());
+    const size_t dash = numbers.find('-');
+    // PID is digits, few enough for any process number; N is digits.
+    if (dash == std::string_view::npos || dash > 9 || !digits(numbers.substr(0, dash)) ||
+        !digits(numbers.substr(dash + 1)))
+        return std::nullopt;
+    const auto pid = static_cast<pid_t>(std::stol(std::string(numbers.substr(0, dash))));
+    return pid > 0 ? std::optional(pid) : std::nullopt;
 }
 
 // A save killed half-way leaves its temporary file; the next save in the folder removes the
@@ -256,18 +245,17 @@ bool SavedByThisProgram(std::string_view saved, std::string_view savedNow) {
 // what a link names, never the file of a save still running (a number the system has given
 // to a new process since keeps the file, which is only left longer). Nothing here may stop
 // the save: a folder that cannot be listed keeps its leftovers.
-void RemoveLeftovers(const std::string& folder, std::string_view savedNow) {
+void RemoveLeftovers(const std::string& folder) {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr)
         return;
     const int fd = ::dirfd(listing);
     const uid_t user = ::geteuid();
     while (const dirent* entry = ::readdir(listing)) {
-        const std::optional<Temporary> left = TemporaryOf(entry->d_name);
+        const std::optional<pid_t> pid = TemporaryOf(entry->d_name);
         struct stat status {};
-        if (left && SavedByThisProgram(left->saved, savedNow) &&
-            ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(status.st_mode) && status.st_uid == user && ::kill(left->pid, 0) == -1 &&
+        if (pid && ::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode) && status.st_uid == user && ::kill(*pid, 0) == -1 &&
             errno == ESRCH)
             ::unlinkat(fd, entry->d_name, 0);
     }
@@ -279,8 +267,8 @@ int CreateTemporary(const std::string& target, std::string& temporary) {
     // Cut so that the temporary name stays within the system's limit where the target does.
     const std::string base = BaseName(target).substr(0, 200);
     for (unsigned attempt = 0;; ++attempt) {
-        temporary = Folder(target) + "/." + base + "." + std::to_string(::getpid()) + "-" +
-                    std::to_string(attempt);
+        temporary = Folder(target) + "/." + base + std::string(TemporaryMark) +
+                    std::to_string(::getpid()) + "-" + std::to_string(attempt);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST || attempt == 1000)
             return fd;
@@ -318,7 +306,7 @@ void SaveFileSafely(const std::string& path, std::string_view contents) {
     if (exists && ::access(target.c_str(), W_OK) != 0)
         FailWith(path, FileAccess::Write, errno);
 
-    RemoveLeftovers(Folder(target), BaseName(target).substr(0, 200));
+    RemoveLeftovers(Folder(target));
     std::string temporary;
     int error = 0;
     {

@@ -34,10 +34,9 @@ std::string ReadRegularFile(const std::string& path, size_t maxBytes);
 // Replaces a file's contents the way editors do: writes a temporary file in the same folder,
 // flushes it to the disk, then renames it over the file, so that a full disk, a size limit
 // or a program killed half-way leaves the old file byte for byte (a kill may leave the
-// temporary file, named ".NAME.PID-N", beside it; the next save in that folder removes the
-// user's own regular files so named whose process is gone and whose NAME is a matrix file
-// (".csv") or the file saved now, and nothing else). The new file
-// keeps the old one's permissions, and its owner and group where the user may give them; a
+// temporary file, named ".NAME.MarkovSim-PID-N", beside it; the next save in that folder
+// removes the user's own regular files so named whose process is gone, and nothing else). The new
+// file keeps the old one's permissions, and its owner and group where the user may give them; a
 // symbolic link keeps pointing at the file it names. Refuses to replace what is not a regular
 // file or may not be written, a file whose permissions cannot be read (never is a file made
 // more open than the one it replaces), and a file reached through another user's link in a

@@ -363,40 +363,43 @@ TEST_F(FileAccessTest, ASaveRemovesTheTemporaryFilesOfKilledSavesOnly) {
     ASSERT_GT(child, 0);
     ::waitpid(child, nullptr, 0);
     const std::string gone = std::to_string(child), alive = std::to_string(::getpid());
+    const std::string mark = ".MarkovSim-";
     const std::vector<std::string> removed = {
-        ".matrix.csv." + gone + "-0",
-        ".other.csv." + gone + "-3",
-        ".a.b.csv." + gone + "-12",
-        ".OTHER.CSV." + gone + "-1",
+        ".matrix.csv" + mark + gone + "-0",
+        ".other.csv" + mark + gone + "-3",
+        ".a.b.csv" + mark + gone + "-12",
+        ".notes.txt" + mark + gone + "-1",
     };
     std::vector<std::string> kept = {
         "matrix.csv",
-        ".matrix.csv." + alive + "-0", // a save still running
-        "matrix.csv." + gone + "-0",
-        "." + gone + "-0",
-        ".matrix.csv." + gone,
-        ".matrix.csv." + gone + "-",
-        ".matrix.csv." + gone + "-0x",
-        ".matrix.csv.0-0",
-        ".matrix.csv.1x" + gone + "-0",
+        ".matrix.csv" + mark + alive + "-0", // a save still running
+        "matrix.csv" + mark + gone + "-0",
+        mark + gone + "-0",
+        ".matrix.csv" + mark + gone,
+        ".matrix.csv" + mark + gone + "-",
+        ".matrix.csv" + mark + gone + "-0x",
+        ".matrix.csv" + mark + "0-0",
+        ".matrix.csv" + mark + "1x" + gone + "-0",
         "notes.txt",
         "victim",
-        // A hidden file of the user's own that only looks like a leftover: not a matrix file,
-        // nor the file saved now.
+        // The user's own hidden files that only look like leftovers, without the mark: a
+        // dated backup of a matrix, an older naming.
+        ".budget.csv.2024-12",
         ".notes." + gone + "-12",
-        ".matrix.txt." + gone + "-0",
+        ".matrix.csv." + gone + "-0",
     };
     for (const std::string& name : removed)
         Write(PathOf(name), "left\n");
     for (const std::string& name : kept)
         Write(PathOf(name), "kept\n");
     // Named as a leftover, yet a link, a folder, or another user's file.
-    const std::string link = ".link.csv." + gone + "-0", folderName = ".dir.csv." + gone + "-0";
+    const std::string link = ".link.csv" + mark + gone + "-0",
+                      folderName = ".dir.csv" + mark + gone + "-0";
     fs::create_symlink(PathOf("victim"), PathOf(link));
     fs::create_directory(PathOf(folderName));
     kept.insert(kept.end(), {link, folderName});
     if (::geteuid() == 0) {
-        const std::string theirs = ".theirs.csv." + gone + "-0";
+        const std::string theirs = ".theirs.csv" + mark + gone + "-0";
         Write(PathOf(theirs), "theirs\n");
         ASSERT_EQ(::chown(PathOf(theirs).c_str(), 65534, 65534), 0);
         kept.push_back(theirs);
