@@ -292,20 +292,50 @@ std::vector<char> CellSeparators(std::string_view text) {
     return {',', ' '};
 }
 
+// Whether a separator stands between two cells somewhere outside quotes: a comma or a tab
+// anywhere, spaces between two other characters of a line. A reading by a separator that
+// never does finds one cell a row.
+bool SeparatesCells(std::string_view text, char separator) {
+    bool quoted = false, content = false, gap = false;
+    for (const char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        if (quoted)
+            continue;
+        if (c == '\n') {
+            content = gap = false;
+        } else if (separator != ' ') {
+            if (c == separator)
+                return true;
+        } else if (c == ' ' || c == '\r') {
+            gap = content;
+        } else {
+            if (gap)
+                return true;
+            content = true;
+        }
+    }
+    return false;
+}
+
 // The text read with the first of its separators whose reading the program can take: a
 // pasted block whose every cell holds a number, a file that holds a square matrix. Where no
-// reading can be taken, the refusal is the first one's.
+// reading can be taken, the refusal is the first one's among the separators that stand
+// between cells somewhere: read by spaces it never had, "0,1,0" is one cell a row, and its
+// refusal would blame a line that is right.
 template <typename Read> MatrixTexts FirstTaken(std::string_view text, Read read) {
-    std::optional<EMatrixFileError> refusal;
+    std::optional<EMatrixFileError> refusal, unsplit;
     for (const char separator : CellSeparators(text)) {
         try {
             return read(separator);
         } catch (const EMatrixFileError& error) {
-            if (!refusal)
-                refusal = error;
+            std::optional<EMatrixFileError>& kept =
+                SeparatesCells(text, separator) ? refusal : unsplit;
+            if (!kept)
+                kept = error;
         }
     }
-    throw *refusal;
+    throw refusal ? *refusal : *unsplit;
 }
 
 bool IsBlankRow(const std::vector<std::string>& row, bool quoted) {

@@ -122,6 +122,14 @@ TEST_F(MatrixFileTest, WhereAReadingCannotBeTakenTheNextSeparatorIsTried) {
     EXPECT_EQ(Refusal("1 2 3\n4 5 6\n"),
               "Файл «m.csv», строка 1: в строке 3 числа, а у квадратной матрицы из 2 строк "
               "должно быть 2 числа");
+    // Where the reading by spaces splits nothing, its refusal is not the one given: the line
+    // at fault is found by the commas the file was written with, on either desktop.
+    EXPECT_EQ(Refusal("0,1,0\n0,0,1\n0,0,1,0\n"),
+              "Файл «m.csv», строка 3: в строке 4 числа, а у квадратной матрицы из 3 строк "
+              "должно быть 3 числа");
+    EXPECT_EQ(Refusal("\"0,5\",\"0,5\"\n\"0\"\n"),
+              "Файл «m.csv», строка 2: в строке 1 число, а у квадратной матрицы из 2 строк "
+              "должно быть 2 числа");
     // Words are kept in a file, split as numbers are, for the run to refuse.
     EXPECT_EQ(Parse("a  b\n\"c d\" 1\n"), MatrixTexts({{"a", "b"}, {"c d", "1"}}));
     EXPECT_EQ(Refusal("\"a\"b c\n1 2\n"),
