@@ -106,9 +106,9 @@ struct Descriptor {
 
 std::string SizeReason(uintmax_t size, size_t maxBytes) {
     constexpr size_t Megabyte = size_t{1} << 20;
-    return "в нём " + std::to_string(size) + " " + CountForm(size, "байт", "байта", "байт") +
-           ", а в файле матрицы может быть не больше " + std::to_string(maxBytes) + " " +
-           CountForm(maxBytes, "байта", "байт", "байт") +
+    return "в нём " + Counted(size, "байт", "байта", "байт") +
+           ", а в файле матрицы может быть не больше " +
+           Counted(maxBytes, "байта", "байт", "байт") +
            (maxBytes >= Megabyte && maxBytes % Megabyte == 0
                 ? " (" + std::to_string(maxBytes / Megabyte) + " МБ)"
                 : "");

@@ -95,11 +95,6 @@ std::string FileNamed(const std::string& name) {
     return "Файл «" + VisibleName(name) + "»";
 }
 
-// A count and its noun, in the forms the sentence asks for: «1 строка», «из 21 строки».
-std::string Counted(uint64_t count, const char* one, const char* few, const char* many) {
-    return std::to_string(count) + " " + CountForm(count, one, few, many);
-}
-
 std::string Where(const std::string& name, size_t line) {
     return FileNamed(name) + ", строка " + std::to_string(line + 1) + ": ";
 }

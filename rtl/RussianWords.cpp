@@ -9,3 +9,7 @@ const char* CountForm(uint64_t count, const char* one, const char* few, const ch
         return few;
     return many;
 }
+
+std::string Counted(uint64_t count, const char* one, const char* few, const char* many) {
+    return std::to_string(count) + " " + CountForm(count, one, few, many);
+}

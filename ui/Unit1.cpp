@@ -168,8 +168,7 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
     ShowValue(IntervalCaption, IntervalValue, intervalText);
     const uint64_t count = lengths.experiments;
     ShowValue(SpreadCaption, SampleSpreadValue,
-              "в " + std::to_string(count) + " " + CountForm(count, "опыте", "опытах", "опытах") +
-                  ": " + spreadText);
+              "в " + Counted(count, "опыте", "опытах", "опытах") + ": " + spreadText);
     if (exact) {
         ShowValue(SpreadCaption, ExactSpreadValue,
                   "точно: " + Rounded(exact->standardDeviation, 2));
@@ -316,8 +315,7 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
 void TForm1::ShowGraph(const ChainPlan& plan) {
     if (MatrixSize > MostGraphStates) {
         const std::string message =
-            "Граф из " + std::to_string(MatrixSize) + " " +
-            CountForm(MatrixSize, "состояния", "состояний", "состояний") +
+            "Граф из " + Counted(MatrixSize, "состояния", "состояний", "состояний") +
             " слишком велик, чтобы нарисовать его разборчиво: рисуются цепи не больше чем из " +
             std::to_string(MostGraphStates) + " состояний.";
         ChainGraph->ShowMessage(message);
