@@ -45,9 +45,18 @@ double CellValue(const std::string& text, int row, int column, CellRefusal refus
 
 } // namespace
 
-void ConvertCells(const MatrixTexts& texts, TMatrix& matrix, CellRefusal refusal) {
-    for (size_t row = 0; row < texts.size(); ++row)
-        for (size_t column = 0; column < texts[row].size(); ++column)
-            matrix[row][column] = CellValue(texts[row][column], static_cast<int>(row),
-                                            static_cast<int>(column), refusal);
+void ConvertCells(const MatrixTexts& texts, TMatrix& matrix, CellRefusal refusal,
+                  CellIndex* refused) {
+    for (size_t row = 0; row < texts.size(); ++row) {
+        for (size_t column = 0; column < texts[row].size(); ++column) {
+            const CellIndex cell{static_cast<int>(row), static_cast<int>(column)};
+            try {
+                matrix[row][column] = CellValue(texts[row][column], cell.row, cell.column, refusal);
+            } catch (...) {
+                if (refused != nullptr)
+                    *refused = cell;
+                throw;
+            }
+        }
+    }
 }

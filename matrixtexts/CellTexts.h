@@ -28,11 +28,19 @@ enum class CellRefusal {
     NamingTheCell,
 };
 
+// A cell of the matrix, its row and column counted from 0.
+struct CellIndex {
+    int row = -1;
+    int column = -1;
+};
+
 // Converts the texts into `matrix`, which must already have their size, row by row and
 // cell by cell as the run reads them; the first cell that holds no number raises
 // EConvertError (or EOverflow, for a number beyond the double range), and the cells before
-// it stay converted.
-void ConvertCells(const MatrixTexts& texts, TMatrix& matrix, CellRefusal refusal);
+// it stay converted. Where `refused` is given, that cell's place is written there first, so
+// that the window can show the cell the message names.
+void ConvertCells(const MatrixTexts& texts, TMatrix& matrix, CellRefusal refusal,
+                  CellIndex* refused = nullptr);
 
 // "В строке 2, столбце 3 матрицы стоит ": rows and columns counted from 0, named from 1.
 std::string CellPlace(int row, int column);

@@ -17,10 +17,12 @@
 //   → a handler here (Button1Click; likewise Edit1Exit, and the grid's paste, open and save
 //   through TStringGrid's Guard), which throws: an rtl exception (rtl/Exceptions.h) from a
 //   conversion (rtl/StrToInt, rtl/StrToFloat), EMatrixSizeError for a size above
-//   MaxMatrixSize, an EChainError the engine raises, worded in Russian by
-//   WordingChainRefusals (matrixtexts/ChainRefusals), or EMatrixFileError from matrixtexts/
-//   (open, save, paste) → Guard catches it → TApplication::ShowException → ErrorBoxText
-//   (rtl/ErrorBox: the message with its full stop) → a QMessageBox titled Application->Title().
+//   MaxMatrixSize, EExperimentCountError for a negative count, an EChainError the engine raises,
+//   worded in Russian by WordingChainRefusals (matrixtexts/ChainRefusals), or EMatrixFileError from
+//   matrixtexts/ (open, save, paste) → Guard catches it → TApplication::ShowException →
+//   ErrorBoxText (rtl/ErrorBox: the message with its full stop) → a QMessageBox titled
+//   Application->Title(). A refused cell, or a refused row's first cell, is made the grid's current
+//   cell and focused before the exception leaves (FocusingRefusedCell), so the box closes onto it.
 //   EAbort (a cancelled run) shows nothing. Tests swap the box for a recorder
 //   (SetErrorBoxPresenter).
 #include "Unit1.h"
@@ -43,6 +45,9 @@
 #include "TFileDialog.h"
 #include "TProgressWatch.h"
 #include "Utf8.h"
+#include "VisibleText.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -68,18 +73,45 @@ std::string Rounded(long double value, int decimals) {
     return FloatToStr(std::round(value * scale) / scale);
 }
 
-// A share or a chance to so many decimals, but never a positive one as 0: the chance of
-// ending by an entry of 1E-9 is written with its own digits.
+// A share or a chance to so many decimals, trailing zeros kept so that a column reads alike
+// («0,320» under «0,357»), but never a positive one as 0: the chance of ending by an entry of
+// 1E-9 is written with its own digits.
 std::string ShareText(long double value, int decimals) {
-    const std::string rounded = Rounded(value, decimals);
-    return value > 0 && rounded == "0" ? FloatToStr(value, DecimalSeparator(), 4) : rounded;
+    std::string rounded = Rounded(value, decimals);
+    if (value > 0 && rounded == "0")
+        return FloatToStr(value, DecimalSeparator(), 4);
+    const std::string separator = EncodeUtf8(DecimalSeparator());
+    size_t point = rounded.find(separator);
+    if (point == std::string::npos && decimals > 0) {
+        point = rounded.size();
+        rounded += separator;
+    }
+    if (point != std::string::npos)
+        rounded.append(static_cast<size_t>(decimals) -
+                           std::min<size_t>(decimals, rounded.size() - point - separator.size()),
+                       '0');
+    return rounded;
 }
 
 const char* const ExactSeries = "точно";
 
 const char* const GraphAwaitsRun = "Граф цепи нарисуется после моделирования";
 
+// Why the table of transient states is empty.
+const char* const StatesAwaitRun = "Таблица заполнится после моделирования";
+const char* const FirstStateAbsorbs =
+    "Первое состояние поглощающее: каждый опыт — один переход, из него в него же, и "
+    "невозвратных состояний нет";
+const char* const MeanIsInfinite = "Точное среднее бесконечно: таблицы нет";
+
 const char* const MatrixFileFilter = "Матрицы (*.csv);;Все файлы (*)";
+
+// A negative count ran no experiment, and the first design answered it with a mean of 0: an
+// answer to no question.
+std::string NegativeCountRefusal(const std::string& text) {
+    return "Количество экспериментов «" + VisibleText(text) +
+           "» — не целое число от 1 до 2147483647";
+}
 
 std::string MatrixSizeRefusal(int64_t size) {
     return "Размерность матрицы " + std::to_string(size) + " слишком велика: можно не больше " +
@@ -87,6 +119,18 @@ std::string MatrixSizeRefusal(int64_t size) {
 }
 
 } // namespace
+
+// A chain refused for a row or an entry of it sends the focus there, as a cell that holds no
+// number does.
+template <typename Run> auto TForm1::FocusingRefusedCell(Run run) {
+    try {
+        return WordingChainRefusals(run);
+    } catch (const EChainError& refusal) {
+        if (refusal.Row >= 0)
+            StringGrid1->FocusCell(std::max(refusal.Column, 0), refusal.Row);
+        throw;
+    }
+}
 
 void TForm1::FormCreate(TObject*) {
     // Written with the separator in use, so that the default matrix also runs under a
@@ -109,23 +153,34 @@ void TForm1::Edit1Exit(TObject*) {
     MatrixSize = size;
     StringGrid1->SetColCount(size);
     StringGrid1->SetRowCount(size);
+    CheckStalenessSoon(); // a size below 1 leaves the grid as it was
 }
 
 void TForm1::Button1Click(TObject*) {
     // A failed run clears the analysis beside the result; a cancelled one leaves it.
     try {
         const int32_t ExperimentCount = StrToInt(Edit2->Text());
+        if (ExperimentCount < 0)
+            throw EExperimentCountError(NegativeCountRefusal(Edit2->Text()));
         if (MatrixSize < 0)
             throw ERangeError("Range check error");
         TransitionMatrix.assign(MatrixSize, std::vector<double>(MatrixSize, 0.0));
-        ConvertCells(GridTexts(MatrixSize), TransitionMatrix, CellRefusal::AsConverted);
+        CellIndex refused;
+        try {
+            ConvertCells(GridTexts(MatrixSize), TransitionMatrix, CellRefusal::AsConverted,
+                         &refused);
+        } catch (...) {
+            // The message names the cell; on a large grid the user would still have to find it.
+            StringGrid1->FocusCell(refused.column, refused.row);
+            throw;
+        }
         TProgressWatch watch(this, Application->Title(), "Идёт моделирование…", "Отмена");
         const RunProgress progress = [&watch](double shareDone) { return watch.Report(shareDone); };
         RunStatistics lengths;
         // Prepared here only when experiments will run: a count below 1 is answered before
         // the matrix is looked at.
         std::optional<PreparedChain> chain;
-        const long double mean = WordingChainRefusals([&] {
+        const long double mean = FocusingRefusedCell([&] {
             if (ExperimentCount < 1)
                 return RunExperiments(TransitionMatrix, MatrixSize, ExperimentCount, progress,
                                       &lengths);
@@ -134,8 +189,10 @@ void TForm1::Button1Click(TObject*) {
         });
         Edit5->SetText(FloatToStr(mean));
         ClearAnalysis();
-        if (chain)
+        if (chain) {
             ShowAnalysis(lengths, chain->Plan());
+            analysedTexts_ = GridTexts(MatrixSize);
+        }
         chain.reset();
         TMatrix().swap(TransitionMatrix);
     } catch (const EAbort&) {
@@ -173,6 +230,8 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
         ShowValue(SpreadCaption, ExactSpreadValue,
                   "точно: " + Rounded(exact->standardDeviation, 2));
         ShowStates(*exact);
+    } else {
+        SayWhyNoStates(MeanIsInfinite);
     }
     ShowEndings(lengths, plan, exact);
     ShowCoarseEntries(plan);
@@ -219,6 +278,14 @@ void TForm1::ShowStates(const ExactSteps& exact) {
                         ExactValueText(exact.visits[i].second),
                         ExactValueText(exact.stepsFrom[i].second)});
     StatesTable->SetRows(rows);
+    SayWhyNoStates(rows.empty() ? FirstStateAbsorbs : "");
+}
+
+// Across the empty table, and to a screen reader after what the table holds.
+void TForm1::SayWhyNoStates(const std::string& why) {
+    StatesTable->SetEmptyText(why);
+    StatesTable->setAccessibleDescription(
+        QString::fromStdString(StatesDescription + (why.empty() ? "" : ". " + why)));
 }
 
 // The first entry the generator draws coarsely, in a few words; all of them for the screen
@@ -368,6 +435,7 @@ void TForm1::ClearAnalysis() {
     ShowValue(SpreadCaption, ExactSpreadValue, "");
     EndingsTable->SetRows({});
     StatesTable->SetRows({});
+    SayWhyNoStates(StatesAwaitRun);
     CoarseNote->SetCaption("");
     CoarseNote->setToolTip({});
     CoarseNote->setAccessibleName({});
@@ -375,7 +443,29 @@ void TForm1::ClearAnalysis() {
     DistributionChart->Clear();
     ConvergenceChart->Clear();
     ChainGraph->ShowMessage(GraphAwaitsRun);
+    analysedTexts_.reset();
+    MarkStale(false);
     ShareOnePanelFont();
+}
+
+void TForm1::CheckStalenessSoon() {
+    if (stalenessCheckDue_ || !analysedTexts_)
+        return;
+    stalenessCheckDue_ = true;
+    QTimer::singleShot(0, this, [this] {
+        stalenessCheckDue_ = false;
+        if (analysedTexts_)
+            MarkStale(MatrixSize != static_cast<int32_t>(analysedTexts_->size()) ||
+                      GridTexts(MatrixSize) != *analysedTexts_);
+    });
+}
+
+void TForm1::MarkStale(bool stale) {
+    StaleNote->setVisible(stale);
+    for (TLabel* label : {ExactCaption, ExactValue, IntervalCaption, IntervalValue, SpreadCaption,
+                          SampleSpreadValue, ExactSpreadValue, EndingsCaption, CoarseNote})
+        label->setEnabled(!stale);
+    ChartPages->SetAccessibleCaption(stale ? "Графики — для прежней матрицы" : "Графики");
 }
 
 // Hidden values count too, so that the box «Показывать точное решение» leaves the font as it

@@ -55,6 +55,10 @@ public:
     // Above the panel: entries of the matrix that the generator draws with a frequency far
     // from their probability, so that the estimate describes another chain.
     TLabel* CoarseNote;
+    // Beside «Смоделировать», shown while the grid or the size differs from the matrix the
+    // panel, the tables and the charts were computed for; the panel's values are greyed
+    // meanwhile.
+    TLabel* StaleNote;
     // Pages of their own: two charts, how the experiments' lengths are distributed and how
     // the running mean settled as the experiments accumulated, and a table of the transient
     // states, each with its expected visits and the transitions expected from it to the end.
@@ -85,6 +89,7 @@ public:
 
 private:
     void DescribeForScreenReaders();
+    template <typename Run> auto FocusingRefusedCell(Run run);
     // Puts a block of texts into the grid with its top-left corner at (left, top), growing
     // the size as if it had been typed into Edit1; all or nothing.
     void PlaceTexts(const MatrixTexts& texts, int left, int top);
@@ -95,11 +100,22 @@ private:
     void ShowEndings(const RunStatistics& lengths, const ChainPlan& plan,
                      const std::optional<ExactSteps>& exact);
     void ShowStates(const ExactSteps& exact);
+    void SayWhyNoStates(const std::string& why);
+    static constexpr const char* StatesDescription =
+        "Для каждого невозвратного состояния — среднее число посещений до поглощения и "
+        "среднее число шагов до конца, если начать из него; вычислено по матрице";
     void ShowCoarseEntries(const ChainPlan& plan);
     void ShowDistribution(const RunStatistics& lengths);
     void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean);
     void ShowGraph(const ChainPlan& plan);
     void ClearAnalysis();
+    // The matrix the shown analysis belongs to, as its cells' texts; none while nothing is
+    // shown. Compared with the grid once the events of an edit have passed, so that a file
+    // of 40000 cells is compared once, not once a cell.
+    std::optional<MatrixTexts> analysedTexts_;
+    bool stalenessCheckDue_ = false;
+    void CheckStalenessSoon();
+    void MarkStale(bool stale);
     // The panel's captions and values in one font, condensed as far as the longest needs.
     void ShareOnePanelFont();
     // Shows a value of the panel beside its caption. A screen reader reads a label by its
@@ -111,6 +127,12 @@ private:
         double low, high;
     };
     Range convergenceWithExact_{0, 1}, convergenceWithoutExact_{0, 1};
+    // The number of experiments and the result are as wide as their whole text: a mean
+    // of 1072887891,157 cut to «1072887» would read a thousand times too small. The result
+    // pushes «рублей» and the chart pages right; the count pushes the note above the panel.
+    void FitFieldsToText();
+    QRect countDesigned_, resultDesigned_, unitDesigned_;
+    int pagesDesignedLeft_ = 0, noteDesignedLeft_ = 0;
     // What UndoClick puts back: the size field's text and the grid's texts.
     struct GridState {
         std::string sizeText;
@@ -129,6 +151,12 @@ extern TForm1* Form1;
 
 // A matrix size the window refuses to apply.
 class EMatrixSizeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A number of experiments the window refuses to run: a negative one.
+class EExperimentCountError : public Exception {
 public:
     using Exception::Exception;
 };

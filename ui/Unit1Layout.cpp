@@ -91,6 +91,10 @@ TForm1::TForm1() {
     EndingsTable->TabOrder = 9;
     CoarseNote = PlaceLabel(this, 473, 4, 196, 78, "");
     CoarseNote->SetWordWrap(true);
+    StaleNote = PlaceLabel(this, 135, 321, 205, 34,
+                           "Результаты — для прежней матрицы: нажмите «Смоделировать»");
+    StaleNote->SetWordWrap(true);
+    StaleNote->setVisible(false);
     ChartPages = Place<TPageControl>(this, 346, 319, 323, 206);
     const TPictureCaptions pictureCaptions{"Открыть в отдельном окне",
                                            "Сохранить как PNG…",
@@ -137,6 +141,11 @@ TForm1::TForm1() {
         StretchWithWindow(label, false);
     StretchWithWindow(EndingsTable, false);
     StretchWithWindow(ChartPages, true);
+    countDesigned_ = Edit2->DesignedBounds();
+    resultDesigned_ = Edit5->DesignedBounds();
+    unitDesigned_ = Label4->DesignedBounds();
+    pagesDesignedLeft_ = ChartPages->DesignedBounds().left();
+    noteDesignedLeft_ = CoarseNote->DesignedBounds().left();
 
     DescribeForScreenReaders();
 
@@ -145,9 +154,19 @@ TForm1::TForm1() {
     OnResize = [this](TObject* sender) { FormResize(sender); };
     Edit1->OnExit = [this](TObject* sender) { Edit1Exit(sender); };
     Edit2->OnExit = [this](TObject* sender) { Edit1Exit(sender); };
+    QObject::connect(Edit2, &QLineEdit::textChanged, this, [this] { FitFieldsToText(); });
+    QObject::connect(Edit5, &QLineEdit::textChanged, this, [this] { FitFieldsToText(); });
     Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
     Button2->OnClick = [this](TObject* sender) { Button2Click(sender); };
     StringGrid1->OnPaste = [this](const std::string& text) { PasteBlock(text); };
+    QAbstractItemModel* cells = StringGrid1->model();
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                        &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+        QObject::connect(cells, signal, this, [this] { CheckStalenessSoon(); });
+    QObject::connect(cells, &QAbstractItemModel::dataChanged, this,
+                     [this] { CheckStalenessSoon(); });
+    QObject::connect(cells, &QAbstractItemModel::modelReset, this,
+                     [this] { CheckStalenessSoon(); });
     ShowExactCheck->OnClick = [this](TObject* sender) { ShowExactCheckClick(sender); };
     StringGrid1->AddCommand("Открыть матрицу…", "Ctrl+O",
                             [this](TObject* sender) { OpenMatrixClick(sender); });
@@ -172,7 +191,29 @@ void TForm1::FormResize(TObject*) {
     const int taller = std::max(0, height() - DesignedClientHeight());
     for (const Stretch& stretch : stretches_)
         stretch(wider, taller);
+    FitFieldsToText();
     ShareOnePanelFont();
+}
+
+void TForm1::FitFieldsToText() {
+    const int resultGrowth = std::max(0, Edit5->FittingWidth() - resultDesigned_.width());
+    Edit5->setGeometry(resultDesigned_.adjusted(0, 0, resultGrowth, 0));
+    Label4->setGeometry(unitDesigned_.translated(resultGrowth, 0));
+    QRect pages = ChartPages->geometry();
+    pages.setLeft(pagesDesignedLeft_ + resultGrowth);
+    ChartPages->setGeometry(pages);
+
+    const int countGrowth = std::max(0, Edit2->FittingWidth() - countDesigned_.width());
+    Edit2->setGeometry(countDesigned_.adjusted(0, 0, countGrowth, 0));
+    QRect note = CoarseNote->geometry();
+    note.setLeft(noteDesignedLeft_ + countGrowth);
+    CoarseNote->setGeometry(note);
+
+    // The whole value also under the mouse and for a screen reader, with its unit.
+    Edit5->setToolTip(Edit5->text() + " " + QString::fromStdString(Label4->Caption()));
+    Edit5->setAccessibleDescription(Edit5->toolTip());
+    Edit2->setToolTip(Edit2->text());
+    Edit2->setAccessibleDescription(Edit2->text());
 }
 
 // What a screen reader says of each control: a field by the label beside it, a grid cell by
@@ -183,7 +224,6 @@ void TForm1::DescribeForScreenReaders() {
     Label3->SetFocusControl(Edit3);
     Label5->SetFocusControl(Edit4);
     Label2->SetFocusControl(Edit5);
-    Edit5->setAccessibleDescription(QString::fromStdString(Label4->Caption()));
 
     StringGrid1->setAccessibleName("Матрица переходных вероятностей");
     StringGrid1->setAccessibleDescription(
@@ -203,9 +243,6 @@ void TForm1::DescribeForScreenReaders() {
         "Для каждого поглощающего состояния — доля опытов, закончившихся в нём, и точная "
         "вероятность закончить в нём");
     StatesTable->setAccessibleName("Невозвратные состояния");
-    StatesTable->setAccessibleDescription(
-        "Для каждого невозвратного состояния — среднее число посещений до поглощения и "
-        "среднее число шагов до конца, если начать из него; вычислено по матрице");
 
     // The axes in words, the numbers with the separator in use: "По горизонтали шагов от 0
     // до 120, по вертикали доля от 0 до 0,22."

@@ -20,6 +20,9 @@ public:
     // A text the program writes is shown from its first character, as a person reads it,
     // even where it is wider than the field.
     void SetText(const std::string& text);
+    // The width that shows the whole text, frame and margins included, in this font and
+    // style.
+    int FittingWidth() const;
 
     TNotifyEvent OnExit;
 

@@ -2,7 +2,9 @@
 
 #include "TForm.h"
 
+#include <QAccessible>
 #include <QHeaderView>
+#include <QPainter>
 
 TListView::TListView(TForm* owner) : TControl(owner) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -19,28 +21,46 @@ TListView::TListView(TForm* owner) : TControl(owner) {
 }
 
 void TListView::SetColumns(const std::vector<std::string>& headings) {
-    setColumnCount(static_cast<int>(headings.size()));
-    QStringList labels;
-    for (const std::string& heading : headings)
-        labels << QString::fromStdString(heading);
-    setHorizontalHeaderLabels(labels);
+    headings_ = headings;
+    shown_.assign(headings.size(), true);
+    ShowColumns();
 }
 
 void TListView::SetRows(const std::vector<std::vector<std::string>>& rows) {
-    clearContents();
-    setRowCount(static_cast<int>(rows.size()));
+    rows_ = rows;
     setFocusPolicy(rows.empty() ? Qt::NoFocus : Qt::StrongFocus);
-    for (int row = 0; row < rowCount(); ++row) {
-        const std::vector<std::string>& texts = rows[static_cast<size_t>(row)];
-        for (int column = 0; column < columnCount() && column < static_cast<int>(texts.size());
-             ++column) {
-            auto* item =
-                new QTableWidgetItem(QString::fromStdString(texts[static_cast<size_t>(column)]));
-            item->setTextAlignment(Qt::AlignVCenter |
-                                   (column == 0 ? Qt::AlignLeft : Qt::AlignRight));
-            setItem(row, column, item);
+    ShowColumns();
+}
+
+void TListView::ShowColumns() {
+    std::vector<size_t> columns;
+    QStringList labels;
+    for (size_t column = 0; column < headings_.size(); ++column) {
+        if (shown_[column]) {
+            columns.push_back(column);
+            labels << QString::fromStdString(headings_[column]);
         }
     }
+    clear();
+    setColumnCount(static_cast<int>(columns.size()));
+    setHorizontalHeaderLabels(labels);
+    setRowCount(static_cast<int>(rows_.size()));
+    for (int row = 0; row < rowCount(); ++row) {
+        const std::vector<std::string>& texts = rows_[static_cast<size_t>(row)];
+        for (int place = 0; place < columnCount(); ++place) {
+            const size_t column = columns[static_cast<size_t>(place)];
+            if (column >= texts.size())
+                continue;
+            auto* item = new QTableWidgetItem(QString::fromStdString(texts[column]));
+            item->setTextAlignment(Qt::AlignVCenter |
+                                   (column == 0 ? Qt::AlignLeft : Qt::AlignRight));
+            setItem(row, place, item);
+        }
+    }
+    // Qt's accessible table keys the cells it hands out by their place among the columns it
+    // last knew; with a column gone, a screen reader would be given the wrong cells.
+    QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
+    QAccessible::updateAccessibility(&reset);
 }
 
 std::string TListView::Cell(int column, int row) const {
@@ -49,5 +69,25 @@ std::string TListView::Cell(int column, int row) const {
 }
 
 void TListView::SetColumnVisible(int column, bool visible) {
-    setColumnHidden(column, !visible);
+    if (column < 0 || static_cast<size_t>(column) >= shown_.size() ||
+        shown_[static_cast<size_t>(column)] == visible)
+        return;
+    shown_[static_cast<size_t>(column)] = visible;
+    ShowColumns();
+}
+
+void TListView::SetEmptyText(const std::string& text) {
+    emptyText_ = QString::fromStdString(text);
+    viewport()->update();
+}
+
+void TListView::paintEvent(QPaintEvent* event) {
+    QTableWidget::paintEvent(event);
+    if (rowCount() > 0 || emptyText_.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::PlaceholderText));
+    const int margin = fontMetrics().averageCharWidth();
+    painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignCenter | Qt::TextWordWrap, emptyText_);
 }

@@ -23,6 +23,23 @@ public:
     // Replaces every row.
     void SetRows(const std::vector<std::vector<std::string>>& rows);
     int RowCount() const { return rowCount(); }
+    // A shown cell's text, the columns counted as shown.
     std::string Cell(int column, int row) const;
+    // A hidden column is taken out of the table, not just drawn narrow: neither the arrow
+    // keys nor a screen reader reach its texts. They come back when it is shown again.
     void SetColumnVisible(int column, bool visible);
+    // Written across an empty table, to say why it is empty.
+    void SetEmptyText(const std::string& text);
+    std::string EmptyText() const { return emptyText_.toStdString(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ShowColumns();
+
+    std::vector<std::string> headings_;
+    std::vector<std::vector<std::string>> rows_;
+    std::vector<bool> shown_;
+    QString emptyText_;
 };

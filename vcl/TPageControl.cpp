@@ -26,10 +26,26 @@ void TPageControl::NameForScreenReaders() {
 }
 
 void TPageControl::AddPage(const std::string& caption, QWidget* content) {
-    addTab(content, QString::fromStdString(caption));
+    pages_.push_back({content, QString::fromStdString(caption), true});
+    addTab(content, pages_.back().caption);
     NameForScreenReaders();
 }
 
 void TPageControl::SetPageVisible(QWidget* content, bool visible) {
-    setTabVisible(indexOf(content), visible);
+    int place = 0; // among the pages shown
+    for (Page& page : pages_) {
+        if (page.content == content) {
+            if (page.shown == visible)
+                return;
+            page.shown = visible;
+            // The page stays this control's child when its tab goes.
+            if (visible)
+                insertTab(place, content, page.caption);
+            else
+                removeTab(indexOf(content));
+            NameForScreenReaders();
+            return;
+        }
+        place += page.shown ? 1 : 0;
+    }
 }

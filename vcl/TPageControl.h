@@ -4,6 +4,8 @@
 
 #include <QTabWidget>
 
+#include <vector>
+
 #include <string>
 
 class TForm;
@@ -16,7 +18,9 @@ public:
 
     // Adds a page showing `content`, which the control then owns.
     void AddPage(const std::string& caption, QWidget* content);
-    // Shows or hides a page's tab, keeping the page; a hidden page is never shown.
+    // Shows or hides a page's tab, keeping the page. A hidden page is taken out of the row of
+    // tabs, so that neither the arrow keys nor a screen reader reach it; shown again, it
+    // returns to its place.
     void SetPageVisible(QWidget* content, bool visible);
     // What a screen reader calls the pages, followed by the page shown: "Графики: Сходимость".
     void SetAccessibleCaption(const std::string& caption);
@@ -24,4 +28,10 @@ public:
 private:
     void NameForScreenReaders();
     QString caption_;
+    struct Page {
+        QWidget* content;
+        QString caption;
+        bool shown;
+    };
+    std::vector<Page> pages_; // in the order added
 };

@@ -237,6 +237,15 @@ int TStringGrid::Row() const {
     return std::max(currentIndex().row(), 0);
 }
 
+void TStringGrid::FocusCell(int column, int row) {
+    const QModelIndex cell = cells_->index(row, column);
+    if (!cell.isValid())
+        return;
+    setCurrentIndex(cell); // selects the cell alone
+    scrollTo(cell);
+    setFocus(Qt::OtherFocusReason);
+}
+
 // The selection is one block (goRangeSelect), or the current cell.
 std::string TStringGrid::SelectedText() const {
     const QModelIndexList selected = selectionModel()->selectedIndexes();

@@ -46,6 +46,9 @@ public:
     // The current cell, where a paste puts its top-left corner.
     int Col() const;
     int Row() const;
+    // Makes a cell the current one, alone selected and scrolled into view, and gives the grid
+    // the focus: where a message sends the user.
+    void FocusCell(int column, int row);
     // The selected block's texts as a spreadsheet copies them: a row a line, cells separated
     // by tabs. Ctrl+C puts it on the clipboard.
     std::string SelectedText() const;

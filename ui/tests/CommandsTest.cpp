@@ -6,6 +6,7 @@
 #include "Random.h"
 #include "TextbookChains.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -13,6 +14,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTimer>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
@@ -295,13 +297,139 @@ private slots:
         ExpectNothingChanged(window);
     }
 
-    void negativeExperimentsShowZero() {
+    // A negative count, however written, is refused by the text typed: no mean of 0 for a
+    // run that made no experiment.
+    void negativeExperimentsAreRefused_data() {
+        QTest::addColumn<QString>("count");
+        QTest::newRow("decimal") << "-5";
+        QTest::newRow("hexadecimal") << "-$A";
+        QTest::newRow("the lowest") << "-2147483648";
+        QTest::newRow("a pattern past 2^31") << "$FFFFFFFF";
+    }
+    void negativeExperimentsAreRefused() {
+        QFETCH(QString, count);
         WindowFixture window;
-        window.Enter(window.form->Edit2, "-5");
+        window.Enter(window.form->Edit2, count);
+        window.PressSimulate();
+        QCOMPARE(window.LastError(), "Количество экспериментов «" + count.toStdString() +
+                                         "» — не целое число от 1 до 2147483647.");
+        ExpectNothingChanged(window);
+    }
+
+    // Every experiment from an absorbing first state is one transition into itself: the
+    // exact mean is 1 and no state is transient, and the empty table says so.
+    void anAbsorbingFirstStateSaysWhyNoStateIsTransient_data() {
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("one state") << QStringList{"1"};
+        QTest::newRow("kept by its own entry") << QStringList{"1;0;0", "0;0;1", "0;0;1"};
+    }
+    void anAbsorbingFirstStateSaysWhyNoStateIsTransient() {
+        QFETCH(QStringList, rows);
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        QCOMPARE(form->StatesTable->EmptyText(),
+                 std::string("Таблица заполнится после моделирования"));
+        window.Enter(form->Edit1, QString::number(rows.size()));
+        for (int row = 0; row < rows.size(); ++row)
+            for (int column = 0; column < rows.size(); ++column)
+                form->StringGrid1->SetCell(column, row, rows[row].split(';')[column].toStdString());
         window.PressSimulate();
         QVERIFY(window.errors.empty());
-        QCOMPARE(window.Result(), std::string("0"));
-        QCOMPARE(GeneratorSeed, 0u);
+        QCOMPARE(window.Result(), std::string("1"));
+        QCOMPARE(form->ExactValue->Caption(), std::string("1"));
+        QCOMPARE(form->StatesTable->RowCount(), 0);
+        const std::string why = "Первое состояние поглощающее: каждый опыт — один переход, из "
+                                "него в него же, и невозвратных состояний нет";
+        QCOMPARE(form->StatesTable->EmptyText(), why);
+        QVERIFY(form->StatesTable->accessibleDescription().endsWith(QString::fromStdString(why)));
+        // A chain with transient states fills the table and says nothing across it.
+        window.Enter(form->Edit1, "4");
+        window.form->FormCreate(form);
+        window.PressSimulate();
+        QCOMPARE(form->StatesTable->RowCount(), 3);
+        QCOMPARE(form->StatesTable->EmptyText(), std::string());
+    }
+
+    // The panel, the tables and the charts belong to the matrix last run: once the grid or
+    // the size says otherwise, they are marked as the previous matrix's, until the grid
+    // says the same again or the next run.
+    void resultsOfAnEarlierMatrixAreMarked() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        const auto marked = [form] {
+            QTest::qWait(0);
+            const bool shown = form->StaleNote->isVisibleTo(form);
+            // The mark shows where the values are dimmed, and nowhere else.
+            for (TLabel* value : {form->ExactValue, form->IntervalValue, form->ExactCaption})
+                if (value->isEnabled() == shown)
+                    return std::string("dimmed apart from the note");
+            if (shown != form->ChartPages->accessibleName().contains("прежней"))
+                return std::string("the pages named apart from the note");
+            return std::string(shown ? "marked" : "current");
+        };
+        QCOMPARE(marked(), std::string("current")); // nothing shown yet
+        window.TypeInCell(3, 0, "0,1");
+        QCOMPARE(marked(), std::string("current"));
+        form->StringGrid1->SetCell(3, 0, "0");
+        window.PressSimulate();
+        QCOMPARE(marked(), std::string("current"));
+        QCOMPARE(form->StaleNote->Caption(),
+                 std::string("Результаты — для прежней матрицы: нажмите «Смоделировать»"));
+
+        window.TypeInCell(1, 0, "0,25");
+        QCOMPARE(marked(), std::string("marked"));
+        QCOMPARE(form->ExactValue->Caption(), std::string("39")); // kept, but marked
+        form->StringGrid1->SetCell(1, 0, WindowFixture::Local("0,2"));
+        QCOMPARE(marked(), std::string("current"));
+        window.Enter(form->Edit1, "5");
+        QCOMPARE(marked(), std::string("marked"));
+        window.Enter(form->Edit1, "4"); // the hidden texts come back unchanged
+        QCOMPARE(marked(), std::string("current"));
+        window.Enter(form->Edit1, "0");
+        QCOMPARE(marked(), std::string("marked"));
+        window.Enter(form->Edit1, "4");
+
+        form->StringGrid1->SetCell(2, 2, "x");
+        QCOMPARE(marked(), std::string("marked"));
+        window.PressSimulate(); // refused: nothing is shown, so nothing is marked
+        QVERIFY(!window.LastError().empty());
+        QCOMPARE(marked(), std::string("current"));
+        QCOMPARE(form->ExactValue->Caption(), std::string());
+    }
+
+    // The run refuses a cell, or a row, and the grid shows where: that cell current and
+    // the grid focused, so that the next keys typed mend it.
+    void aRefusedCellIsFocused_data() {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("focusedColumn");
+        QTest::addColumn<int>("focusedRow");
+        QTest::newRow("a word") << 4 << 2 << 1 << "x" << 2 << 1;
+        QTest::newRow("an empty cell past the old size") << 5 << 0 << 0 << "0,5" << 4 << 0;
+        QTest::newRow("a negative entry") << 4 << 1 << 2 << "-0,5" << 1 << 2;
+        QTest::newRow("a row that sums to 0,9") << 4 << 3 << 1 << "0,1" << 0 << 1;
+    }
+    void aRefusedCellIsFocused() {
+        QFETCH(int, size);
+        QFETCH(int, column);
+        QFETCH(int, row);
+        QFETCH(QString, text);
+        QFETCH(int, focusedColumn);
+        QFETCH(int, focusedRow);
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        window.Enter(window.form->Edit1, QString::number(size));
+        grid->SetCell(column, row, WindowFixture::Local(text.toStdString()));
+        window.form->Edit2->setFocus();
+        grid->setCurrentIndex(grid->model()->index(3, 3));
+        window.PressSimulate();
+        QVERIFY(!window.LastError().empty());
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->Col(), focusedColumn);
+        QCOMPARE(grid->Row(), focusedRow);
+        QCOMPARE(grid->selectionModel()->selectedIndexes().size(), qsizetype{1});
     }
 
     // Each text goes into a one-state matrix, whose row must sum to 1: the refusal names
@@ -434,7 +562,8 @@ private slots:
             {"1", "25", "39"}, {"2", "5", WindowFixture::Local("32,5")}, {"3", "9", "40"}};
         QCOMPARE(Rows(form->StatesTable), states);
         QCOMPARE(Rows(form->EndingsTable),
-                 (std::vector<std::vector<std::string>>{{"4", "1", "1"}}));
+                 (std::vector<std::vector<std::string>>{
+                     {"4", WindowFixture::Local("1,00"), WindowFixture::Local("1,0000")}}));
         QCOMPARE(form->CoarseNote->Caption(), std::string());
         QCOMPARE(form->DistributionChart->SeriesCount(), 2);
         // The values take no focus; the chart does, now that it shows something.
@@ -589,6 +718,54 @@ private slots:
 
     // A teacher sets the simulation as an exercise: the exact values are hidden, the run's
     // own are not, and a new run keeps them hidden.
+    // A widget's accessible interface as a screen reader that starts now gets it. Offscreen
+    // no reader runs, so Qt tells the interfaces it made earlier of no change (it does where
+    // one runs): they are made afresh.
+    static QAccessibleInterface* FreshInterface(QWidget* widget) {
+        if (QAccessibleInterface* stale = QAccessible::queryAccessibleInterface(widget);
+            stale != nullptr && !QAccessible::isActive())
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(stale));
+        return QAccessible::queryAccessibleInterface(widget);
+    }
+
+    // What a screen reader can reach of a table: its column headings and every cell's text.
+    static QStringList AccessibleTable(QWidget* table) {
+        QAccessibleInterface* accessible = FreshInterface(table);
+        QAccessibleTableInterface* cells = accessible ? accessible->tableInterface() : nullptr;
+        QStringList texts;
+        if (cells == nullptr)
+            return texts;
+        for (int column = 0; column < cells->columnCount(); ++column)
+            texts << cells->columnDescription(column);
+        for (int row = 0; row < cells->rowCount(); ++row)
+            for (int column = 0; column < cells->columnCount(); ++column)
+                if (QAccessibleInterface* cell = cells->cellAt(row, column))
+                    texts << cell->text(QAccessible::Name);
+        return texts;
+    }
+
+    // The tabs a screen reader finds, and those the arrow keys reach from the first.
+    static QStringList AccessibleTabs(TPageControl* pages) {
+        QStringList names;
+        QAccessibleInterface* bar = FreshInterface(pages->tabBar());
+        for (int child = 0; bar != nullptr && child < bar->childCount(); ++child)
+            if (bar->child(child)->role() == QAccessible::PageTab &&
+                !bar->child(child)->state().invisible)
+                names << bar->child(child)->text(QAccessible::Name);
+        return names;
+    }
+    static QStringList TabsByArrowKeys(TPageControl* pages) {
+        pages->setCurrentIndex(0);
+        pages->tabBar()->setFocus(Qt::TabFocusReason);
+        QStringList reached = {pages->tabText(pages->currentIndex())};
+        for (int press = 0; press < 6; ++press) {
+            QTest::keyClick(pages->tabBar(), Qt::Key_Right);
+            reached << pages->tabText(pages->currentIndex());
+        }
+        reached.removeDuplicates();
+        return reached;
+    }
+
     void theBoxHidesEveryExactValue() {
         WindowFixture window;
         TForm1* form = window.form.get();
@@ -596,19 +773,24 @@ private slots:
         QCOMPARE(form->ShowExactCheck->text(), QString("Показывать точное решение"));
         window.PressSimulate();
         const std::vector<QWidget*> exact = {form->ExactValue, form->ExactSpreadValue};
-        const int statesPage = form->ChartPages->indexOf(form->StatesTable);
+        const QStringList allTabs = {"Распределение", "Сходимость", "Граф", "Состояния"};
         for (QWidget* value : exact)
             QVERIFY(value->isVisible());
-        QVERIFY(!form->EndingsTable->isColumnHidden(2));
-        QVERIFY(form->ChartPages->isTabVisible(statesPage));
+        QVERIFY(AccessibleTable(form->EndingsTable).contains("Точно"));
+        QCOMPARE(AccessibleTabs(form->ChartPages), allTabs);
+        QCOMPARE(TabsByArrowKeys(form->ChartPages), allTabs);
         QTest::mouseClick(form->ShowExactCheck, Qt::LeftButton, {}, QPoint(8, 10));
         QVERIFY(!form->ShowExactCheck->Checked());
         for (QWidget* value : exact)
             QVERIFY(!value->isVisible());
-        // The run's own shares stay; the exact chances and the exact table go.
-        QVERIFY(!form->EndingsTable->isColumnHidden(1));
-        QVERIFY(form->EndingsTable->isColumnHidden(2));
-        QVERIFY(!form->ChartPages->isTabVisible(statesPage));
+        // The run's own shares stay; the exact chances and the exact table go, for the eye,
+        // the arrow keys and a screen reader alike.
+        QCOMPARE(AccessibleTable(form->EndingsTable),
+                 QStringList({"Строка", "Доля", "4",
+                              QString::fromStdString(WindowFixture::Local("1,00"))}));
+        const QStringList withoutStates = {"Распределение", "Сходимость", "Граф"};
+        QCOMPARE(AccessibleTabs(form->ChartPages), withoutStates);
+        QCOMPARE(TabsByArrowKeys(form->ChartPages), withoutStates);
         QVERIFY(!form->DistributionChart->SeriesVisible("точно"));
         QVERIFY(form->DistributionChart->SeriesVisible("в опытах"));
         QVERIFY(!form->ConvergenceChart->SeriesVisible("точно"));
@@ -616,14 +798,18 @@ private slots:
         QVERIFY(form->IntervalValue->isVisible());
         window.PressSimulate();
         QVERIFY(!form->ExactValue->isVisible());
+        QVERIFY(!AccessibleTable(form->EndingsTable).contains("Точно"));
         QVERIFY(!form->DistributionChart->SeriesVisible("точно"));
         QVERIFY(!form->ConvergenceChart->SeriesVisible("точно"));
         QTest::keyClick(form->ShowExactCheck, Qt::Key_Space);
         QVERIFY(form->ExactValue->isVisible());
         QVERIFY(form->DistributionChart->SeriesVisible("точно"));
         QVERIFY(form->ConvergenceChart->SeriesVisible("точно"));
-        QVERIFY(!form->EndingsTable->isColumnHidden(2));
-        QVERIFY(form->ChartPages->isTabVisible(statesPage));
+        QCOMPARE(Rows(form->EndingsTable),
+                 (std::vector<std::vector<std::string>>{
+                     {"4", WindowFixture::Local("1,00"), WindowFixture::Local("1,0000")}}));
+        // Back in its place, after the graph.
+        QCOMPARE(AccessibleTabs(form->ChartPages), allTabs);
     }
 
     // The top of a chart's vertical axis.
@@ -699,17 +885,53 @@ private slots:
             QVERIFY2(!text.endsWith("...") && !text.endsWith("…"), qPrintable(drawn.join(" ")));
     }
 
-    void aLongResultIsShownFromItsFirstCharacter() {
+    // Whether a field shows its whole text: with the cursor after the last character, a
+    // field too narrow scrolls, and the cursor stands short of the text's own width.
+    static bool ShowsWholeText(TEdit* field) {
+        const int cursor = field->cursorPosition();
+        field->setCursorPosition(static_cast<int>(field->text().size()));
+        const int end = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        field->setCursorPosition(0);
+        const int start = field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left();
+        field->setCursorPosition(cursor);
+        return end - start >= field->fontMetrics().horizontalAdvance(field->text()) &&
+               end < field->width();
+    }
+
+    // A result of 16 characters and a count of ten digits are shown whole, at the first size
+    // and at a larger one; «рублей» follows the result, and neither pushes into the chart
+    // pages or the note above the panel. The whole value is also a tooltip and what a screen
+    // reader hears.
+    void aLongResultAndCountAreShownWhole() {
         WindowFixture window;
-        window.Enter(window.form->Edit2, "3");
+        TForm1* form = window.form.get();
+        window.Enter(form->Edit2, "3");
         window.PressSimulate();
         QCOMPARE(window.Result(), WindowFixture::Local("22,3333333333333"));
-        // The field, 59 pixels wide, holds the first few characters: the cursor stands before
-        // the first, at the field's left edge.
-        TEdit* field = window.form->Edit5;
-        QCOMPARE(field->cursorPosition(), 0);
-        QVERIFY(field->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() <
-                field->width() / 4);
+        window.Enter(form->Edit2, "2147483647");
+        for (const QSize size : {form->size(), QSize(1100, 800)}) {
+            form->resize(size);
+            QTest::qWait(0);
+            for (TEdit* field : {form->Edit5, form->Edit2})
+                QVERIFY2(ShowsWholeText(field), field->text().toUtf8().constData());
+            QCOMPARE(form->Label4->x(), form->Edit5->geometry().right() + 1 + 6);
+            QVERIFY(form->Label4->geometry().right() < form->ChartPages->x());
+            QVERIFY(form->Edit2->geometry().right() < form->CoarseNote->x());
+            QCOMPARE(form->Edit5->cursorPosition(), 0);
+        }
+        QCOMPARE(form->Edit5->toolTip().toStdString(),
+                 WindowFixture::Local("22,3333333333333 рублей"));
+        QCOMPARE(form->Edit5->accessibleDescription(), form->Edit5->toolTip());
+        QCOMPARE(form->Edit2->toolTip(), QString("2147483647"));
+        // A short value gives the room back: the designed places return.
+        window.Enter(form->Edit2, "100");
+        window.PressSimulate();
+        form->resize(form->DesignedClientWidth(), form->DesignedClientHeight());
+        QTest::qWait(0);
+        QCOMPARE(form->Edit5->geometry(), QRect(234, 434, 59, 22));
+        QCOMPARE(form->Label4->geometry(), QRect(299, 437, 41, 14));
+        QCOMPARE(form->Edit2->geometry(), QRect(409, 51, 56, 22));
+        QCOMPARE(form->ChartPages->x(), 346);
     }
 
     void aFailedRunClearsTheAnalysisAndACancelledOneKeepsIt() {
@@ -783,8 +1005,12 @@ private slots:
         QCOMPARE(window.Result(),
                  FloatToStr(RunExperimentsPlain(GamblersRuin(), 4, 100000, &plain)));
         QCOMPARE(plain.endingCounts.size(), size_t{2});
+        // Three decimals, a last zero included.
         const auto share = [&](size_t place) {
-            return FloatToStr(std::round(plain.endingCounts[place] / 100.0) / 1000);
+            return WindowFixture::Local(
+                QString::number(plain.endingCounts[place] / 100000.0, 'f', 3)
+                    .replace('.', ',')
+                    .toStdString());
         };
         const std::vector<std::vector<std::string>> endings = {
             {"3", share(0), WindowFixture::Local("0,6667")},
@@ -833,7 +1059,8 @@ private slots:
                          text.toUtf8().constData());
             }
         QCOMPARE(Rows(form->EndingsTable),
-                 (std::vector<std::vector<std::string>>{{"200", "1", "1"}}));
+                 (std::vector<std::vector<std::string>>{
+                     {"200", WindowFixture::Local("1,00"), WindowFixture::Local("1,0000")}}));
     }
 
     // An entry of 1E-9 is drawn by 4 seeds of 2^32: the note above the panel names it, and
@@ -862,8 +1089,9 @@ private slots:
         // No experiment of a hundred ended in row 2, but its chance, 1E-9 / (1 − 0,5), is
         // not 0.
         QCOMPARE(Rows(form->EndingsTable),
-                 (std::vector<std::vector<std::string>>{{"2", "0", WindowFixture::Local("2E-9")},
-                                                        {"3", "1", "1"}}));
+                 (std::vector<std::vector<std::string>>{
+                     {"2", WindowFixture::Local("0,00"), WindowFixture::Local("2E-9")},
+                     {"3", WindowFixture::Local("1,00"), WindowFixture::Local("1,0000")}}));
         form->StringGrid1->SetCell(1, 0, "0");
         form->StringGrid1->SetCell(2, 0, WindowFixture::Local("0,5"));
         window.PressSimulate();

@@ -363,7 +363,8 @@ private slots:
         };
         for (const auto& [field, name] : fields)
             QCOMPARE(AccessibleText(field, QAccessible::Name), QString(name));
-        QCOMPARE(AccessibleText(form->Edit5, QAccessible::Description), QString("рублей"));
+        // The result's whole value with its unit, whatever of it the field shows.
+        QCOMPARE(AccessibleText(form->Edit5, QAccessible::Description), QString("Edit5 рублей"));
         QCOMPARE(AccessibleText(form->Button1, QAccessible::Name), QString("Смоделировать"));
     }
 
@@ -452,7 +453,10 @@ private slots:
                 QCOMPARE(cell->text(QAccessible::Name).toStdString(), cells[column].second);
             }
         };
-        expectCells(form->EndingsTable, 0, {{"Строка", "4"}, {"Доля", "1"}, {"Точно", "1"}});
+        expectCells(form->EndingsTable, 0,
+                    {{"Строка", "4"},
+                     {"Доля", WindowFixture::Local("1,00")},
+                     {"Точно", WindowFixture::Local("1,0000")}});
         expectCells(form->StatesTable, 1,
                     {{"Строка", "2"},
                      {"Посещений", "5"},
