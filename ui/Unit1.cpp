@@ -462,9 +462,21 @@ void TForm1::CheckStalenessSoon() {
 
 void TForm1::MarkStale(bool stale) {
     StaleNote->setVisible(stale);
+    // Dimmed halfway to the face colour, in any theme: some give disabled text the colour of
+    // enabled text. Only that one colour is set, so the labels follow the theme otherwise.
+    const QPalette theme = palette();
+    const QColor text = theme.color(QPalette::Active, QPalette::WindowText);
+    const QColor face = theme.color(QPalette::Active, QPalette::Window);
+    QPalette dimmed;
+    if (stale)
+        dimmed.setColor(QPalette::Disabled, QPalette::WindowText,
+                        QColor((text.red() + face.red()) / 2, (text.green() + face.green()) / 2,
+                               (text.blue() + face.blue()) / 2));
     for (TLabel* label : {ExactCaption, ExactValue, IntervalCaption, IntervalValue, SpreadCaption,
-                          SampleSpreadValue, ExactSpreadValue, EndingsCaption, CoarseNote})
+                          SampleSpreadValue, ExactSpreadValue, EndingsCaption, CoarseNote}) {
         label->setEnabled(!stale);
+        label->setPalette(dimmed);
+    }
     ChartPages->SetAccessibleCaption(stale ? "Графики — для прежней матрицы" : "Графики");
 }
 

@@ -91,8 +91,7 @@ TForm1::TForm1() {
     EndingsTable->TabOrder = 9;
     CoarseNote = PlaceLabel(this, 473, 4, 196, 78, "");
     CoarseNote->SetWordWrap(true);
-    StaleNote = PlaceLabel(this, 135, 321, 205, 34,
-                           "Результаты — для прежней матрицы: нажмите «Смоделировать»");
+    StaleNote = PlaceLabel(this, 135, 321, 205, 34, "Результаты — для прежней матрицы");
     StaleNote->SetWordWrap(true);
     StaleNote->setVisible(false);
     ChartPages = Place<TPageControl>(this, 346, 319, 323, 206);

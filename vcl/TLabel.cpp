@@ -35,10 +35,13 @@ void TLabel::SetWordWrap(bool wrap) {
     wrap_ = wrap;
     setWordWrap(wrap);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    if (wrap)
+    if (wrap) {
+        if (testAttribute(Qt::WA_SetFont))
+            setFont(QFont()); // a caption condensed to one line before: now the lines hold it
         resize(designedWidth_, height());
-    else
+    } else {
         AutoSize();
+    }
 }
 
 void TLabel::changeEvent(QEvent* event) {

@@ -373,8 +373,7 @@ private slots:
         form->StringGrid1->SetCell(3, 0, "0");
         window.PressSimulate();
         QCOMPARE(marked(), std::string("current"));
-        QCOMPARE(form->StaleNote->Caption(),
-                 std::string("Результаты — для прежней матрицы: нажмите «Смоделировать»"));
+        QCOMPARE(form->StaleNote->Caption(), std::string("Результаты — для прежней матрицы"));
 
         window.TypeInCell(1, 0, "0,25");
         QCOMPARE(marked(), std::string("marked"));
