@@ -318,18 +318,18 @@ std::vector<ReadRow> ReadRows(std::string_view text, char separator, bool blankL
 bool HoldsNumbersApart(const FileCell& cell) {
     if (cell.quoted)
         return false;
+    // The words between blanks; the cells of a reading by commas are trimmed already.
+    std::vector<std::string_view> words;
     const std::string_view text = cell.text;
-    size_t numbers = 0;
     for (size_t at = SkipBlanks(text, 0); at < text.size(); at = SkipBlanks(text, at)) {
-        size_t end = at;
-        while (end < text.size() && BlankAt(text, end) == 0)
-            ++end;
-        if (!ReadsAsNumber(AsLocalNumber(std::string(text.substr(at, end - at)))))
-            return false;
-        ++numbers;
-        at = end;
+        const size_t start = at;
+        while (at < text.size() && BlankAt(text, at) == 0)
+            ++at;
+        words.push_back(text.substr(start, at - start));
     }
-    return numbers > 1;
+    return words.size() > 1 && std::all_of(words.begin(), words.end(), [](std::string_view word) {
+               return ReadsAsNumber(AsLocalNumber(std::string(word)));
+           });
 }
 
 // A reading that the program could take but that is not the one the text was written for:
@@ -414,10 +414,8 @@ MatrixTexts ParsePastedBlock(std::string_view text) {
             throw EMatrixFileError(Pasted(error.line) + ": " + error.what +
                                    std::string(NothingPasted));
         }
-        // The grid's copy of a column writes an empty cell as an empty line, and a
-        // spreadsheet ends a line with a tab: blank lines inside the block are rows of one
-        // empty cell, while the empty cells that end a row and the rows left empty at the
-        // block's end are nothing to paste.
+        // A spreadsheet may end a line with a tab: the empty cells that end a row, and the
+        // rows left empty at the block's end, are nothing to paste.
         for (ReadRow& row : rows)
             while (row.cells.size() > 1 && row.cells.back().text.empty() &&
                    !row.cells.back().quoted)
@@ -425,6 +423,12 @@ MatrixTexts ParsePastedBlock(std::string_view text) {
         while (!rows.empty() && rows.back().cells.size() == 1 &&
                rows.back().cells[0].text.empty() && !rows.back().cells[0].quoted)
             rows.pop_back();
+        // The grid's copy of a column writes an empty cell as an empty line, which is that
+        // cell; in a block of several columns, where a copy writes the separators of an empty
+        // row, a blank line is a text editor's, skipped as a file skips it.
+        if (std::any_of(rows.begin(), rows.end(),
+                        [](const ReadRow& row) { return row.cells.size() > 1; }))
+            std::erase_if(rows, [](const ReadRow& row) { return row.blank; });
         const auto refusal = [](CellAt at) {
             return Pasted(at.cell->line) + ", столбец " + std::to_string(at.column + 1) + ": «" +
                    VisibleText(at.cell->text) + "» — не число" + std::string(NothingPasted);

@@ -194,11 +194,13 @@ TEST_F(MatrixFileTest, BlankLinesAreNoRowsYetCountAsLines) {
         EXPECT_EQ(Refusal(c.text), c.message) << c.text;
 }
 
-// A pasted block is no matrix of its own: the grid's copy of a column with an empty cell
-// writes an empty line, which is that cell, so blank lines inside a block are rows.
-TEST_F(MatrixFileTest, BlankLinesInsideAPastedBlockAreRowsAndCountAsLines) {
+// The grid's copy of a column with an empty cell writes an empty line: in a block of one
+// column a blank line is that cell, in a wider block a text editor's line, skipped as a
+// file skips it. Either way it counts as a line.
+TEST_F(MatrixFileTest, ABlankLineInAPastedColumnIsAnEmptyCell) {
     EXPECT_EQ(ParsePastedBlock("1\n\n2\n\n \n"), MatrixTexts({{"1"}, {""}, {"2"}}));
-    EXPECT_EQ(ParsePastedBlock("1\t2\n\t\n"), MatrixTexts({{"1", "2"}}));
+    EXPECT_EQ(ParsePastedBlock("1\t2\n\n\t\n3\t4\n"), MatrixTexts({{"1", "2"}, {""}, {"3", "4"}}));
+    EXPECT_EQ(ParsePastedBlock("1 0\n\n0 1\n"), MatrixTexts({{"1", "0"}, {"0", "1"}}));
     EXPECT_EQ(PasteRefusal("1;0\n\nx;1\n"),
               "Вставленный текст, строка 3, столбец 1: «x» — не число; ничего не вставлено");
 }

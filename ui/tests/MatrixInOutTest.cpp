@@ -268,36 +268,30 @@ private slots:
     // Ctrl+O: pasted at the top left of the starting grid, then opened as a file.
     void aTextPastesAsItOpensAsAFile_data() {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("pastes"); // false where only a file may be written so
         const auto local = [](const char* text) {
             return QString::fromStdString(WindowFixture::Local(text));
         };
         QTest::newRow("quoted cells, as a CSV file writes them")
-            << local("\"0,5\";\"0,5\"\r\n\"1\";\"0\"\r\n") << true;
+            << local("\"0,5\";\"0,5\"\r\n\"1\";\"0\"\r\n");
         QTest::newRow("quoted because a comma separates")
-            << local("\"0,5\"") + "," + local("\"0,5\"") + ",\n1,\"0\",\n"
-            << true;
-        QTest::newRow("a spreadsheet's copy") << "0,5\t0,5\t\n1\t0\t\n" << true;
-        QTest::newRow("lined up by spaces") << "0,5   0,5\n  1     0\n" << true;
-        QTest::newRow("a blank line between rows that end in a separator") << "0,5;0,5;\n\n1;0;\n"
-                                                                           << false;
+            << local("\"0,5\"") + "," + local("\"0,5\"") + ",\n1,\"0\",\n";
+        QTest::newRow("a spreadsheet's copy") << "0,5\t0,5\t\n1\t0\t\n";
+        QTest::newRow("lined up by spaces") << "0,5   0,5\n  1     0\n";
+        QTest::newRow("a blank line between rows that end in a separator") << "0,5;0,5;\n\n1;0;\n";
     }
 
     void aTextPastesAsItOpensAsAFile() {
         QFETCH(QString, text);
-        QFETCH(bool, pastes);
         const MatrixTexts expected = {{WindowFixture::Local("0,5"), WindowFixture::Local("0,5")},
                                       {"1", "0"}};
         WindowFixture window;
         TStringGrid* grid = window.form->StringGrid1;
-        if (pastes) {
-            PasteAt(grid, 0, 0, text.toStdString());
-            QCOMPARE(window.LastError(), std::string());
-            QCOMPARE(MatrixSize, 4);
-            for (int row = 0; row < 2; ++row)
-                for (int column = 0; column < 2; ++column)
-                    QCOMPARE(grid->Cell(column, row), expected[row][column]);
-        }
+        PasteAt(grid, 0, 0, text.toStdString());
+        QCOMPARE(window.LastError(), std::string());
+        QCOMPARE(MatrixSize, 4);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                QCOMPARE(grid->Cell(column, row), expected[row][column]);
         QTemporaryDir folder;
         const std::string path = folder.filePath("matrix.csv").toStdString();
         WriteFile(path, text.toStdString());
