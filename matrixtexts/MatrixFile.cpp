@@ -6,8 +6,9 @@
 #include "Utf8.h"
 #include "VisibleText.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
-#include <sstream>
 #include <utility>
 
 namespace {
@@ -52,34 +53,6 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(first, end - first));
 }
 
-std::vector<std::string> SplitBy(std::string_view line, char separator) {
-    std::vector<std::string> cells;
-    size_t start = 0;
-    for (size_t at = line.find(separator); at != std::string_view::npos;
-         at = line.find(separator, start)) {
-        cells.push_back(Trimmed(line.substr(start, at - start)));
-        start = at + 1;
-    }
-    cells.push_back(Trimmed(line.substr(start)));
-    return cells;
-}
-
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    // Blank lines at the end are no rows.
-    while (!lines.empty() && Trimmed(lines.back()).empty())
-        lines.pop_back();
-    return lines;
-}
-
 bool IsUtf8(std::string_view text) {
     char32_t codePoint = 0;
     for (size_t at = 0; at < text.size();) {
@@ -120,43 +93,6 @@ std::string AsLocalNumber(const std::string& text) {
     return ReadsAsNumber(local) ? local : text;
 }
 
-// A pasted line's cells, split at `separator`, or at runs of spaces for ' '.
-std::vector<std::string> SplitPastedLine(std::string_view line, char separator) {
-    if (separator != ' ')
-        return SplitBy(line, separator);
-    std::vector<std::string> cells;
-    std::istringstream words{std::string(line)};
-    for (std::string word; words >> word;)
-        cells.push_back(Trimmed(word));
-    if (cells.empty())
-        cells.emplace_back();
-    return cells;
-}
-
-// The block's cells split at `separator`, numbers rewritten with the separator in use, and
-// each row without the empty cells at its end (a spreadsheet's line may end in a tab).
-MatrixTexts PastedCells(const std::vector<std::string_view>& lines, char separator) {
-    MatrixTexts block;
-    for (const std::string_view line : lines) {
-        std::vector<std::string> row = SplitPastedLine(line, separator);
-        for (std::string& cell : row)
-            cell = AsLocalNumber(cell);
-        while (row.size() > 1 && row.back().empty())
-            row.pop_back();
-        block.push_back(std::move(row));
-    }
-    return block;
-}
-
-// Where a block holds a text that is no number, at its first such cell.
-std::optional<std::pair<size_t, size_t>> FirstWord(const MatrixTexts& block) {
-    for (size_t row = 0; row < block.size(); ++row)
-        for (size_t column = 0; column < block[row].size(); ++column)
-            if (!block[row][column].empty() && !ReadsAsNumber(block[row][column]))
-                return std::pair(row, column);
-    return std::nullopt;
-}
-
 struct FileCell {
     std::string text;
     bool quoted = false;
@@ -170,7 +106,7 @@ struct CellSyntaxError {
     size_t line;
 };
 
-// Reads a matrix file's cells one by one, quotes as RFC 4180 has them.
+// Reads the cells of a file or a pasted block one by one, quotes as RFC 4180 has them.
 class CellReader {
 public:
     CellReader(std::string_view text, char separator) : text_(text), separator_(separator) {}
@@ -313,16 +249,131 @@ bool SeparatesCells(std::string_view text, char separator) {
     return false;
 }
 
+// Whether a text holds nothing but blanks and tabs: a line of them is a blank line.
+bool OnlyBlanks(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t blank = text[at] == '\t' ? 1 : BlankAt(text, at);
+        if (blank == 0)
+            return false;
+        at += blank;
+    }
+    return true;
+}
+
+// A row as read: its cells, as many as are kept, and what the refusals and the readings of
+// a whole text need to know of it.
+struct ReadRow {
+    std::vector<FileCell> cells;
+    size_t length = 0; // the cells the row had, kept or not
+    size_t line = 0;   // where it starts, counted from 0
+    // A line of nothing but blanks and tabs, not even a separator or a quote.
+    bool blank = false;
+    // Its last cell empty, unquoted and after a separator: "1;0;", as some spreadsheets
+    // export every row.
+    bool endsInSeparator = false;
+};
+
+// The rows of a text read with one separator, quotes as RFC 4180 has them, numbers outside
+// quotes rewritten with the separator in use. A quoted cell is a text to keep as it is: the
+// program quotes what it writes of a cell that holds no number, so that "1,000" typed under
+// English settings does not come back as the number 1. Blank lines are skipped where
+// `blankLinesAreRows` is false, else read as a row of one empty cell. Keeps at most
+// `keptRows` rows of `keptCells` cells, and counts every row read in `rowCount`.
+std::vector<ReadRow> ReadRows(std::string_view text, char separator, bool blankLinesAreRows,
+                              size_t keptRows, size_t keptCells, size_t& rowCount) {
+    std::vector<ReadRow> rows;
+    rowCount = 0;
+    CellReader reader(text, separator);
+    while (!reader.AtEnd()) {
+        ReadRow row;
+        row.line = reader.Line();
+        for (;;) {
+            FileCell cell = reader.Next();
+            if (!IsUtf8(cell.text))
+                throw CellSyntaxError{"текст не в кодировке UTF-8", cell.line};
+            if (!cell.quoted)
+                cell.text = AsLocalNumber(cell.text);
+            ++row.length;
+            row.endsInSeparator = row.length > 1 && !cell.quoted && cell.text.empty();
+            const bool endsRow = cell.endsRow;
+            if (row.cells.size() < std::max<size_t>(keptCells, 1))
+                row.cells.push_back(std::move(cell));
+            if (endsRow)
+                break;
+        }
+        row.blank = row.length == 1 && !row.cells[0].quoted && OnlyBlanks(row.cells[0].text);
+        if (row.blank) {
+            if (!blankLinesAreRows)
+                continue;
+            row.cells[0].text.clear();
+        }
+        if (rows.size() < keptRows)
+            rows.push_back(std::move(row));
+        ++rowCount;
+    }
+    return rows;
+}
+
+// Whether a cell holds numbers separated by spaces ("0 1"), each one as it would read alone.
+bool HoldsNumbersApart(const FileCell& cell) {
+    if (cell.quoted)
+        return false;
+    // The words between blanks; the cells of a reading by commas are trimmed already.
+    std::vector<std::string_view> words;
+    const std::string_view text = cell.text;
+    for (size_t at = SkipBlanks(text, 0); at < text.size(); at = SkipBlanks(text, at)) {
+        const size_t start = at;
+        while (at < text.size() && BlankAt(text, at) == 0)
+            ++at;
+        words.push_back(text.substr(start, at - start));
+    }
+    return words.size() > 1 && std::all_of(words.begin(), words.end(), [](std::string_view word) {
+               return ReadsAsNumber(AsLocalNumber(std::string(word)));
+           });
+}
+
+// A reading that the program could take but that is not the one the text was written for:
+// read by commas, "0 1,0" (two cells written with spaces between them and a comma in a
+// number) puts "0 1" in one cell, and no spreadsheet or CSV file writes numbers so. Such a
+// reading is never taken, and its refusal is the last one given.
+class EUnlikelyReading : public EMatrixFileError {
+public:
+    using EMatrixFileError::EMatrixFileError;
+};
+
+// The first cell, row by row, that passes a test, and its column.
+struct CellAt {
+    const FileCell* cell = nullptr;
+    size_t column = 0;
+};
+template <typename Test> CellAt FirstCell(const std::vector<ReadRow>& rows, Test test) {
+    for (const ReadRow& row : rows)
+        for (size_t column = 0; column < row.cells.size(); ++column)
+            if (test(row.cells[column]))
+                return {&row.cells[column], column};
+    return {};
+}
+
+// Where a reading by commas puts numbers separated by spaces into one cell, that cell.
+CellAt NumbersApart(const std::vector<ReadRow>& rows, char separator) {
+    return separator == ',' ? FirstCell(rows, HoldsNumbersApart) : CellAt{};
+}
+
 // The text read with the first of its separators whose reading the program can take: a
-// pasted block whose every cell holds a number, a file that holds a square matrix. Where no
+// pasted block whose every cell holds a number, a file that holds a square matrix, and
+// neither with numbers separated by spaces in one cell of a reading by commas. Where no
 // reading can be taken, the refusal is the first one's among the separators that stand
 // between cells somewhere: read by spaces it never had, "0,1,0" is one cell a row, and its
-// refusal would blame a line that is right.
+// refusal would blame a line that is right; read by commas, "0 1,0\n0,1\n" blames no line,
+// while by spaces its second line is short.
 template <typename Read> MatrixTexts FirstTaken(std::string_view text, Read read) {
-    std::optional<EMatrixFileError> refusal, unsplit;
+    std::optional<EMatrixFileError> refusal, unsplit, unlikely;
     for (const char separator : CellSeparators(text)) {
         try {
             return read(separator);
+        } catch (const EUnlikelyReading& error) {
+            if (!unlikely)
+                unlikely = error;
         } catch (const EMatrixFileError& error) {
             std::optional<EMatrixFileError>& kept =
                 SeparatesCells(text, separator) ? refusal : unsplit;
@@ -330,27 +381,68 @@ template <typename Read> MatrixTexts FirstTaken(std::string_view text, Read read
                 kept = error;
         }
     }
-    throw refusal ? *refusal : *unsplit;
+    throw refusal ? *refusal : unsplit ? *unsplit : *unlikely;
 }
 
-bool IsBlankRow(const std::vector<std::string>& row, bool quoted) {
-    return row.size() == 1 && row[0].empty() && !quoted;
+MatrixTexts Texts(std::vector<ReadRow>& rows) {
+    MatrixTexts texts;
+    texts.reserve(rows.size());
+    for (ReadRow& row : rows) {
+        std::vector<std::string>& cells = texts.emplace_back();
+        cells.reserve(row.cells.size());
+        for (FileCell& cell : row.cells)
+            cells.push_back(std::move(cell.text));
+    }
+    return texts;
 }
+
+std::string Pasted(size_t line) {
+    return "Вставленный текст, строка " + std::to_string(line + 1);
+}
+
+constexpr std::string_view NothingPasted = "; ничего не вставлено";
 
 } // namespace
 
 MatrixTexts ParsePastedBlock(std::string_view text) {
-    const std::vector<std::string_view> lines = Lines(text);
     return FirstTaken(text, [&](char separator) {
-        MatrixTexts block = PastedCells(lines, separator);
-        if (const std::optional<std::pair<size_t, size_t>> word = FirstWord(block)) {
-            const auto [row, column] = *word;
-            throw EMatrixFileError("Вставленный текст, строка " + std::to_string(row + 1) +
-                                   ", столбец " + std::to_string(column + 1) + ": «" +
-                                   VisibleText(block[row][column]) +
-                                   "» — не число; ничего не вставлено");
+        std::vector<ReadRow> rows;
+        size_t rowCount = 0;
+        try {
+            rows = ReadRows(text, separator, true, SIZE_MAX, SIZE_MAX, rowCount);
+        } catch (const CellSyntaxError& error) {
+            throw EMatrixFileError(Pasted(error.line) + ": " + error.what +
+                                   std::string(NothingPasted));
         }
-        return block;
+        // A spreadsheet may end a line with a tab: the empty cells that end a row, and the
+        // rows left empty at the block's end, are nothing to paste.
+        for (ReadRow& row : rows)
+            while (row.cells.size() > 1 && row.cells.back().text.empty() &&
+                   !row.cells.back().quoted)
+                row.cells.pop_back();
+        while (!rows.empty() && rows.back().cells.size() == 1 &&
+               rows.back().cells[0].text.empty() && !rows.back().cells[0].quoted)
+            rows.pop_back();
+        // The grid's copy of a column writes an empty cell as an empty line, which is that
+        // cell; in a block of several columns, where a copy writes the separators of an empty
+        // row, a blank line is a text editor's, skipped as a file skips it.
+        if (std::any_of(rows.begin(), rows.end(),
+                        [](const ReadRow& row) { return row.cells.size() > 1; }))
+            std::erase_if(rows, [](const ReadRow& row) { return row.blank; });
+        const auto refusal = [](CellAt at) {
+            return Pasted(at.cell->line) + ", столбец " + std::to_string(at.column + 1) + ": «" +
+                   VisibleText(at.cell->text) + "» — не число" + std::string(NothingPasted);
+        };
+        if (const CellAt apart = NumbersApart(rows, separator); apart.cell)
+            throw EUnlikelyReading(refusal(apart));
+        if (const CellAt word = FirstCell(rows,
+                                          [](const FileCell& cell) {
+                                              return !cell.text.empty() &&
+                                                     !ReadsAsNumber(cell.text);
+                                          });
+            word.cell)
+            throw EMatrixFileError(refusal(word));
+        return Texts(rows);
     });
 }
 
@@ -364,52 +456,17 @@ MatrixTexts ReadFileAs(std::string_view text, char separator, const std::string&
     // Rows are kept up to the most a matrix may have, and cells up to one more than that:
     // enough to word every refusal, while a file of nothing but separators costs no more
     // memory than a full matrix.
-    MatrixTexts rows;
-    std::vector<size_t> rowLengths, rowLines;
-    size_t rowCount = 0, blankRowsPending = 0, firstBlankLine = 0;
-    CellReader reader(text, separator);
+    std::vector<ReadRow> rows;
+    size_t rowCount = 0;
     try {
-        while (!reader.AtEnd()) {
-            const size_t line = reader.Line();
-            std::vector<std::string> row;
-            size_t length = 0;
-            bool quoted = false;
-            for (FileCell cell;;) {
-                cell = reader.Next();
-                if (!IsUtf8(cell.text))
-                    throw CellSyntaxError{"текст не в кодировке UTF-8", cell.line};
-                quoted = quoted || cell.quoted;
-                // A quoted cell is a text to keep as it is: the program quotes what it
-                // writes of a cell that holds no number, so that "1,000" typed under English
-                // settings does not come back as the number 1.
-                if (++length <= kept + 1)
-                    row.push_back(cell.quoted ? std::move(cell.text) : AsLocalNumber(cell.text));
-                if (cell.endsRow)
-                    break;
-            }
-            // Blank lines count as rows only when a row follows them.
-            if (IsBlankRow(row, quoted)) {
-                firstBlankLine = blankRowsPending++ == 0 ? line : firstBlankLine;
-                continue;
-            }
-            for (size_t blank = 0; blank < blankRowsPending; ++blank, ++rowCount) {
-                if (rows.size() < kept) {
-                    rows.emplace_back(1);
-                    rowLengths.push_back(1);
-                    rowLines.push_back(firstBlankLine + blank); // a blank row is a line
-                }
-            }
-            blankRowsPending = 0;
-            if (rows.size() < kept) {
-                rows.push_back(std::move(row));
-                rowLengths.push_back(length);
-                rowLines.push_back(line);
-            }
-            ++rowCount;
-        }
+        rows = ReadRows(text, separator, false, kept, kept + 1, rowCount);
     } catch (const CellSyntaxError& error) {
         throw EMatrixFileError(Where(name, error.line) + error.what);
     }
+    if (const CellAt apart = NumbersApart(rows, separator); apart.cell)
+        throw EUnlikelyReading(
+            Where(name, apart.cell->line) + "в столбце " + std::to_string(apart.column + 1) +
+            " стоит «" + VisibleText(apart.cell->text) + "» — числа через пробел в одной ячейке");
 
     if (rowCount == 0)
         throw EMatrixFileError(FileNamed(name) + " пуст: в нём нет матрицы");
@@ -417,15 +474,24 @@ MatrixTexts ReadFileAs(std::string_view text, char separator, const std::string&
         throw EMatrixFileError(
             FileNamed(name) + ": в нём " + Counted(rowCount, "строка", "строки", "строк") +
             ", а в матрице может быть не больше " + Counted(kept, "строки", "строк", "строк"));
-    for (size_t row = 0; row < rows.size(); ++row) {
-        if (rowLengths[row] != rowCount)
-            throw EMatrixFileError(Where(name, rowLines[row]) + "в строке " +
-                                   Counted(rowLengths[row], "число", "числа", "чисел") +
+    // A separator that ends every row ends no cell: the matrix is square without it.
+    const bool endsInSeparator = std::all_of(rows.begin(), rows.end(), [&](const ReadRow& row) {
+        return row.endsInSeparator && row.length == rowCount + 1;
+    });
+    for (ReadRow& row : rows) {
+        if (endsInSeparator) {
+            row.cells.pop_back();
+            --row.length;
+        }
+        if (row.length != rowCount)
+            throw EMatrixFileError(Where(name, row.line) + "в строке " +
+                                   Counted(row.length, "ячейка", "ячейки", "ячеек") +
                                    ", а у квадратной матрицы из " +
-                                   Counted(rowCount, "строки", "строк", "строк") + " должно быть " +
-                                   Counted(rowCount, "число", "числа", "чисел"));
+                                   Counted(rowCount, "строки", "строк", "строк") + " " +
+                                   CountForm(rowCount, "должна", "должно", "должно") + " быть " +
+                                   Counted(rowCount, "ячейка", "ячейки", "ячеек"));
     }
-    return rows;
+    return Texts(rows);
 }
 
 } // namespace

@@ -59,7 +59,7 @@ expect "a refused matrix" ru_RU.UTF-8 1 "" \
     "Сумма вероятностей в строке 2 равна 0,8, а должна быть равна 1." -- \
     --matrix "$work/cut.csv" --experiments 100
 expect "a ragged file" ru_RU.UTF-8 1 "" \
-    "Файл «$work/ragged.csv», строка 2: в строке 1 число, а у квадратной матрицы из 2 строк должно быть 2 числа." -- \
+    "Файл «$work/ragged.csv», строка 2: в строке 1 ячейка, а у квадратной матрицы из 2 строк должно быть 2 ячейки." -- \
     --matrix "$work/ragged.csv" --experiments 100
 # A count below 1 answers no question: a wrong argument, and the matrix is not even read. A
 # minus is refused however the digits are written: StrToInt reads -0xFFFFFFFF as 1 and

@@ -97,6 +97,15 @@ TEST_F(MatrixFileTest, APastedBlockAndAFileSplitTheirCellsAlike) {
         // A ";" shows the separator even where a cell holds spaces or commas.
         {"0,25 ;0,75\n1;0\n", quarters},
         {"1\n", {{"1"}}},
+        // Quoted, as a CSV file and a spreadsheet's «save as CSV» write numbers.
+        {Local("\"0,25\";\"0,75\"\r\n\"1\";\"0\"\r\n"), quarters},
+        {Local("\"0,25\"\n"), {{Local("0,25")}}},
+        // Quoted because the separator stands in them, and with blanks around the quotes.
+        {Local("\"0,25\"") + ", " + Local("\"0,75\"") + "\n1,\"0\"\n", quarters},
+        {Local("\"0,25\" \"0,75\"\n 1  \"0\" \n"), quarters},
+        {Local("\"0,25\"\t\"0,75\"\n1\t0\n"), quarters},
+        // A spreadsheet's copy: a tab at each line's end.
+        {"0,25\t0,75\t\n1\t0\t\n", quarters},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Parse(c.text), c.cells) << c.text;
@@ -119,17 +128,25 @@ TEST_F(MatrixFileTest, WhereAReadingCannotBeTakenTheNextSeparatorIsTried) {
     // Neither can be taken: the refusal is the first reading's.
     EXPECT_EQ(PasteRefusal("0.5 x\n1 0\n"),
               "Вставленный текст, строка 1, столбец 2: «x» — не число; ничего не вставлено");
+    // A quoted text is kept by a file, for the run to refuse, and refused by a paste; quotes
+    // the file's syntax leaves unreadable are refused by both, naming the line.
+    EXPECT_EQ(PasteRefusal("1;\"x\"\n"),
+              "Вставленный текст, строка 1, столбец 2: «x» — не число; ничего не вставлено");
+    EXPECT_EQ(PasteRefusal("1;0\n1;\"0\n"),
+              "Вставленный текст, строка 2: в столбце 2 кавычка не закрыта; ничего не вставлено");
+    EXPECT_EQ(PasteRefusal("\"1\"2;0\n"), "Вставленный текст, строка 1: в столбце 1 после "
+                                          "закрывающей кавычки стоит «2;0»; ничего не вставлено");
     EXPECT_EQ(Refusal("1 2 3\n4 5 6\n"),
-              "Файл «m.csv», строка 1: в строке 3 числа, а у квадратной матрицы из 2 строк "
-              "должно быть 2 числа");
+              "Файл «m.csv», строка 1: в строке 3 ячейки, а у квадратной матрицы из 2 строк "
+              "должно быть 2 ячейки");
     // Where the reading by spaces splits nothing, its refusal is not the one given: the line
     // at fault is found by the commas the file was written with, on either desktop.
     EXPECT_EQ(Refusal("0,1,0\n0,0,1\n0,0,1,0\n"),
-              "Файл «m.csv», строка 3: в строке 4 числа, а у квадратной матрицы из 3 строк "
-              "должно быть 3 числа");
+              "Файл «m.csv», строка 3: в строке 4 ячейки, а у квадратной матрицы из 3 строк "
+              "должно быть 3 ячейки");
     EXPECT_EQ(Refusal("\"0,5\",\"0,5\"\n\"0\"\n"),
-              "Файл «m.csv», строка 2: в строке 1 число, а у квадратной матрицы из 2 строк "
-              "должно быть 2 числа");
+              "Файл «m.csv», строка 2: в строке 1 ячейка, а у квадратной матрицы из 2 строк "
+              "должно быть 2 ячейки");
     // Words are kept in a file, split as numbers are, for the run to refuse.
     EXPECT_EQ(Parse("a  b\n\"c d\" 1\n"), MatrixTexts({{"a", "b"}, {"c d", "1"}}));
     EXPECT_EQ(Refusal("\"a\"b c\n1 2\n"),
@@ -145,11 +162,93 @@ TEST_F(MatrixFileTest, AByteOrderMarkAndNoBreakSpacesAreNoPartOfTheNumbers) {
     EXPECT_EQ(Parse("\u00a00,5\u00a0;\u202f0,5 \n1;0\u00a0\n"), expected);
 }
 
-TEST_F(MatrixFileTest, BlankLinesCountOnlyBeforeARow) {
-    EXPECT_EQ(Parse("1;0\n1;0\n\n  \n"), MatrixTexts({{"1", "0"}, {"1", "0"}}));
-    EXPECT_EQ(Refusal("1;0;0\n\n1;0;0\n"),
-              "Файл «m.csv», строка 2: в строке 1 число, а у квадратной матрицы из 3 строк "
-              "должно быть 3 числа");
+// A text editor's empty line between rows, or one of spaces and tabs, is no row of a file;
+// lines are still counted as the editor counts them, blank ones included.
+TEST_F(MatrixFileTest, BlankLinesAreNoRowsYetCountAsLines) {
+    const MatrixTexts identity = {{"1", "0"}, {"0", "1"}};
+    for (const char* text : {"1;0\n\n0;1\n", "\n\n1;0\n \t \r\n0;1\n\n  \n", "1\t0\n\n0\t1\n",
+                             "1 0\n\n\n0 1\n", "1,0\n\u00a0\n0,1\n"})
+        EXPECT_EQ(Parse(text), identity) << text;
+    // A spreadsheet's row of empty cells holds separators: a row of a half-filled exercise.
+    EXPECT_EQ(Parse("1\t0\t\n\t\t\n\t\t\n"),
+              MatrixTexts({{"1", "0", ""}, {"", "", ""}, {"", "", ""}}));
+    // A quoted empty cell is a row, as the program writes a matrix of one empty cell.
+    EXPECT_EQ(Refusal("\"\"\n\n1\n"),
+              "Файл «m.csv», строка 1: в строке 1 ячейка, а у квадратной матрицы из 2 строк "
+              "должно быть 2 ячейки");
+
+    const struct {
+        std::string text;
+        std::string message;
+    } refusals[] = {
+        {"1;0\n\n\n0\n", "Файл «m.csv», строка 4: в строке 1 ячейка, а у квадратной матрицы "
+                         "из 2 строк должно быть 2 ячейки"},
+        {"1;0;0\n\n1;0;0\n", "Файл «m.csv», строка 1: в строке 3 ячейки, а у квадратной "
+                             "матрицы из 2 строк должно быть 2 ячейки"},
+        {"1;0\n \n0;\"1\n", "Файл «m.csv», строка 3: в столбце 2 кавычка не закрыта"},
+        // A quoted line break and a blank line, both counted.
+        {"\"a\nb\";1\n\n1;2;3\n", "Файл «m.csv», строка 4: в строке 3 ячейки, а у квадратной "
+                                  "матрицы из 2 строк должно быть 2 ячейки"},
+    };
+    for (const auto& c : refusals)
+        EXPECT_EQ(Refusal(c.text), c.message) << c.text;
+}
+
+// The grid's copy of a column with an empty cell writes an empty line: in a block of one
+// column a blank line is that cell, in a wider block a text editor's line, skipped as a
+// file skips it. Either way it counts as a line.
+TEST_F(MatrixFileTest, ABlankLineInAPastedColumnIsAnEmptyCell) {
+    EXPECT_EQ(ParsePastedBlock("1\n\n2\n\n \n"), MatrixTexts({{"1"}, {""}, {"2"}}));
+    EXPECT_EQ(ParsePastedBlock("1\t2\n\n\t\n3\t4\n"), MatrixTexts({{"1", "2"}, {""}, {"3", "4"}}));
+    EXPECT_EQ(ParsePastedBlock("1 0\n\n0 1\n"), MatrixTexts({{"1", "0"}, {"0", "1"}}));
+    EXPECT_EQ(PasteRefusal("1;0\n\nx;1\n"),
+              "Вставленный текст, строка 3, столбец 1: «x» — не число; ничего не вставлено");
+}
+
+// "1;0;" on every row, as some spreadsheets export: the separator at the end ends no cell.
+// Where the matrix is square with it, as a half-filled exercise's empty last column, or not
+// every row has it, the cells are counted as they stand.
+TEST_F(MatrixFileTest, ASeparatorEndingEveryRowEndsNoCell) {
+    const MatrixTexts halves = {{Local("0,5"), Local("0,5")}, {"1", "0"}};
+    for (const char* text : {"0,5;0,5;\n1;0;\n", "0.5,0.5,\n1,0,\r\n", "0,5\t0,5\t\n1\t0\t\n",
+                             "0,5 ; 0,5 ;\n\n1;0;  \n"})
+        EXPECT_EQ(Parse(text), halves) << text;
+    EXPECT_EQ(Parse("1;\n"), MatrixTexts({{"1"}}));
+    EXPECT_EQ(Parse("1;\n0;\n"), MatrixTexts({{"1", ""}, {"0", ""}}));
+
+    const struct {
+        std::string text;
+        std::string message;
+    } refusals[] = {
+        {"1;0;\n0;1\n", "Файл «m.csv», строка 1: в строке 3 ячейки, а у квадратной матрицы из "
+                        "2 строк должно быть 2 ячейки"},
+        // A quoted empty cell is written, not left over.
+        {"1;0;\"\"\n0;1;\"\"\n", "Файл «m.csv», строка 1: в строке 3 ячейки, а у квадратной "
+                                 "матрицы из 2 строк должно быть 2 ячейки"},
+        {"1;0;;\n0;1;;\n", "Файл «m.csv», строка 1: в строке 4 ячейки, а у квадратной матрицы "
+                           "из 2 строк должно быть 2 ячейки"},
+    };
+    for (const auto& c : refusals)
+        EXPECT_EQ(Refusal(c.text), c.message) << c.text;
+}
+
+// Read by commas, "0 1,0" would put "0 1" in one cell: such a line was written with spaces
+// between its cells and a comma in its numbers, and is read by spaces, on either desktop.
+TEST_F(MatrixFileTest, NumbersSeparatedBySpacesAreNeverOneCell) {
+    const MatrixTexts spaced = {{"0", Local("1,0")}, {Local("0,1"), "0"}};
+    EXPECT_EQ(Parse("0 1,0\n0,1 0\n"), spaced);
+    EXPECT_EQ(ParsePastedBlock("0 1,0\n0,1 0\n"), spaced);
+    EXPECT_EQ(ParsePastedBlock("0 1,0\n0,1\n"), MatrixTexts({{"0", Local("1,0")}, {Local("0,1")}}));
+    // Where the reading by spaces is refused too, its refusal is given: by commas the file
+    // would have been square.
+    EXPECT_EQ(Refusal("0 1,0\n0,1\n"),
+              "Файл «m.csv», строка 2: в строке 1 ячейка, а у квадратной матрицы из 2 строк "
+              "должно быть 2 ячейки");
+    EXPECT_EQ(PasteRefusal("0 1,0\n0,1 x\n"),
+              "Вставленный текст, строка 2, столбец 2: «x» — не число; ничего не вставлено");
+    // Words, and quoted texts, are cells as they stand.
+    EXPECT_EQ(Parse("a b,1\n1,0\n"), MatrixTexts({{"a b", "1"}, {"1", "0"}}));
+    EXPECT_EQ(Parse("\"0 1\",0\n1,0\n"), MatrixTexts({{"0 1", "0"}, {"1", "0"}}));
 }
 
 TEST_F(MatrixFileTest, ABadFileIsRefusedNamingTheLine) {
@@ -162,8 +261,8 @@ TEST_F(MatrixFileTest, ABadFileIsRefusedNamingTheLine) {
         tooMany += "1\n";
     const Case cases[] = {
         {"0,5;0,5\n1\n",
-         "Файл «m.csv», строка 2: в строке 1 число, а у квадратной матрицы из 2 строк должно "
-         "быть 2 числа"},
+         "Файл «m.csv», строка 2: в строке 1 ячейка, а у квадратной матрицы из 2 строк должно "
+         "быть 2 ячейки"},
         {tooMany, "Файл «m.csv»: в нём 201 строка, а в матрице может быть не больше 200 строк"},
         {"0,5;0,5\n1;\xff\n", "Файл «m.csv», строка 2: текст не в кодировке UTF-8"},
         {"\"a\nb\";\xff\n1;0\n", "Файл «m.csv», строка 2: текст не в кодировке UTF-8"},
@@ -184,30 +283,36 @@ TEST_F(MatrixFileTest, ALineOfNothingButSeparatorsIsRefusedWithoutAStringPerCell
     // Four million empty cells would take 128 MB as strings; the reader keeps 201 of them.
     const std::string separators(MaxMatrixFileBytes - 1, ';');
     EXPECT_EQ(Refusal(separators + "\n"),
-              "Файл «m.csv», строка 1: в строке 4194304 числа, а у квадратной матрицы из 1 "
-              "строки должно быть 1 число");
+              "Файл «m.csv», строка 1: в строке 4194304 ячейки, а у квадратной матрицы из 1 "
+              "строки должна быть 1 ячейка");
 }
 
 // Every count of a refusal with its noun in the form the count asks for.
 TEST_F(MatrixFileTest, TheCountsOfARefusalAreDeclined) {
     // A square matrix of `rows` rows but for its first row, which has `length` cells.
-    const auto ragged = [](int rows, int length) {
-        std::string text = std::string(static_cast<size_t>(length - 1), ';') + "\n";
-        for (int row = 1; row < rows; ++row)
-            text += std::string(static_cast<size_t>(rows - 1), ';') + "\n";
+    const auto row = [](int length) {
+        std::string text = "0";
+        for (int cell = 1; cell < length; ++cell)
+            text += ";0";
+        return text + "\n";
+    };
+    const auto ragged = [&](int rows, int length) {
+        std::string text = row(length);
+        for (int other = 1; other < rows; ++other)
+            text += row(rows);
         return text;
     };
     const struct {
         int rows, length;
         std::string counts;
     } raggedCases[] = {
-        {2, 1, "в строке 1 число, а у квадратной матрицы из 2 строк должно быть 2 числа"},
-        {1, 3, "в строке 3 числа, а у квадратной матрицы из 1 строки должно быть 1 число"},
-        {4, 5, "в строке 5 чисел, а у квадратной матрицы из 4 строк должно быть 4 числа"},
-        {5, 11, "в строке 11 чисел, а у квадратной матрицы из 5 строк должно быть 5 чисел"},
-        {12, 14, "в строке 14 чисел, а у квадратной матрицы из 12 строк должно быть 12 чисел"},
-        {21, 22, "в строке 22 числа, а у квадратной матрицы из 21 строки должно быть 21 число"},
-        {22, 21, "в строке 21 число, а у квадратной матрицы из 22 строк должно быть 22 числа"},
+        {2, 1, "в строке 1 ячейка, а у квадратной матрицы из 2 строк должно быть 2 ячейки"},
+        {1, 3, "в строке 3 ячейки, а у квадратной матрицы из 1 строки должна быть 1 ячейка"},
+        {4, 5, "в строке 5 ячеек, а у квадратной матрицы из 4 строк должно быть 4 ячейки"},
+        {5, 11, "в строке 11 ячеек, а у квадратной матрицы из 5 строк должно быть 5 ячеек"},
+        {12, 14, "в строке 14 ячеек, а у квадратной матрицы из 12 строк должно быть 12 ячеек"},
+        {21, 22, "в строке 22 ячейки, а у квадратной матрицы из 21 строки должна быть 21 ячейка"},
+        {22, 21, "в строке 21 ячейка, а у квадратной матрицы из 22 строк должно быть 22 ячейки"},
     };
     for (const auto& c : raggedCases)
         EXPECT_EQ(Refusal(ragged(c.rows, c.length)), "Файл «m.csv», строка 1: " + c.counts);

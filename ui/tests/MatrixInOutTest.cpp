@@ -264,6 +264,44 @@ private slots:
         QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
     }
 
+    // What a spreadsheet, a CSV file or a text editor wrote goes in alike by Ctrl+V and by
+    // Ctrl+O: pasted at the top left of the starting grid, then opened as a file.
+    void aTextPastesAsItOpensAsAFile_data() {
+        QTest::addColumn<QString>("text");
+        const auto local = [](const char* text) {
+            return QString::fromStdString(WindowFixture::Local(text));
+        };
+        QTest::newRow("quoted cells, as a CSV file writes them")
+            << local("\"0,5\";\"0,5\"\r\n\"1\";\"0\"\r\n");
+        QTest::newRow("quoted because a comma separates")
+            << local("\"0,5\"") + "," + local("\"0,5\"") + ",\n1,\"0\",\n";
+        QTest::newRow("a spreadsheet's copy") << "0,5\t0,5\t\n1\t0\t\n";
+        QTest::newRow("lined up by spaces") << "0,5   0,5\n  1     0\n";
+        QTest::newRow("a blank line between rows that end in a separator") << "0,5;0,5;\n\n1;0;\n";
+    }
+
+    void aTextPastesAsItOpensAsAFile() {
+        QFETCH(QString, text);
+        const MatrixTexts expected = {{WindowFixture::Local("0,5"), WindowFixture::Local("0,5")},
+                                      {"1", "0"}};
+        WindowFixture window;
+        TStringGrid* grid = window.form->StringGrid1;
+        PasteAt(grid, 0, 0, text.toStdString());
+        QCOMPARE(window.LastError(), std::string());
+        QCOMPARE(MatrixSize, 4);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                QCOMPARE(grid->Cell(column, row), expected[row][column]);
+        QTemporaryDir folder;
+        const std::string path = folder.filePath("matrix.csv").toStdString();
+        WriteFile(path, text.toStdString());
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        QTest::keyClick(window.form.get(), Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(window.LastError(), std::string());
+        QCOMPARE(MatrixSize, 2);
+        QVERIFY(GridTexts(grid) == expected);
+    }
+
     void aFileWithTheOtherSeparatorOpensWithTheOneInUse() {
         QTemporaryDir folder;
         const std::string path = folder.filePath("english.csv").toStdString();
@@ -284,8 +322,13 @@ private slots:
         QTest::addColumn<QByteArray>("contents");
         QTest::addColumn<QString>("message"); // after the file's name
         QTest::newRow("ragged rows") << QByteArray("0,5;0,5\n1\n")
-                                     << "», строка 2: в строке 1 число, а у квадратной "
-                                        "матрицы из 2 строк должно быть 2 числа.";
+                                     << "», строка 2: в строке 1 ячейка, а у квадратной "
+                                        "матрицы из 2 строк должно быть 2 ячейки.";
+        // The line is counted as an editor counts it, the blank ones between rows included.
+        QTest::newRow("a short row after blank lines")
+            << QByteArray("0,5;0,5\n\n \n1\n")
+            << "», строка 4: в строке 1 ячейка, а у квадратной матрицы из 2 строк должно быть "
+               "2 ячейки.";
         QTest::newRow("a quote left open")
             << QByteArray("0,5;0,5\n1;\"0\n") << "», строка 2: в столбце 2 кавычка не закрыта.";
         QByteArray tooMany;
