@@ -24,7 +24,8 @@
 //   Application->Title(). A refused cell, or a refused row's first cell, is made the grid's current
 //   cell and focused before the exception leaves (FocusingRefusedCell), so the box closes onto it.
 //   EAbort (a cancelled run) shows nothing. Tests swap the box for a recorder
-//   (SetErrorBoxPresenter).
+//   (SetErrorBoxPresenter), and the question on leaving (Application->AskYesNoCancel, from
+//   FormCloseQuery) for an answerer (SetQuestionBoxPresenter).
 #include "Unit1.h"
 
 #include "ChainRefusals.h"
@@ -507,6 +508,7 @@ void TForm1::ApplySize(int32_t size) {
         return;
     Edit1->SetText(std::to_string(size));
     Edit1Exit(this);
+    appliedSizeText_ = Edit1->Text();
 }
 
 void TForm1::PlaceTexts(const MatrixTexts& texts, int left, int top) {
@@ -527,27 +529,83 @@ void TForm1::PasteBlock(const std::string& text) {
     const MatrixTexts block = ParsePastedBlock(text);
     if (block.empty())
         return;
-    RememberForUndo();
-    PlaceTexts(block, StringGrid1->Col(), StringGrid1->Row());
+    const int left = StringGrid1->Col();
+    const int top = StringGrid1->Row();
+    size_t width = 0;
+    for (const std::vector<std::string>& row : block)
+        width = std::max(width, row.size());
+    RecordEdit(
+        {left, top, left + static_cast<int>(width) - 1, top + static_cast<int>(block.size()) - 1},
+        [&] { PlaceTexts(block, left, top); });
 }
 
-void TForm1::RememberForUndo() {
-    undo_ = GridState{Edit1->Text(), GridTexts(StringGrid1->RowCount())};
+void TForm1::DeleteCells() {
+    RecordEdit(StringGrid1->Selection(), [this] { StringGrid1->ClearSelected(); });
+}
+
+// The texts of the area are taken before and after: a step keeps only the cells it changed.
+void TForm1::RecordEdit(const TGridRect& area, const std::function<void()>& edit) {
+    StringGrid1->FinishEditing(); // the typing so far is a step of its own
+    EditStep step{appliedSizeText_, {}, {}};
+    for (int row = area.Top; row <= area.Bottom; ++row)
+        for (int column = area.Left; column <= area.Right; ++column)
+            step.cells.push_back({column, row, StringGrid1->Cell(column, row), {}});
+    edit();
+    step.sizeAfter = appliedSizeText_;
+    for (CellChange& cell : step.cells)
+        cell.after = StringGrid1->Cell(cell.column, cell.row);
+    history_.Record(std::move(step));
+}
+
+void TForm1::CellEdited(int column, int row, const std::string& before) {
+    history_.Record({appliedSizeText_,
+                     appliedSizeText_,
+                     {{column, row, before, StringGrid1->Cell(column, row)}}});
+}
+
+void TForm1::SizeFieldExit(TObject* Sender) {
+    const int32_t sizeBefore = MatrixSize;
+    const std::string textBefore = appliedSizeText_;
+    Edit1Exit(Sender);
+    appliedSizeText_ = Edit1->Text();
+    if (textBefore.empty()) {
+        // The window's start-up: what it starts with counts as saved.
+        savedTexts_ = GridTexts(StringGrid1->RowCount());
+        return;
+    }
+    // A size below 1 shows one cell whatever it is, yet the run reads it: a step too.
+    if (MatrixSize != sizeBefore)
+        history_.Record({textBefore, appliedSizeText_, {}});
 }
 
 void TForm1::UndoClick(TObject*) {
-    if (!undo_)
-        return;
-    // Taken first: putting the old size back may refuse, and must not leave the step half
-    // undone the next time.
-    const GridState state = std::move(*undo_);
-    undo_.reset();
-    Edit1->SetText(state.sizeText);
+    if (const EditStep* step = history_.Undo())
+        ApplyStep(*step, true);
+}
+
+void TForm1::RedoClick(TObject*) {
+    if (const EditStep* step = history_.Redo())
+        ApplyStep(*step, false);
+}
+
+// The size first: a step that grew the grid is undone to the smaller size, and its cells
+// beyond it are hidden with their old texts. The cells it changed become the selection, so
+// that the user, and a screen reader, finds what changed.
+void TForm1::ApplyStep(const EditStep& step, bool undo) {
+    Edit1->SetText(undo ? step.sizeBefore : step.sizeAfter);
     Edit1Exit(this);
-    for (size_t row = 0; row < state.texts.size(); ++row)
-        for (size_t column = 0; column < state.texts[row].size(); ++column)
-            StringGrid1->SetCell(static_cast<int>(column), static_cast<int>(row),
-                                 state.texts[row][column]);
+    appliedSizeText_ = Edit1->Text();
+    if (step.cells.empty())
+        return;
+    TGridRect changed{INT32_MAX, INT32_MAX, -1, -1};
+    for (const CellChange& cell : step.cells) {
+        StringGrid1->SetCell(cell.column, cell.row, undo ? cell.before : cell.after);
+        changed.Left = std::min(changed.Left, cell.column);
+        changed.Top = std::min(changed.Top, cell.row);
+        changed.Right = std::max(changed.Right, cell.column);
+        changed.Bottom = std::max(changed.Bottom, cell.row);
+    }
+    StringGrid1->SetSelection(changed);
 }
 
 void TForm1::OpenMatrixClick(TObject*) {
@@ -556,9 +614,12 @@ void TForm1::OpenMatrixClick(TObject*) {
     if (!path)
         return;
     const MatrixTexts texts = ReadMatrixFile(*path, MaxMatrixSize);
-    RememberForUndo();
-    ApplySize(static_cast<int32_t>(texts.size())); // the file's size, smaller or larger
-    PlaceTexts(texts, 0, 0);
+    const auto size = static_cast<int32_t>(texts.size());
+    RecordEdit({0, 0, size - 1, size - 1}, [&] {
+        ApplySize(size); // the file's size, smaller or larger
+        PlaceTexts(texts, 0, 0);
+    });
+    savedTexts_ = GridTexts(StringGrid1->RowCount());
 }
 
 MatrixTexts TForm1::GridTexts(int32_t size) const {
@@ -570,14 +631,47 @@ MatrixTexts TForm1::GridTexts(int32_t size) const {
 }
 
 void TForm1::SaveMatrixClick(TObject*) {
+    SaveMatrix();
+}
+
+bool TForm1::SaveMatrix() {
     // What the grid shows, empty cells and all: a teacher saves a half-filled exercise.
     const MatrixTexts texts = GridTexts(StringGrid1->RowCount());
     const std::optional<std::string> path = ChooseFile(
         this, TFileDialogKind::Save, "Сохранить матрицу", MatrixFileFilter, "матрица.csv");
-    if (path)
-        WriteMatrixFile(*path, texts);
+    if (!path)
+        return false;
+    WriteMatrixFile(*path, texts);
+    savedTexts_ = texts;
+    return true;
 }
 
 void TForm1::Button2Click(TObject*) {
     Close();
+}
+
+// Changed means that a save would write other texts than the file holds: a value typed and
+// typed back, or edits undone back to the file, are no change.
+void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
+    StringGrid1->FinishEditing();
+    if (appliedSizeText_.empty() || GridTexts(StringGrid1->RowCount()) == savedTexts_)
+        return; // not started yet, or nothing to lose
+    switch (Application->AskYesNoCancel("Сохранить изменения матрицы?", {"Да", "Нет", "Отмена"})) {
+    case TAnswer::Yes:
+        CanClose = SaveMatrix(); // a failed save raises, and the window stays too
+        break;
+    case TAnswer::No:
+        break;
+    case TAnswer::Cancel:
+        CanClose = false;
+        break;
+    }
+}
+
+// The form's controls outlive its members: a cell's editor closing as the window goes must
+// not record a step into a history already gone.
+TForm1::~TForm1() {
+    StringGrid1->OnCellEdited = nullptr;
+    Edit1->OnExit = nullptr;
+    Edit2->OnExit = nullptr;
 }

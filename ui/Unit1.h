@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chain.h"
+#include "EditHistory.h"
 #include "ExactLaw.h"
 #include "Exceptions.h"
 #include "MatrixFile.h"
@@ -25,6 +26,7 @@
 class TForm1 : public TForm {
 public:
     TForm1();
+    ~TForm1() override;
 
     TStringGrid* StringGrid1;
     TLabel* Label1;
@@ -79,9 +81,20 @@ public:
     void OpenMatrixClick(TObject* Sender);
     void SaveMatrixClick(TObject* Sender);
     void PasteBlock(const std::string& text);
-    // Ctrl+Z: the grid and the size as they were before the last paste, Delete or opened
-    // matrix; one step.
+    // Every edit of the matrix is a step: a cell typed (from its editor's opening to its
+    // closing), a paste, Delete, an opened file, a new size applied from Edit1. Ctrl+Z
+    // undoes the last step, Ctrl+Y or Ctrl+Shift+Z redoes it, many steps deep; each puts the
+    // size, Edit1 and the cells back and makes the cells it changed the selection. A new
+    // step drops those undone.
     void UndoClick(TObject* Sender);
+    void RedoClick(TObject* Sender);
+    // Edit1Exit recorded as a step where it changes MatrixSize; not the first, which sets
+    // the window's size at start-up.
+    void SizeFieldExit(TObject* Sender);
+    // Asks «Сохранить изменения матрицы?» when the grid differs from the file last opened or
+    // saved, or from the start where there is none: Да saves and closes unless the save is
+    // cancelled or fails, Нет closes, Отмена stays.
+    void FormCloseQuery(TObject* Sender, bool& CanClose);
     void ShowExactCheckClick(TObject* Sender);
     // The analysis panel and the chart pages take the room a larger window gives, right of
     // them and below; the first design's controls keep their place and size.
@@ -133,13 +146,19 @@ private:
     void FitFieldsToText();
     QRect countDesigned_, resultDesigned_, unitDesigned_;
     int pagesDesignedLeft_ = 0, noteDesignedLeft_ = 0;
-    // What UndoClick puts back: the size field's text and the grid's texts.
-    struct GridState {
-        std::string sizeText;
-        MatrixTexts texts;
-    };
-    void RememberForUndo();
-    std::optional<GridState> undo_;
+    // Runs an edit of the cells within `area`, and of the size perhaps, and records what it
+    // changed as one step; an edit refused with an error records nothing.
+    void RecordEdit(const TGridRect& area, const std::function<void()>& edit);
+    void DeleteCells();
+    void CellEdited(int column, int row, const std::string& before);
+    void ApplyStep(const EditStep& step, bool undo);
+    // Asks for a file and saves the grid's texts; false when the dialog was cancelled.
+    bool SaveMatrix();
+    EditHistory history_;
+    // Edit1's text as the size was last applied; empty until the window's first activation.
+    std::string appliedSizeText_;
+    // The grid's texts as the file last opened or saved holds them, or as the window started.
+    MatrixTexts savedTexts_;
     // Places a control of the panel at its designed bounds, widened by the width the window
     // gained, and made taller by the height it gained where `tall`.
     using Stretch = std::function<void(int wider, int taller)>;

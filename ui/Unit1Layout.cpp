@@ -149,10 +149,11 @@ TForm1::TForm1() {
     DescribeForScreenReaders();
 
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
-    OnActivate = [this](TObject* sender) { Edit1Exit(sender); };
+    OnActivate = [this](TObject* sender) { SizeFieldExit(sender); };
+    OnCloseQuery = [this](TObject* sender, bool& canClose) { FormCloseQuery(sender, canClose); };
     OnResize = [this](TObject* sender) { FormResize(sender); };
-    Edit1->OnExit = [this](TObject* sender) { Edit1Exit(sender); };
-    Edit2->OnExit = [this](TObject* sender) { Edit1Exit(sender); };
+    Edit1->OnExit = [this](TObject* sender) { SizeFieldExit(sender); };
+    Edit2->OnExit = [this](TObject* sender) { SizeFieldExit(sender); };
     QObject::connect(Edit2, &QLineEdit::textChanged, this, [this] { FitFieldsToText(); });
     QObject::connect(Edit5, &QLineEdit::textChanged, this, [this] { FitFieldsToText(); });
     Button1->OnClick = [this](TObject* sender) { Button1Click(sender); };
@@ -172,7 +173,12 @@ TForm1::TForm1() {
     StringGrid1->AddCommand("Сохранить матрицу…", "Ctrl+S",
                             [this](TObject* sender) { SaveMatrixClick(sender); });
     StringGrid1->AddCommand("Отменить", "Ctrl+Z", [this](TObject* sender) { UndoClick(sender); });
-    StringGrid1->OnClearing = [this] { RememberForUndo(); };
+    StringGrid1->AddCommand("Вернуть", std::vector<std::string>{"Ctrl+Y", "Ctrl+Shift+Z"},
+                            [this](TObject* sender) { RedoClick(sender); });
+    StringGrid1->OnDelete = [this] { DeleteCells(); };
+    StringGrid1->OnCellEdited = [this](int column, int row, const std::string& before) {
+        CellEdited(column, row, before);
+    };
 }
 
 template <typename Control> void TForm1::StretchWithWindow(Control* control, bool tall) {

@@ -14,6 +14,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTranslator>
 
 #include <new>
@@ -73,10 +74,31 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
     box.exec();
 }
 
+TAnswer ShowQuestionBox(const std::string& caption, const std::string& text,
+                        const TAnswerCaptions& buttons) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
+                    QString::fromStdString(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes = box.addButton(QString::fromStdString(buttons.yes), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QString::fromStdString(buttons.no), QMessageBox::NoRole);
+    QPushButton* cancel =
+        box.addButton(QString::fromStdString(buttons.cancel), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return TAnswer::Yes;
+    if (box.clickedButton() == no)
+        return TAnswer::No;
+    return TAnswer::Cancel;
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
-    : qtApplication_(std::make_unique<QApplication>(argc, argv)), presenter_(ShowErrorBox) {
+    : qtApplication_(std::make_unique<QApplication>(argc, argv)), presenter_(ShowErrorBox),
+      questionPresenter_(ShowQuestionBox) {
     Application = this;
     // Qt's own texts (its file dialog and questions, the fields' context menus, the tab
     // bar's buttons) in the desktop's language, where Qt's translations have it.
@@ -143,4 +165,12 @@ void TApplication::ShowException(const std::exception& error) {
 
 void TApplication::SetErrorBoxPresenter(ErrorBoxPresenter presenter) {
     presenter_ = presenter ? std::move(presenter) : ShowErrorBox;
+}
+
+TAnswer TApplication::AskYesNoCancel(const std::string& text, const TAnswerCaptions& buttons) {
+    return questionPresenter_(Title(), text, buttons);
+}
+
+void TApplication::SetQuestionBoxPresenter(QuestionBoxPresenter presenter) {
+    questionPresenter_ = presenter ? std::move(presenter) : ShowQuestionBox;
 }

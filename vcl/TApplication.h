@@ -9,6 +9,12 @@
 
 class TForm;
 
+// The answers of a question box, and the captions of its buttons.
+enum class TAnswer { Yes, No, Cancel };
+struct TAnswerCaptions {
+    std::string yes, no, cancel;
+};
+
 // The application object: owns Qt's application, creates the main form, runs the message
 // loop, and is the top-level handler that every event handler's error ends up in.
 class TApplication {
@@ -47,6 +53,14 @@ public:
         std::function<void(const std::string& caption, const std::string& text)>;
     void SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 
+    // Asks a question in a box titled Title(): the text as plain text, the question icon and
+    // three buttons, the first the default; Escape or the box's close button answers Cancel.
+    TAnswer AskYesNoCancel(const std::string& text, const TAnswerCaptions& buttons);
+    // Tests put an answerer here, as they do for the error box.
+    using QuestionBoxPresenter = std::function<TAnswer(
+        const std::string& caption, const std::string& text, const TAnswerCaptions& buttons)>;
+    void SetQuestionBoxPresenter(QuestionBoxPresenter presenter);
+
 private:
     void Adopt(TForm* form);
 
@@ -54,6 +68,7 @@ private:
     std::unique_ptr<QObject> localeWatcher_;
     TForm* mainForm_ = nullptr;
     ErrorBoxPresenter presenter_;
+    QuestionBoxPresenter questionPresenter_;
 };
 
 // The one application object of the process, set by its constructor.

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "TApplication.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -88,6 +89,19 @@ void TForm::Show() {
 
 void TForm::Close() {
     close();
+}
+
+void TForm::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    if (OnCloseQuery) {
+        bool asked = true;
+        canClose = false; // unless the handler comes back
+        Application->Guard([this, &asked, &canClose] {
+            OnCloseQuery(this, asked);
+            canClose = asked;
+        });
+    }
+    event->setAccepted(canClose);
 }
 
 TForm::~TForm() {

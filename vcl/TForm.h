@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 enum class TPosition { poDesigned, poDesktopCenter };
@@ -30,6 +31,9 @@ public:
 
     TNotifyEvent OnCreate;
     TNotifyEvent OnActivate;
+    // Runs when the window is asked to close, by Close() or the close box: setting CanClose
+    // to false keeps it open, and so does an error the handler raises.
+    std::function<void(TObject* Sender, bool& CanClose)> OnCloseQuery;
     // Runs whenever the client area changes size, the first showing included.
     TNotifyEvent OnResize;
     // The client area's size as SetClientSize last set it.
@@ -49,6 +53,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -9,7 +9,8 @@
 
 namespace {
 
-// Notes that the watched window was asked to close, and lets it close.
+// Notes that the watched window was asked to close, and lets it close; the window may still
+// refuse, asking the user first.
 class CloseWatcher : public QObject {
 public:
     explicit CloseWatcher(bool* closed) : closed_(closed) {}
@@ -51,7 +52,13 @@ bool TProgressWatch::Report(double shareDone) {
     }
     dialog_->setValue(static_cast<int>(shareDone * Steps));
     QCoreApplication::processEvents();
-    return !dialog_->wasCanceled() && !ownerClosed_;
+    return !dialog_->wasCanceled() && !OwnerClosed();
+}
+
+// Asked to close and gone: a window that asked the user and was told to stay is not closed,
+// and the work goes on.
+bool TProgressWatch::OwnerClosed() const {
+    return ownerClosed_ && (owner_ == nullptr || !owner_->isVisible());
 }
 
 // The dialog blocks no window: a modal one would make Qt drop the window manager's request
@@ -95,7 +102,7 @@ void TProgressWatch::ReleaseInput() {
         if (control != nullptr)
             control->setEnabled(true);
     heldControls_.clear();
-    if (owner_ == nullptr || ownerClosed_)
+    if (owner_ == nullptr || OwnerClosed())
         return;
     owner_->activateWindow();
     if (focusBefore_ != nullptr)

@@ -15,8 +15,8 @@ class QWidget;
 // several times that on busy cores (see RunProgress). Work expected to take longer than a third of
 // a second gets a dialog with the share done and a Cancel button: the window keeps repainting, its
 // controls take no input until the work ends, and closing the window cancels the work and lets the
-// window close. Shorter work shows nothing and handles no events, so it behaves exactly as if
-// nothing watched it.
+// window close; a close the window refuses (its user, asked, chose to stay) leaves the work going.
+// Shorter work shows nothing and handles no events, so it behaves exactly as if nothing watched it.
 class TProgressWatch {
 public:
     TProgressWatch(QWidget* owner, const std::string& caption, const std::string& label,
@@ -32,6 +32,7 @@ private:
     static constexpr int Steps = 1000;
 
     void ShowDialog();
+    bool OwnerClosed() const;
     void HoldInput();
     void ReleaseInput();
 

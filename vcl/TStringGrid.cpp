@@ -110,6 +110,7 @@ public:
                           const QModelIndex& index) const override {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
+        grid_->EditorOpened(editor, index.column(), index.row());
         const QPersistentModelIndex cell(index);
         connect(editor, &QLineEdit::textEdited, editor, [cell](const QString& text) {
             if (cell.isValid())
@@ -127,8 +128,19 @@ public:
             line->setText(text);
     }
 
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        grid_->EditorClosed(editor);
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
+        // Declined, so that the window's shortcut runs the grid's command.
+        if (event->type() == QEvent::ShortcutOverride &&
+            grid_->IsCommandShortcut(*static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
         if (event->type() == QEvent::KeyPress &&
             static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste) &&
             HoldsABlock(QGuiApplication::clipboard()->text())) {
@@ -238,28 +250,15 @@ int TStringGrid::Row() const {
 }
 
 void TStringGrid::FocusCell(int column, int row) {
-    const QModelIndex cell = cells_->index(row, column);
-    if (!cell.isValid())
+    if (column < 0 || column >= ColCount() || row < 0 || row >= RowCount())
         return;
-    setCurrentIndex(cell); // selects the cell alone
-    scrollTo(cell);
+    SetSelection({column, row, column, row});
     setFocus(Qt::OtherFocusReason);
 }
 
 // The selection is one block (goRangeSelect), or the current cell.
 std::string TStringGrid::SelectedText() const {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    int left = Col(), right = Col(), top = Row(), bottom = Row();
-    if (!selected.isEmpty()) {
-        left = top = INT32_MAX;
-        right = bottom = -1;
-        for (const QModelIndex& index : selected) {
-            left = std::min(left, index.column());
-            right = std::max(right, index.column());
-            top = std::min(top, index.row());
-            bottom = std::max(bottom, index.row());
-        }
-    }
+    const auto [left, top, right, bottom] = Selection();
     QString text;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column)
@@ -267,6 +266,66 @@ std::string TStringGrid::SelectedText() const {
         text += '\n';
     }
     return text.toStdString();
+}
+
+TGridRect TStringGrid::Selection() const {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    TGridRect block{Col(), Row(), Col(), Row()};
+    if (!selected.isEmpty()) {
+        block = {INT32_MAX, INT32_MAX, -1, -1};
+        for (const QModelIndex& index : selected) {
+            block.Left = std::min(block.Left, index.column());
+            block.Right = std::max(block.Right, index.column());
+            block.Top = std::min(block.Top, index.row());
+            block.Bottom = std::max(block.Bottom, index.row());
+        }
+    }
+    return block;
+}
+
+void TStringGrid::SetSelection(const TGridRect& block) {
+    const int right = std::min(block.Right, ColCount() - 1);
+    const int bottom = std::min(block.Bottom, RowCount() - 1);
+    if (block.Left > right || block.Top > bottom)
+        return;
+    const QModelIndex first = cells_->index(block.Top, block.Left);
+    selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(first, cells_->index(bottom, right)),
+                             QItemSelectionModel::ClearAndSelect);
+    scrollTo(first);
+}
+
+void TStringGrid::EditorOpened(QWidget* editor, int column, int row) {
+    editor_ = editor;
+    editedColumn_ = column;
+    editedRow_ = row;
+    textBeforeEditing_ = Cell(column, row);
+}
+
+// The cell is told by the place noted at the opening: an editor closed by a change of size
+// has lost its index.
+void TStringGrid::EditorClosed(QWidget* editor) {
+    if (editor != editor_)
+        return;
+    editor_ = nullptr;
+    if (OnCellEdited && Cell(editedColumn_, editedRow_) != textBeforeEditing_)
+        OnCellEdited(editedColumn_, editedRow_, textBeforeEditing_);
+}
+
+void TStringGrid::FinishEditing() {
+    if (QWidget* editor = editor_) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool TStringGrid::IsCommandShortcut(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    for (const QAction* action : actions())
+        for (const QKeySequence& shortcut : action->shortcuts())
+            if (shortcut.matches(pressed) == QKeySequence::ExactMatch)
+                return true;
+    return false;
 }
 
 void TStringGrid::ClearSelected() {
@@ -286,9 +345,10 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
     } else if (event->matches(QKeySequence::Paste)) {
         Paste();
     } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        if (OnClearing)
-            OnClearing();
-        ClearSelected();
+        if (OnDelete)
+            Application->Guard([this] { OnDelete(); });
+        else
+            ClearSelected();
     } else {
         QTableView::keyPressEvent(event);
     }
@@ -296,12 +356,23 @@ void TStringGrid::keyPressEvent(QKeyEvent* event) {
 
 void TStringGrid::AddCommand(const std::string& caption, const std::string& shortcut,
                              TNotifyEvent handler) {
+    AddCommand(caption, std::vector<std::string>{shortcut}, std::move(handler));
+}
+
+void TStringGrid::AddCommand(const std::string& caption, const std::vector<std::string>& shortcuts,
+                             TNotifyEvent handler) {
     auto* action = new QAction(QString::fromStdString(caption), this);
-    action->setShortcut(QKeySequence(QString::fromStdString(shortcut)));
+    QList<QKeySequence> keys;
+    for (const std::string& shortcut : shortcuts)
+        keys.append(QKeySequence(QString::fromStdString(shortcut)));
+    action->setShortcuts(keys);
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, [this, handler] {
-        if (handler)
-            Application->Guard([this, &handler] { handler(this); });
+        Application->Guard([this, &handler] {
+            FinishEditing();
+            if (handler)
+                handler(this);
+        });
     });
     addAction(action);
     setContextMenuPolicy(Qt::ActionsContextMenu);

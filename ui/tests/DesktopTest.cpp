@@ -534,7 +534,8 @@ private slots:
         QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
         form->ChartPages->setCurrentWidget(form->ChainGraph);
         QCOMPARE(menuOpenedBy(form->ChainGraph, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
-        QCOMPARE(menuOpenedBy(form->StringGrid1, Qt::Key_F10, Qt::ShiftModifier).size(), 3);
+        // Open, save, undo and redo.
+        QCOMPARE(menuOpenedBy(form->StringGrid1, Qt::Key_F10, Qt::ShiftModifier).size(), 4);
     }
 };
 

@@ -1,6 +1,7 @@
 // Matrices in and out of the grid: the clipboard as spreadsheets use it, and matrix files.
 #include "WindowFixture.h"
 
+#include "GridActions.h"
 #include "SavedPictures.h"
 #include "TFileDialog.h"
 
@@ -16,34 +17,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// The grid's texts, row by row, over its visible size.
-MatrixTexts GridTexts(TStringGrid* grid) {
-    MatrixTexts texts(grid->RowCount(), std::vector<std::string>(grid->ColCount()));
-    for (int row = 0; row < grid->RowCount(); ++row)
-        for (int column = 0; column < grid->ColCount(); ++column)
-            texts[row][column] = grid->Cell(column, row);
-    return texts;
-}
-
-void SelectBlock(TStringGrid* grid, int left, int top, int right, int bottom) {
-    grid->setFocus(Qt::MouseFocusReason);
-    grid->setCurrentIndex(grid->model()->index(top, left));
-    grid->selectionModel()->select(
-        QItemSelection(grid->model()->index(top, left), grid->model()->index(bottom, right)),
-        QItemSelectionModel::ClearAndSelect);
-}
-
-void PasteAt(TStringGrid* grid, int column, int row, const std::string& text) {
-    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-    grid->setFocus(Qt::MouseFocusReason);
-    grid->setCurrentIndex(grid->model()->index(row, column));
-    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // What must hold after an input the window refused: the size and every text as they were.
 struct Unchanged {
@@ -152,7 +125,7 @@ private slots:
         for (QAction* action : window.form->StringGrid1->actions())
             captions << action->text() + " " + action->shortcut().toString();
         QCOMPARE(captions, QStringList({"Открыть матрицу… Ctrl+O", "Сохранить матрицу… Ctrl+S",
-                                        "Отменить Ctrl+Z"}));
+                                        "Отменить Ctrl+Z", "Вернуть Ctrl+Y"}));
     }
 
     // A pasted block is read as a file's cells are; where a cell holds no number, nothing
@@ -202,7 +175,7 @@ private slots:
     }
 
     // Ctrl+Z puts back the grid and the size as they were before the last paste, Delete or
-    // opened file; a second Ctrl+Z has nothing more to undo.
+    // opened file; once each is undone, another Ctrl+Z has nothing more to undo.
     void ctrlZUndoesThePasteTheDeleteOrTheFile() {
         QTemporaryDir folder;
         const std::string path = folder.filePath("два.csv").toStdString();

@@ -32,6 +32,13 @@ struct ShownError {
     std::string text;
 };
 
+// A question the window asked.
+struct AskedQuestion {
+    std::string caption;
+    std::string text;
+    TAnswerCaptions buttons;
+};
+
 // The program's own error box as a person sees it.
 struct RealErrorBox {
     bool shown = false;
@@ -69,8 +76,8 @@ inline RealErrorBox ReadRealErrorBox(const std::function<void()>& action) {
 }
 
 // Opens a fresh main window as the program does at start, with the program's state as it is
-// at start, and records error boxes instead of showing them, so no test waits on a modal
-// dialog.
+// at start, and records error boxes and questions instead of showing them, so no test waits
+// on a modal dialog.
 class WindowFixture {
 public:
     WindowFixture() {
@@ -84,6 +91,12 @@ public:
             [this](const std::string& caption, const std::string& text) {
                 errors.push_back({caption, text});
             });
+        Application->SetQuestionBoxPresenter([this](const std::string& caption,
+                                                    const std::string& text,
+                                                    const TAnswerCaptions& buttons) {
+            questions.push_back({caption, text, buttons});
+            return answer;
+        });
         form = std::make_unique<TForm1>();
         Form1 = form.get();
         form->DoCreate();
@@ -93,6 +106,7 @@ public:
     ~WindowFixture() {
         Form1 = nullptr;
         Application->SetErrorBoxPresenter(nullptr);
+        Application->SetQuestionBoxPresenter(nullptr);
     }
 
     // Types into a field as a person would, replacing its text, then leaves it with Tab.
@@ -136,6 +150,9 @@ public:
 
     std::unique_ptr<TForm1> form;
     std::vector<ShownError> errors;
+    // Questions are recorded and answered with `answer`, so no test waits on a modal box.
+    std::vector<AskedQuestion> questions;
+    TAnswer answer = TAnswer::No;
 };
 
 // A window test program's main: the program's application object, then the tests, in the
