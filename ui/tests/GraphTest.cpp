@@ -185,6 +185,55 @@ private slots:
         QCOMPARE(TextFamilies(text), QStringList{"sans-serif"});
     }
 
+    // At the window's first size every tab of the pages shows its whole text, and a chain of
+    // five states, as textbooks draw them, is drawn on the page rather than asking for room.
+    void atTheFirstSizeEveryTabShowsAndFiveStatesAreDrawn_data() {
+        QTest::addColumn<std::vector<std::vector<std::string>>>("rows");
+        QTest::addColumn<int>("endings");
+        QTest::newRow("tennis from deuce")
+            << std::vector<std::vector<std::string>>{{"0", "0,6", "0,4", "0", "0"},
+                                                     {"0,4", "0", "0", "0,6", "0"},
+                                                     {"0,6", "0", "0", "0", "0,4"},
+                                                     {"0", "0", "0", "1", "0"},
+                                                     {"0", "0", "0", "0", "1"}}
+            << 2;
+        QTest::newRow("drunkard's walk") << TypedCells(DrunkardsWalk()) << 2;
+        QTest::newRow("success runs")
+            << std::vector<std::vector<std::string>>{{"0,4", "0,6", "0", "0", "0"},
+                                                     {"0,4", "0", "0,6", "0", "0"},
+                                                     {"0,4", "0", "0", "0,6", "0"},
+                                                     {"0,4", "0", "0", "0", "0,6"},
+                                                     {"0", "0", "0", "0", "1"}}
+            << 1;
+    }
+
+    void atTheFirstSizeEveryTabShowsAndFiveStatesAreDrawn() {
+        QFETCH(std::vector<std::vector<std::string>>, rows);
+        QFETCH(int, endings);
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        auto* bar = form->ChartPages->findChild<QTabBar*>();
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->count(), 4);
+        for (int page = 0; page < bar->count(); ++page) {
+            const QRect tab = bar->tabRect(page);
+            QVERIFY2(bar->isTabVisible(page) && bar->rect().contains(tab) &&
+                         tab.right() < form->ChartPages->width(),
+                     qPrintable(bar->tabText(page)));
+            // Whole, not shortened with "…".
+            QVERIFY2(tab.width() > bar->fontMetrics().horizontalAdvance(bar->tabText(page)),
+                     qPrintable(bar->tabText(page)));
+        }
+
+        PasteMatrix(window, rows);
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        TGraph* graph = form->ChainGraph;
+        form->ChartPages->setCurrentWidget(graph);
+        QCOMPARE(Circles(graph), 5 + endings);
+        QVERIFY(Texts(graph).contains("начало"));
+    }
+
     // A chain whose arrows cannot all be labelled legibly, however large the page: the
     // window's page, the enlarged copy and a saved picture each say so rather than draw
     // labels over one another or off the edge.
