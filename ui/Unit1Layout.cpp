@@ -124,8 +124,11 @@ TForm1::TForm1() {
     graphCaptions.suggestedName = "граф";
     ChainGraph->SetCaptions(graphCaptions);
     ChainGraph->SetTitle("Граф цепи");
-    ChainGraph->SetCrampedMessage("Граф не помещается здесь: раскройте окно или откройте граф "
-                                  "в отдельном окне (двойной щелчок или Enter)");
+    ChainGraph->SetCrampedMessages(
+        "Граф не помещается здесь: раскройте окно или откройте граф в отдельном окне (двойной "
+        "щелчок или Enter)",
+        "Граф не помещается разборчиво на рисунке этого размера: подписи стрелок легли бы одна "
+        "на другую");
     ChartPages->AddPage("Граф", ChainGraph);
     StatesTable = new TListView(this);
     StatesTable->SetColumns({"Строка", "Посещений", "Шагов до конца"});

@@ -6,6 +6,9 @@
 #include <climits>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -143,6 +146,22 @@ bool Crosses(const QPolygonF& points, const QRectF& box) {
     return false;
 }
 
+// How close a line through `points` comes to a box: 0 where it enters it.
+double Nearest(const QPolygonF& points, const QRectF& box) {
+    if (Crosses(points, box))
+        return 0;
+    double nearest = HUGE_VAL;
+    for (const QPointF& corner :
+         {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()})
+        nearest = std::min(nearest, Nearest(points, corner));
+    for (const QPointF& point : points) {
+        const QPointF inside(std::clamp(point.x(), box.left(), box.right()),
+                             std::clamp(point.y(), box.top(), box.bottom()));
+        nearest = std::min(nearest, Length(point - inside));
+    }
+    return nearest;
+}
+
 // A loop on the state at `centre`, leaving and entering it around `outward`.
 Drawn Loop(QPointF centre, QPointF outward, double radius) {
     const double reach = radius + LoopReach * 1.5;
@@ -158,16 +177,16 @@ Drawn Loop(QPointF centre, QPointF outward, double radius) {
 }
 
 // How near a label may come to what it must keep clear of: how far from a line's middle;
-// how much nearer its own arrow must be than any other; and how far from its own line it may
-// stand, beyond which the eye does not join them.
+// how much nearer its own arrow must be than any other, measured from the label's edge; and
+// how far from its own line it may stand, beyond which the eye does not join them.
 struct Slack {
     double fromLines, ownNearerBy, fromOwnLine;
 };
 // Where a label is sought: clear of lines by the clearance, its own arrow clearly the nearest.
-constexpr Slack Sought{LineWidth / 2 + Clearance, 4, 12};
-// What a label must not do where it is read at all: touch a line, lie about as near another
-// arrow as its own, or stand off from its own.
-constexpr Slack Readable{LineWidth / 2, 2, 24};
+constexpr Slack Sought{LineWidth / 2 + Clearance, 2 * LabelMargin, 12};
+// What a label must not do where it is read at all: touch a line, stand about as near another
+// arrow as its own (at a crossing, say), or stand off from its own.
+constexpr Slack Readable{LineWidth / 2, LabelMargin, 24};
 
 // What a label must keep clear of, each arrow flattened once.
 struct Obstacles {
@@ -199,15 +218,17 @@ struct Obstacles {
             return collisions;
         const double reach = slack.fromOwnLine;
         collisions += !Crosses(along[own], label.adjusted(-reach, -reach, reach, reach));
-        return collisions + !NearestIsOwn(label.center(), own, slack.ownNearerBy);
+        return collisions + !NearestIsOwn(label, own, slack.ownNearerBy);
     }
 
-    // Whether the arrow nearest a label is its own, by at least `by`: else the eye would give
-    // it to another.
-    bool NearestIsOwn(QPointF centre, size_t own, double by) const {
-        const double ownDistance = Nearest(along[own], centre);
+    // Whether the arrow nearest a label is its own, by at least `by` from the label's edge
+    // and from its middle: else the eye would give it to another, as at a crossing.
+    bool NearestIsOwn(const QRectF& label, size_t own, double by) const {
+        const double ownFromEdge = Nearest(along[own], label);
+        const double ownFromMiddle = Nearest(along[own], label.center());
         for (size_t arrow = 0; arrow < along.size(); ++arrow)
-            if (arrow != own && Nearest(along[arrow], centre) < ownDistance + by)
+            if (arrow != own && (Nearest(along[arrow], label) < ownFromEdge + by ||
+                                 Nearest(along[arrow], label.center()) < ownFromMiddle + by))
                 return false;
         return true;
     }
@@ -218,14 +239,14 @@ std::vector<QRectF> LabelCandidates(const Drawn& drawn, QPointF stateCentre, QPo
                                     double radius, const QSizeF& size) {
     std::vector<QRectF> candidates;
     if (drawn.loop) {
-        for (const double turn : {0.0, -35.0, 35.0, -70.0, 70.0}) {
+        for (const double turn : {0.0, -35.0, 35.0, -70.0, 70.0, -105.0, 105.0}) {
             const QPointF direction = Turned(outward, turn);
             const double distance = radius + LoopReach + Clearance + Reach(size, direction);
             candidates.push_back(Centred(stateCentre + direction * distance, size));
         }
         return candidates;
     }
-    for (const double t : {0.5, 0.4, 0.6, 0.3, 0.7, 0.22, 0.78}) {
+    for (const double t : {0.5, 0.4, 0.6, 0.3, 0.7, 0.22, 0.78, 0.15, 0.85}) {
         const QPointF at = drawn.path.pointAtPercent(t);
         const QPointF along = drawn.path.pointAtPercent(std::min(1.0, t + 0.02)) -
                               drawn.path.pointAtPercent(std::max(0.0, t - 0.02));
@@ -267,89 +288,201 @@ bool Overlap(const QRectF& label, QPointF centre, double radius) {
 
 namespace {
 
-// The graph placed on an ellipse that leaves `room` around it, in parts of the room its
-// loops and their labels may take.
-GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSizeF& stateLabel,
-                          double room) {
-    GraphPlaces places;
-    places.radius = std::max(14.0, std::hypot(stateLabel.width(), stateLabel.height()) / 2 + 4);
-    const double radius = places.radius;
-    double widest = 0, tallest = 0;
+// Which place on the ellipse each state takes, counted clockwise from the left end: state 0
+// the first, the rest in the order whose straight lines between states cross fewest times,
+// then join nearest neighbours; among orders as good, the states' own. A crossing is where two
+// labels crowd and the eye loses an arrow, and the states' own order would cross the default
+// chain's and the gambler's ruin's arrows where another crosses none.
+std::vector<int> Slots(const GraphShape& shape) {
+    const int n = shape.states;
+    std::vector<std::pair<int, int>> joined;
     for (const GraphShape::Arrow& arrow : shape.arrows) {
-        widest = std::max(widest, arrow.label.width());
-        tallest = std::max(tallest, arrow.label.height());
+        const std::pair<int, int> pair(std::min(arrow.from, arrow.to),
+                                       std::max(arrow.from, arrow.to));
+        if (pair.first != pair.second &&
+            std::find(joined.begin(), joined.end(), pair) == joined.end())
+            joined.push_back(pair);
     }
-    // Room around the ellipse for loops and their labels.
-    const double marginX =
-        radius + 2 * Clearance + room * (LoopReach + std::min(widest, area.width() / 6));
-    const double marginY = radius + 2 * Clearance + room * (LoopReach + tallest);
-    const QPointF middle = area.center();
-    // No wider than 1.6 times its height: on a wide page, states far apart draw long arrows
-    // that cross more of the others.
-    const double ry = std::max(0.0, area.height() / 2 - marginY);
-    const double rx = std::clamp(area.width() / 2 - marginX, 0.0, std::max(ry * 1.6, 60.0));
-    const std::vector<double> angles = EvenlyAlongEllipse(shape.states, rx, ry);
-    for (const double angle : angles)
-        places.centres.push_back(
-            shape.states == 1 ? middle
-                              : middle + QPointF(rx * std::cos(angle), ry * std::sin(angle)));
-    const auto outward = [&](int state) {
-        const QPointF from = places.centres[state] - middle;
-        return Length(from) > 0 ? Unit(from) : QPointF(0, -1);
+    // Crossings first, then how far apart joined states stand around the ellipse.
+    const auto cost = [&](const std::vector<int>& slot) {
+        long crossings = 0, apart = 0;
+        for (size_t i = 0; i < joined.size(); ++i) {
+            const int a = std::min(slot[joined[i].first], slot[joined[i].second]);
+            const int b = std::max(slot[joined[i].first], slot[joined[i].second]);
+            apart += std::min(b - a, n - (b - a));
+            for (size_t j = i + 1; j < joined.size(); ++j) {
+                const int c = slot[joined[j].first], d = slot[joined[j].second];
+                if (c == a || c == b || d == a || d == b)
+                    continue;
+                crossings += ((a < c && c < b) != (a < d && d < b));
+            }
+        }
+        return crossings * n * n + apart;
     };
+    std::vector<int> best(n);
+    for (int state = 0; state < n; ++state)
+        best[state] = state;
+    long bestCost = cost(best);
+    if (n <= 7) { // every order, at most 720
+        std::vector<int> slot = best;
+        while (std::next_permutation(slot.begin() + 1, slot.end()))
+            if (const long c = cost(slot); c < bestCost) {
+                best = slot;
+                bestCost = c;
+            }
+        return best;
+    }
+    // Else the best swap of two states' places as long as one helps.
+    for (bool better = true; better;) {
+        better = false;
+        std::vector<int> bestSwap = best;
+        for (int a = 1; a < n; ++a)
+            for (int b = a + 1; b < n; ++b) {
+                std::vector<int> slot = best;
+                std::swap(slot[a], slot[b]);
+                if (const long c = cost(slot); c < bestCost) {
+                    bestSwap = slot;
+                    bestCost = c;
+                    better = true;
+                }
+            }
+        best = bestSwap;
+    }
+    return best;
+}
 
-    std::vector<Drawn> drawn;
+// The ellipse the states stand on.
+struct Ellipse {
+    QPointF middle;
+    double rx, ry;
+};
+
+// The graph placed on an ellipse as large as `area` holds with its arrows, loops and start
+// word, and with `room` (a part of 1) for the labels of loops and of the outermost arrows;
+// never wider than `widest` times its height.
+GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSizeF& stateLabel,
+                          double room, double widest) {
+    const double radius =
+        std::max(MinimumStateRadius, std::hypot(stateLabel.width(), stateLabel.height()) / 2 + 3);
+    QSizeF largestLabel;
+    for (const GraphShape::Arrow& arrow : shape.arrows)
+        largestLabel = largestLabel.expandedTo(arrow.label);
+    const std::vector<int> slotOf = Slots(shape);
+
     const auto hasArrow = [&](int from, int to) {
         return std::any_of(
             shape.arrows.begin(), shape.arrows.end(),
             [&](const GraphShape::Arrow& a) { return a.from == from && a.to == to; });
     };
-    const auto clearOfStates = [&](const Drawn& arrow, int from, int to) {
-        for (int state = 0; state < shape.states; ++state)
-            if (state != from && state != to &&
-                Nearest(Flattened(arrow.path), places.centres[state]) <
-                    radius + LineWidth + Clearance)
-                return false;
-        return true;
+    // Everything but the labels, on one ellipse.
+    std::vector<Drawn> drawn;
+    const auto placeOn = [&](const Ellipse& ellipse) {
+        GraphPlaces places;
+        places.radius = radius;
+        const std::vector<double> angles = EvenlyAlongEllipse(shape.states, ellipse.rx, ellipse.ry);
+        for (int state = 0; state < shape.states; ++state) {
+            const double angle = angles[slotOf[state]];
+            places.centres.push_back(shape.states == 1
+                                         ? ellipse.middle
+                                         : ellipse.middle + QPointF(ellipse.rx * std::cos(angle),
+                                                                    ellipse.ry * std::sin(angle)));
+        }
+        const auto outward = [&](int state) {
+            const QPointF from = places.centres[state] - ellipse.middle;
+            return Length(from) > 0 ? Unit(from) : QPointF(0, -1);
+        };
+        const auto clearOfStates = [&](const Drawn& arrow, int from, int to) {
+            const QPolygonF points = Flattened(arrow.path);
+            for (int state = 0; state < shape.states; ++state)
+                if (state != from && state != to &&
+                    Nearest(points, places.centres[state]) < radius + LineWidth + Clearance)
+                    return false;
+            return true;
+        };
+        drawn.clear();
+        for (const GraphShape::Arrow& arrow : shape.arrows) {
+            const QPointF a = places.centres[arrow.from], b = places.centres[arrow.to];
+            if (arrow.from == arrow.to) {
+                drawn.push_back(Loop(a, outward(arrow.from), radius));
+                places.arrowsClear.push_back(true);
+                continue;
+            }
+            // Both ways drawn: each bows to its own right, so the two stay apart.
+            const double length = Length(b - a);
+            const bool both = hasArrow(arrow.to, arrow.from);
+            const double base = both ? std::clamp(0.2 * length, 12.0, 36.0) : 0;
+            Drawn chosen = Bowed(a, b, base, radius);
+            for (const double more : {0.15, -0.15, 0.3, -0.3, 0.45}) {
+                if (clearOfStates(chosen, arrow.from, arrow.to))
+                    break;
+                if (both && more < 0)
+                    continue; // bowed left, it would cross the way back
+                chosen = Bowed(a, b, base + more * length, radius);
+            }
+            places.arrowsClear.push_back(clearOfStates(chosen, arrow.from, arrow.to));
+            drawn.push_back(chosen);
+        }
+        for (const Drawn& arrow : drawn) {
+            places.arrows.push_back(arrow.path);
+            places.heads.push_back(arrow.head);
+        }
+        // State 0 marked by an arrow from nowhere, beside its loop's place.
+        if (shape.states > 0) {
+            const QPointF direction = Turned(outward(0), -60);
+            const QPointF tip = places.centres[0] + direction * radius;
+            const QPointF tail = tip + direction * StartLength;
+            places.startArrow.moveTo(tail);
+            places.startArrow.lineTo(tip);
+            places.startHead = Head(tip, tip - tail);
+            places.startWord =
+                Centred(tail + direction * (Reach(shape.startWord, direction) + Clearance),
+                        shape.startWord);
+        }
+        // What must fit in the area: the drawing, a loop's label straight out from it, and
+        // room for the labels of the arrows along the edge.
+        QRectF extent = places.startWord | places.startArrow.boundingRect();
+        for (const QPointF& centre : places.centres)
+            extent |= QRectF(centre - QPointF(radius, radius), QSizeF(2, 2) * radius);
+        for (size_t i = 0; i < drawn.size(); ++i) {
+            extent |= drawn[i].path.boundingRect() | places.heads[i].boundingRect();
+            const GraphShape::Arrow& arrow = shape.arrows[i];
+            if (drawn[i].loop && room > 0) {
+                const QPointF direction = outward(arrow.from);
+                extent |= Centred(places.centres[arrow.from] +
+                                      direction * (radius + LoopReach + Clearance +
+                                                   Reach(arrow.label, direction)),
+                                  arrow.label);
+            }
+        }
+        const double aside = room * (Clearance + LineWidth);
+        return std::pair(places, extent.adjusted(-room * largestLabel.width() / 2 - aside,
+                                                 -room * largestLabel.height() - aside,
+                                                 room * largestLabel.width() / 2 + aside,
+                                                 room * largestLabel.height() + aside));
     };
-    for (const GraphShape::Arrow& arrow : shape.arrows) {
-        const QPointF a = places.centres[arrow.from], b = places.centres[arrow.to];
-        if (arrow.from == arrow.to) {
-            drawn.push_back(Loop(a, outward(arrow.from), radius));
-            places.arrowsClear.push_back(true);
-            continue;
-        }
-        // Both ways drawn: each bows to its own right, so the two stay apart.
-        const double length = Length(b - a);
-        const bool both = hasArrow(arrow.to, arrow.from);
-        const double base = both ? std::clamp(0.12 * length, 16.0, 30.0) : 0;
-        Drawn chosen = Bowed(a, b, base, radius);
-        for (const double more : {0.15, -0.15, 0.3, -0.3, 0.45}) {
-            if (clearOfStates(chosen, arrow.from, arrow.to))
-                break;
-            if (both && more < 0)
-                continue; // bowed left, it would cross the way back
-            chosen = Bowed(a, b, base + more * length, radius);
-        }
-        places.arrowsClear.push_back(clearOfStates(chosen, arrow.from, arrow.to));
-        drawn.push_back(chosen);
-    }
-    for (const Drawn& arrow : drawn) {
-        places.arrows.push_back(arrow.path);
-        places.heads.push_back(arrow.head);
-    }
 
-    // State 0 marked by an arrow from nowhere, beside its loop's place.
-    if (shape.states > 0) {
-        const QPointF direction = Turned(outward(0), -60);
-        const QPointF tip = places.centres[0] + direction * radius;
-        const QPointF tail = tip + direction * StartLength;
-        places.startArrow.moveTo(tail);
-        places.startArrow.lineTo(tip);
-        places.startHead = Head(tip, tip - tail);
-        places.startWord = Centred(
-            tail + direction * (Reach(shape.startWord, direction) + Clearance), shape.startWord);
+    // An ellipse grown or shrunk, and moved, until what it draws meets the area's edges: the
+    // states at its ends carry loops, the start's mark or none, so the room each side needs
+    // differs.
+    Ellipse ellipse{area.center(), std::max(0.0, area.width() / 2 - radius),
+                    std::max(0.0, area.height() / 2 - radius)};
+    ellipse.rx = std::min(ellipse.rx, widest * ellipse.ry);
+    auto [places, extent] = placeOn(ellipse);
+    for (int step = 0; step < 6; ++step) {
+        const double left = area.left() - extent.left(), right = extent.right() - area.right();
+        const double top = area.top() - extent.top(), bottom = extent.bottom() - area.bottom();
+        if (std::max({std::abs(left + right), std::abs(top + bottom), std::abs(left - right),
+                      std::abs(top - bottom)}) < 1)
+            break;
+        ellipse.middle += QPointF((left - right) / 2, (top - bottom) / 2);
+        ellipse.ry = std::max(0.0, ellipse.ry - (top + bottom) / 2);
+        ellipse.rx = std::clamp(ellipse.rx - (left + right) / 2, 0.0, widest * ellipse.ry);
+        std::tie(places, extent) = placeOn(ellipse);
     }
+    const auto outward = [&](int state) {
+        const QPointF from = places.centres[state] - ellipse.middle;
+        return Length(from) > 0 ? Unit(from) : QPointF(0, -1);
+    };
 
     Obstacles obstacles{places, area, {}, {}, Flattened(places.startArrow), {}};
     for (size_t i = 0; i < places.arrows.size(); ++i) {
@@ -408,14 +541,18 @@ bool Legible(const GraphPlaces& places, const QRectF& area) {
     return area.contains(places.startWord);
 }
 
-// Room for every loop and its label first; where that leaves the states too little room,
-// less: the states that have loops are often not those at the ellipse's ends.
+// Room for every loop's label and the outer labels first, on an ellipse no wider than 1.6
+// times its height (on a wide page, states far apart draw long arrows that cross more of the
+// others); where that is not legible, less room, then a wider ellipse for a wide small page.
 GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF& stateLabel) {
-    const GraphPlaces roomy = PlaceWithRoom(shape, area, stateLabel, 1);
-    if (roomy.legible)
-        return roomy;
-    for (const double room : {0.6, 0.3, 0.0})
-        if (GraphPlaces tighter = PlaceWithRoom(shape, area, stateLabel, room); tighter.legible)
-            return tighter;
-    return roomy;
+    std::optional<GraphPlaces> first;
+    for (const double widest : {1.6, 2.4})
+        for (const double room : {1.0, 0.5, 0.0}) {
+            GraphPlaces places = PlaceWithRoom(shape, area, stateLabel, room, widest);
+            if (places.legible)
+                return places;
+            if (!first)
+                first = std::move(places);
+        }
+    return *first;
 }

@@ -22,12 +22,19 @@ struct GraphShape {
 
 // The width of the arrows' lines, which their labels keep clear of.
 constexpr double GraphLineWidth = 1.5;
+// How much nearer its own arrow a label stands than any other arrow, at least: from its edge
+// and from its middle alike, so that it is never read for another, as at a crossing.
+constexpr double LabelMargin = 6;
+// The smallest circle of a state, whatever its name's size.
+constexpr double MinimumStateRadius = 12;
 
-// Where everything is drawn: the states on an ellipse, state 0 at the left and the rest
-// clockwise; an arrow bowed where the way back is drawn too, or where a straight line would
-// run through another state; each label beside its arrow where it covers no state, no other
-// arrow and no other label, and is nearer its own arrow than any other, if there is such a
-// place, else where it covers fewest.
+// Where everything is drawn: the states on an ellipse, state 0 at its left end and the rest
+// clockwise in the order whose straight lines cross fewest times (the states' own order
+// where it crosses no more), the ellipse as large as the area holds with what is drawn around
+// it; an arrow bowed where the way back is drawn too, or where a straight line would run
+// through another state; each label beside its arrow where it covers no state, no other arrow
+// and no other label, and is nearer its own arrow than any other by LabelMargin, if there is
+// such a place, else where it covers fewest.
 struct GraphPlaces {
     // What Legible says of these places in the area they were placed in.
     bool legible = false;
@@ -55,7 +62,8 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
 
 // Whether placed states, arrows and labels can be read, and so may be drawn on the window's
 // own page. All five must hold:
-//   1. every label found a place clear of states, lines and other labels, nearest its arrow;
+//   1. every label found a place within `area` clear of states, lines and other labels,
+//      nearer its own arrow than any other by LabelMargin;
 //   2. no arrow passes through a state other than its ends;
 //   3. any two circles stand far enough apart for the arrow heads between them;
 //   4. every arrow, its head included, lies within `area`;

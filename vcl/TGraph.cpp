@@ -39,6 +39,8 @@ void TGraph::CopyInto(TPicture& picture) const {
     copy.arrows_ = arrows_;
     copy.startWord_ = startWord_;
     copy.message_ = message_;
+    copy.crampedMessage_ = crampedMessage_;
+    copy.crampedCopyMessage_ = crampedCopyMessage_;
     copy.setAccessibleDescription(accessibleDescription());
     copy.SetTitle(Title()); // and drawn, once
 }
@@ -67,8 +69,9 @@ void TGraph::Restyle() {
     Redraw();
 }
 
-void TGraph::SetCrampedMessage(const std::string& message) {
-    crampedMessage_ = message;
+void TGraph::SetCrampedMessages(const std::string& onPage, const std::string& inCopy) {
+    crampedMessage_ = onPage;
+    crampedCopyMessage_ = inCopy;
     Redraw();
 }
 
@@ -145,10 +148,10 @@ void TGraph::Redraw() {
     if (states_.empty())
         return;
 
-    // Where the page is small, smaller letters may leave the room a legible drawing needs.
+    // Where the room is small, smaller letters may leave the room a legible drawing needs.
     QFont letters = PictureFont(font());
     GraphPlaces places = Place(letters, area);
-    if (!places.legible && !isWindow()) {
+    if (!places.legible) {
         QFont smaller = letters;
         if (smaller.pixelSize() > 0)
             smaller.setPixelSize(std::max(MinimumPixelSize, smaller.pixelSize() * 4 / 5));
@@ -159,9 +162,11 @@ void TGraph::Redraw() {
             places = tighter;
         }
     }
-    // A copy in a window of its own is drawn whatever its size: the user can enlarge it.
-    if (!places.legible && !isWindow() && !crampedMessage_.empty()) {
-        AddMessage(crampedMessage_, area);
+    // Labels over one another or off the edge would be read wrong: rather say so, on the page,
+    // in the enlarged copy and in a saved picture alike.
+    const std::string& cramped = isWindow() ? crampedCopyMessage_ : crampedMessage_;
+    if (!places.legible && !cramped.empty()) {
+        AddMessage(cramped, area);
         return;
     }
 

@@ -31,9 +31,10 @@ public:
               const std::string& startWord, const std::string& description);
     // In place of a drawing, such as why there is none; a screen reader hears it too.
     void ShowMessage(const std::string& message);
-    // Shown in the window in place of a drawing too cramped to read at its size there (see
-    // GraphPlaces::legible); a copy in a window of its own is drawn at any size.
-    void SetCrampedMessage(const std::string& message);
+    // Shown in place of a drawing too cramped to read at its size (see GraphPlaces::legible),
+    // even in smaller letters: `onPage` in the window, `inCopy` in the enlarged copy and in a
+    // saved picture. Without them, such a drawing is drawn as well as it goes.
+    void SetCrampedMessages(const std::string& onPage, const std::string& inCopy);
 
 protected:
     std::unique_ptr<TPicture> NewCopy() const override;
@@ -54,5 +55,5 @@ private:
 
     std::vector<TGraphState> states_;
     std::vector<TGraphArrow> arrows_;
-    std::string startWord_, message_, crampedMessage_;
+    std::string startWord_, message_, crampedMessage_, crampedCopyMessage_;
 };

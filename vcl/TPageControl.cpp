@@ -2,16 +2,36 @@
 
 #include "TForm.h"
 
+#include <QProxyStyle>
 #include <QTabBar>
-#include <QToolButton>
+
+#include <algorithm>
+
+namespace {
+
+// The desktop's tabs with less room beside their texts, so that a row of them fits a narrow
+// control whole.
+class NarrowTabs : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int size = QProxyStyle::pixelMetric(metric, option, widget);
+        return metric == PM_TabBarTabHSpace ? std::min(size, 10) : size;
+    }
+};
+
+} // namespace
 
 TPageControl::TPageControl(TForm* owner) : TControl(owner) {
     setFocusPolicy(Qt::TabFocus);
     setDocumentMode(true); // no frame around the pages: the charts keep their pixels
-    // Where the tabs outgrow the control, its scroll buttons would be Tab stops between the
-    // tabs and the page; the arrow keys already move along the tabs.
-    for (QToolButton* scroll : tabBar()->findChildren<QToolButton*>())
-        scroll->setFocusPolicy(Qt::NoFocus);
+    // Every tab in sight: with room, whole; in a control too narrow even for narrow tabs,
+    // shortened with "…" (its whole text as its tooltip) rather than pushed out of sight.
+    auto* narrow = new NarrowTabs;
+    narrow->setParent(tabBar());
+    tabBar()->setStyle(narrow);
+    setElideMode(Qt::ElideRight);
+    setUsesScrollButtons(false);
     connect(this, &QTabWidget::currentChanged, this, [this] { NameForScreenReaders(); });
 }
 
@@ -27,7 +47,8 @@ void TPageControl::NameForScreenReaders() {
 
 void TPageControl::AddPage(const std::string& caption, QWidget* content) {
     pages_.push_back({content, QString::fromStdString(caption), true});
-    addTab(content, pages_.back().caption);
+    const int page = addTab(content, pages_.back().caption);
+    setTabToolTip(page, tabText(page));
     NameForScreenReaders();
 }
 
@@ -40,7 +61,7 @@ void TPageControl::SetPageVisible(QWidget* content, bool visible) {
             page.shown = visible;
             // The page stays this control's child when its tab goes.
             if (visible)
-                insertTab(place, content, page.caption);
+                setTabToolTip(insertTab(place, content, page.caption), page.caption);
             else
                 removeTab(indexOf(content));
             NameForScreenReaders();

@@ -12,6 +12,8 @@ class TForm;
 
 // Pages shown one at a time in the same place, chosen by a row of tabs: by mouse, or from
 // the keyboard once the tabs have the focus (arrow keys), or by Ctrl+Tab inside the pages.
+// Every tab stays in sight: narrower than the desktop draws them, and where even so the
+// control is too narrow, their texts shortened with "…", the whole text as tooltip.
 class TPageControl : public TControl<QTabWidget>, public TTabStop {
 public:
     explicit TPageControl(TForm* owner);

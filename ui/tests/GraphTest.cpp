@@ -185,6 +185,97 @@ private slots:
         QCOMPARE(TextFamilies(text), QStringList{"sans-serif"});
     }
 
+    // At the window's first size every tab of the pages shows its whole text, and a chain of
+    // five states, as textbooks draw them, is drawn on the page rather than asking for room.
+    void atTheFirstSizeEveryTabShowsAndFiveStatesAreDrawn_data() {
+        QTest::addColumn<std::vector<std::vector<std::string>>>("rows");
+        QTest::addColumn<int>("endings");
+        QTest::newRow("tennis from deuce")
+            << std::vector<std::vector<std::string>>{{"0", "0,6", "0,4", "0", "0"},
+                                                     {"0,4", "0", "0", "0,6", "0"},
+                                                     {"0,6", "0", "0", "0", "0,4"},
+                                                     {"0", "0", "0", "1", "0"},
+                                                     {"0", "0", "0", "0", "1"}}
+            << 2;
+        QTest::newRow("drunkard's walk") << TypedCells(DrunkardsWalk()) << 2;
+        QTest::newRow("success runs")
+            << std::vector<std::vector<std::string>>{{"0,4", "0,6", "0", "0", "0"},
+                                                     {"0,4", "0", "0,6", "0", "0"},
+                                                     {"0,4", "0", "0", "0,6", "0"},
+                                                     {"0,4", "0", "0", "0", "0,6"},
+                                                     {"0", "0", "0", "0", "1"}}
+            << 1;
+    }
+
+    void atTheFirstSizeEveryTabShowsAndFiveStatesAreDrawn() {
+        QFETCH(std::vector<std::vector<std::string>>, rows);
+        QFETCH(int, endings);
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        auto* bar = form->ChartPages->findChild<QTabBar*>();
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->count(), 4);
+        for (int page = 0; page < bar->count(); ++page) {
+            const QRect tab = bar->tabRect(page);
+            QVERIFY2(bar->isTabVisible(page) && bar->rect().contains(tab) &&
+                         tab.right() < form->ChartPages->width(),
+                     qPrintable(bar->tabText(page)));
+            // Whole, not shortened with "…".
+            QVERIFY2(tab.width() > bar->fontMetrics().horizontalAdvance(bar->tabText(page)),
+                     qPrintable(bar->tabText(page)));
+        }
+
+        PasteMatrix(window, rows);
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        TGraph* graph = form->ChainGraph;
+        form->ChartPages->setCurrentWidget(graph);
+        QCOMPARE(Circles(graph), 5 + endings);
+        QVERIFY(Texts(graph).contains("начало"));
+    }
+
+    // A chain whose arrows cannot all be labelled legibly, however large the page: the
+    // window's page, the enlarged copy and a saved picture each say so rather than draw
+    // labels over one another or off the edge.
+    void aGraphTooCrowdedToReadIsSaidSoEverywhere() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        // Ten states, each of the first nine moving to every state alike.
+        std::vector<std::vector<std::string>> rows(10, std::vector<std::string>(10, "0,1"));
+        rows[9] = std::vector<std::string>(10, "0");
+        rows[9][9] = "1";
+        PasteMatrix(window, rows);
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        TGraph* graph = form->ChainGraph;
+        form->ChartPages->setCurrentWidget(graph);
+        form->resize(1280, 800);
+        QTRY_COMPARE(Texts(graph),
+                     QStringList{"Граф не помещается здесь: раскройте окно или откройте граф в "
+                                 "отдельном окне (двойной щелчок или Enter)"});
+        QCOMPARE(graph->focusPolicy(), Qt::StrongFocus); // to be enlarged and saved
+
+        const QString inCopy = "Граф не помещается разборчиво на рисунке этого размера: подписи "
+                               "стрелок легли бы одна на другую";
+        auto* copy = static_cast<TGraph*>(graph->ShowEnlarged());
+        QCOMPARE(Texts(copy), (QStringList{inCopy, "Граф цепи"}));
+        QCOMPARE(Circles(copy), 0);
+        copy->resize(1600, 1000); // still too crowded
+        QTRY_COMPARE(Texts(copy), (QStringList{inCopy, "Граф цепи"}));
+        copy->close();
+
+        QTemporaryDir folder;
+        const QString png = folder.filePath("граф.png");
+        const QString svg = folder.filePath("граф.svg");
+        SaveByMenu(graph, png, svg);
+        QVERIFY(window.errors.empty());
+        QVERIFY(QImage(png, "PNG").size() == QSize(1600, 1000));
+        const std::string text = FileText(svg);
+        QVERIFY(text.find(">Граф цепи<") != std::string::npos);
+        QVERIFY(text.find("стрелок") != std::string::npos);
+        QCOMPARE(text.find(">" + WindowFixture::Local("0,1") + "<"), std::string::npos);
+    }
+
     // Every text and line of the drawing stands out from its background in the theme in use.
     void theGraphIsReadable() {
         WindowFixture window;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -63,6 +64,41 @@ double Nearest(const QPainterPath& path, QPointF point) {
     return nearest;
 }
 
+// The points a path is drawn through, `count` along it.
+std::vector<QPointF> Along(const QPainterPath& path, int count = 400) {
+    std::vector<QPointF> points;
+    for (int i = 0; i <= count; ++i)
+        points.push_back(path.pointAtPercent(i / static_cast<double>(count)));
+    return points;
+}
+
+// How close a path comes to a box, from the points it is drawn through.
+double Nearest(const QPainterPath& path, const QRectF& box) {
+    double nearest = HUGE_VAL;
+    for (const QPointF& point : Along(path)) {
+        const QPointF inside(std::clamp(point.x(), box.left(), box.right()),
+                             std::clamp(point.y(), box.top(), box.bottom()));
+        nearest = std::min(nearest, std::hypot(point.x() - inside.x(), point.y() - inside.y()));
+    }
+    return nearest;
+}
+
+// Where two paths cross.
+std::vector<QPointF> Crossings(const QPainterPath& one, const QPainterPath& other) {
+    std::vector<QPointF> crossings;
+    if (!one.boundingRect().intersects(other.boundingRect()))
+        return crossings;
+    const std::vector<QPointF> a = Along(one, 100), b = Along(other, 100);
+    for (size_t i = 0; i + 1 < a.size(); ++i)
+        for (size_t j = 0; j + 1 < b.size(); ++j) {
+            QPointF at;
+            if (QLineF(a[i], a[i + 1]).intersects(QLineF(b[j], b[j + 1]), &at) ==
+                QLineF::BoundedIntersection)
+                crossings.push_back(at);
+        }
+    return crossings;
+}
+
 // Nothing written is covered or misread: no label touches another label, a state, an arrow,
 // or the start's mark, each stands by its own arrow and clearly nearer it than any other, no arrow
 // runs through a state between its ends, and everything stays within the area.
@@ -94,6 +130,23 @@ void ExpectClean(const GraphShape& shape, const GraphPlaces& places, const QRect
         }
         EXPECT_TRUE(Overlap(label.adjusted(-16, -16, 16, 16), places.arrows[i], GraphLineWidth))
             << "label " << i << " stands off from its arrow";
+        // And from its edge, which the eye reads too: beside a crossing, the other arrow comes
+        // as near. (The points along a path miss its nearest by up to a pixel.)
+        const double ownFromEdge = Nearest(places.arrows[i], label);
+        for (size_t other = 0; other < places.arrows.size(); ++other) {
+            if (other == i)
+                continue;
+            EXPECT_GE(Nearest(places.arrows[other], label), ownFromEdge + 4)
+                << "label " << i << " about as near arrow " << other << " from its edge";
+            for (const QPointF& crossing : Crossings(places.arrows[i], places.arrows[other])) {
+                EXPECT_GE(
+                    std::hypot(
+                        std::max({label.left() - crossing.x(), 0.0, crossing.x() - label.right()}),
+                        std::max({label.top() - crossing.y(), 0.0, crossing.y() - label.bottom()})),
+                    8)
+                    << "label " << i << " at the crossing with arrow " << other;
+            }
+        }
     }
     for (size_t i = 0; i < shape.arrows.size(); ++i) {
         for (int state = 0; state < shape.states; ++state) {
@@ -161,6 +214,46 @@ TEST(GraphLayout, TextbookChainsAreLegibleWhereThereIsRoom) {
     }
     // Twelve states cannot be told apart on the small page.
     EXPECT_FALSE(PlaceGraph(ShapeOf(Walk(12)), areas[3].bounds, TextSize("12")).legible);
+}
+
+// Where arrows cross, each label stands beside its own arrow, clearly nearer it than the one
+// crossing it: the default chain's «1» and tennis's «0,6» and «0,4» once sat at crossings.
+// Both are drawn, so, on the window's first page, in a saved picture and enlarged.
+TEST(GraphLayout, LabelsAtCrossingsAreReadForTheirOwnArrow) {
+    const std::vector<Chain> chains = {
+        {"default",
+         {{"0,5", "0,2", "0,3", ""},
+          {"0,5", "", "0,3", "0,2"},
+          {"1", "", "", ""},
+          {"1", "", "", ""}}},
+        {"tennis from deuce",
+         {{"", "0,6", "0,4", "", ""},
+          {"0,4", "", "", "0,6", ""},
+          {"0,6", "", "", "", "0,4"},
+          {"", "", "", "1", ""},
+          {"", "", "", "", "1"}}},
+        // Every state joined to every other both ways: arrows cross wherever they are put.
+        {"complete on five",
+         {{"0,2", "0,2", "0,2", "0,2", "0,2"},
+          {"0,2", "0,2", "0,2", "0,2", "0,2"},
+          {"0,2", "0,2", "0,2", "0,2", "0,2"},
+          {"0,2", "0,2", "0,2", "0,2", "0,2"},
+          {"", "", "", "", "1"}}},
+    };
+    const QRectF areas[] = {QRectF(4, 4, 315, 172), QRectF(0, 30, 800, 470),
+                            QRectF(0, 0, 1272, 700)};
+    for (const QRectF& area : areas) {
+        for (const Chain& chain : chains) {
+            SCOPED_TRACE(std::string(chain.name) + " in " + std::to_string(area.width()));
+            const GraphShape shape = ShapeOf(chain);
+            const GraphPlaces places = PlaceGraph(shape, area, TextSize("5"));
+            // The complete chain has too many arrows for the first page.
+            EXPECT_TRUE(places.legible || (chain.rows.size() == 5 && area.width() < 400 &&
+                                           std::string(chain.name) == "complete on five"));
+            if (places.legible)
+                ExpectClean(shape, places, area);
+        }
+    }
 }
 
 // Each of the verdict's five conditions alone makes a legible placing illegible.
