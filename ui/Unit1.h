@@ -97,7 +97,9 @@ private:
     void ShowStates(const ExactSteps& exact);
     void ShowCoarseEntries(const ChainPlan& plan);
     void ShowDistribution(const RunStatistics& lengths);
-    void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean);
+    void ShowPeriodNote(const Checkpoint& totals);
+    void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean,
+                         uint64_t shortest);
     void ShowGraph(const ChainPlan& plan);
     void ClearAnalysis();
     // The panel's captions and values in one font, condensed as far as the longest needs.
