@@ -134,3 +134,27 @@ ChainPlan CheckChain(const TMatrix& matrix, int32_t matrixSize) {
             RefuseTrap(matrix, state, visited, canEnd, choosable);
     return plan;
 }
+
+uint64_t ShortestExperiment(const ChainPlan& plan) {
+    // Breadth first from state 0, never leaving an ending state: the first ending state met
+    // is the nearest.
+    const size_t size = plan.ending.size();
+    std::vector<uint64_t> distance(size, 0);
+    std::vector<int> layer = {0};
+    for (uint64_t steps = 1; !layer.empty(); ++steps) {
+        std::vector<int> next;
+        for (const int state : layer) {
+            for (const int column : ChoosableColumns(plan.thresholds[state])) {
+                if (plan.ending[column])
+                    return steps;
+                if (column != 0 && distance[column] == 0) {
+                    distance[column] = steps;
+                    next.push_back(column);
+                }
+            }
+        }
+        layer = std::move(next);
+    }
+    // CheckChain accepts only plans whose every visited state can end.
+    return 1;
+}

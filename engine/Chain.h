@@ -34,6 +34,15 @@ struct ChainPlan {
 // whole generator period for it.
 ChainPlan CheckChain(const TMatrix& matrix, int32_t matrixSize);
 
+// The fewest transitions an experiment on this plan can take: the shortest path from state 0
+// to an ending state through the entries some draw other than 0 chooses, at least 1 (an
+// experiment whose state 0 ends still takes its one transition back into it). The draws
+// choose exactly those entries (see ChoiceThresholds); an entry too small for any draw to
+// choose is no shortcut. The draw of 0, once a period, chooses column 0 from every row, a
+// way back to the start: it can end an experiment only where state 0 ends, whose experiments
+// take one transition anyway. So no experiment of a run is shorter, and neither is the mean.
+uint64_t ShortestExperiment(const ChainPlan& plan);
+
 // The states reachable from state 0 through positive entries, never leaving an ending state
 // other than state 0.
 std::vector<bool> ReachableThroughPositiveEntries(const TMatrix& matrix, int32_t matrixSize);

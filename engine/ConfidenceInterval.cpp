@@ -1,5 +1,8 @@
 #include "ConfidenceInterval.h"
 
+#include "Random.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,19 +85,39 @@ long double StudentQuantile(long double probability, uint64_t degreesOfFreedom) 
     return t;
 }
 
-std::optional<Interval> ConfidenceInterval(const Checkpoint& totals) {
+std::optional<uint64_t> ExperimentsPerPeriod(const Checkpoint& totals) {
+    if (totals.stepTotal <= GeneratorPeriod)
+        return std::nullopt;
+    // Below 2^31 · 2^32 = 2^63: exact in 64 bits.
+    return totals.experiments * GeneratorPeriod / totals.stepTotal;
+}
+
+std::optional<long double> SampleDeviation(const Checkpoint& totals) {
     const uint64_t n = totals.experiments;
     if (n < 2)
         return std::nullopt;
     // n·Σx² − (Σx)² is exact in 128 bits, so the variance loses nothing to cancellation.
     const unsigned __int128 sum = totals.stepTotal;
     const unsigned __int128 spread = totals.squareTotal * n - sum * sum;
-    const long double variance = static_cast<long double>(spread) /
-                                 (static_cast<long double>(n) * static_cast<long double>(n - 1));
+    return std::sqrt(static_cast<long double>(spread) /
+                     (static_cast<long double>(n) * static_cast<long double>(n - 1)));
+}
+
+std::optional<Interval> ConfidenceInterval(const Checkpoint& totals) {
+    const std::optional<long double> deviation = SampleDeviation(totals);
+    const uint64_t worth = ExperimentsPerPeriod(totals).value_or(totals.experiments);
+    if (!deviation || worth < 2)
+        return std::nullopt;
     const long double mean =
-        static_cast<long double>(totals.stepTotal) / static_cast<long double>(n);
-    const long double deviation = std::sqrt(variance);
-    const long double halfWidth =
-        StudentQuantile(0.975L, n - 1) * deviation / std::sqrt(static_cast<long double>(n));
-    return Interval{mean - halfWidth, mean + halfWidth, deviation};
+        static_cast<long double>(totals.stepTotal) / static_cast<long double>(totals.experiments);
+    const long double halfWidth = StudentQuantile(0.975L, worth - 1) * *deviation /
+                                  std::sqrt(static_cast<long double>(worth));
+    return Interval{mean - halfWidth, mean + halfWidth, *deviation, worth};
+}
+
+std::optional<Interval> ConfidenceInterval(const Checkpoint& totals, uint64_t shortestLength) {
+    std::optional<Interval> interval = ConfidenceInterval(totals);
+    if (interval)
+        interval->low = std::max(interval->low, static_cast<long double>(shortestLength));
+    return interval;
 }

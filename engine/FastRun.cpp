@@ -35,8 +35,8 @@
 // Whole periods. A run's periods start at draws 0, 2^32, 2·2^32, … from its first seed, so
 // all start at the same seed, and the state at a period's start decides the whole period:
 // its absorptions, lengths and the state at its end. There are at most as many such states
-// as the chain has, and with several ending states as many restart states besides (see Endings above),
-// so the sequence of period-start states repeats within that many periods and one more, and
+// as the chain has, and with several ending states as many restart states besides (see Endings
+// above), so the sequence of period-start states repeats within that many periods and one more, and
 // from then on goes round one cycle for ever. What one round of the cycle adds (experiments,
 // draws, lengths) is then counted as often as the run still needs, not run. A cycle that ends
 // no experiment is refused: along this draw sequence the run would never end. A period whose
@@ -70,6 +70,7 @@
 #include "RunStatistics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -505,8 +506,9 @@ public:
         Advance(table_, alone, FirstStretch, target_);
         const uint64_t aloneDraws = alone.position;
         Carry(OutcomeOf(std::move(alone)), aloneDraws);
+        drawsWalked_ += aloneDraws;
         while (absorbed_ < target_) {
-            if (progress_ && !progress_(static_cast<double>(absorbed_) / target_))
+            if (progress_ && !progress_(ShareDone()))
                 throw EAbort("Operation aborted");
             if (drawsDone_ % GeneratorPeriod == 0) {
                 if (Noting() && checkpoints_.Wants(total_.experiments))
@@ -524,6 +526,15 @@ public:
     }
 
 private:
+    // The share of the work done, never less than reported before: the pace of the
+    // experiments, from which the work left is estimated, wanders a little.
+    double ShareDone() {
+        shareReported_ =
+            std::max(shareReported_,
+                     ShareOfWork({drawsWalked_, drawsDone_, absorbed_, target_, cyclesCounted_}));
+        return shareReported_;
+    }
+
     // Where the run stood when a period began.
     struct PeriodStart {
         uint32_t key;
@@ -570,6 +581,7 @@ private:
             seed = SeedAfter(seed, draws);
         }
         RunGuesses(segments);
+        drawsWalked_ += roundDraws;
         for (Segment& segment : segments)
             if (Stitch(segment))
                 return;
@@ -840,9 +852,31 @@ private:
     std::vector<Snapshot> snapshots_; // of the first period, every so often
     bool cyclesCounted_ = false;
     CheckpointRecorder checkpoints_; // kept only where lengths are noted
+    uint64_t drawsWalked_ = 0;       // by the walks of the run's rounds, for its progress
+    double shareReported_ = 0;
 };
 
 } // namespace
+
+double ShareOfWork(const RunPosition& position) {
+    const auto period = static_cast<double>(GeneratorPeriod);
+    const auto done = static_cast<double>(position.drawsDone);
+    const double drawsPerExperiment =
+        done / static_cast<double>(std::max<int64_t>(position.experimentsDone, 1));
+    const double drawsLeft =
+        static_cast<double>(position.experimentsWanted - position.experimentsDone) *
+        drawsPerExperiment;
+    double workLeft = drawsLeft;
+    const double periodEnd = std::ceil(done / period) * period;
+    if (!position.periodsCounted && done + drawsLeft > periodEnd) {
+        const double stretch =
+            std::fmod(std::fmod(done + drawsLeft, period), period / SnapshotsPerPeriod);
+        workLeft = periodEnd - done + stretch;
+    }
+    const auto walked = static_cast<double>(position.drawsWalked);
+    // Some work is left while experiments are: the share stays below 1.
+    return walked / (walked + std::max(workLeft, 1.0));
+}
 
 RunTotals RunFast(const TransitionTable& table, int32_t experimentCount, uint32_t seed,
                   const RunProgress& progress, Lengths lengthsWanted) {

@@ -6,14 +6,34 @@
 #include <cstdint>
 #include <functional>
 
-// Told the share of experiments done, from the calling thread, once a round of a long run: a
-// round is at most four segments of 2^21 draws on each core, and their stitching, so the
-// calls come as far apart as those draws take on the chain. With 2147483647 experiments on a
-// quiet 2-core machine (the benchmark's counter "longest wait (s)"): at most 0.01–0.03 s
-// apart on small chains, 0.04 s on three classes of 66 states, 0.08 s on a dense 200-state
-// chain; on cores busy with other work several times that (0.4 s seen on the dense chain).
-// Returning false cancels the run.
+// Told the share of the run's work done (see ShareOfWork), from the calling thread, once a
+// round of a long run: a round is at most four segments of 2^21 draws on each core, and
+// their stitching, so the calls come as far apart as those draws take on the chain. With 2147483647
+// experiments on a quiet 2-core machine (the benchmark's counter "longest wait (s)"): at most
+// 0.01–0.03 s apart on small chains, 0.04 s on three classes of 66 states, 0.08 s on a dense
+// 200-state chain; on cores busy with other work several times that (0.4 s seen on the dense
+// chain). The shares never go back and stay below 1. Returning false cancels the run.
 using RunProgress = std::function<bool(double shareDone)>;
+
+// Where a run stands when it reports its progress.
+struct RunPosition {
+    uint64_t drawsWalked;      // the draws its walks have taken so far
+    uint64_t drawsDone;        // its place in the draw sequence: those, and those counted
+    int64_t experimentsDone;   // by then
+    int64_t experimentsWanted; // by the run's end
+    bool periodsCounted;       // whole periods counted: all the run still needs is walked
+};
+
+// The share of a run's work done, the work being the draws walked, each of which costs about
+// the same. The experiments done are no such measure past the generator's first period: a
+// run of 2147483647 experiments walks that period, nearly all its time, and then counts the
+// periods after it in an instant, so its share of experiments sat at a few hundredths until
+// the run ended. The draws still to walk are estimated from the pace of the experiments so
+// far: up to the end of the current period, and, where the run goes on past it without
+// having counted its periods yet, the stretch it walks in the period it ends in, from the
+// last point it keeps of the first period before its end (a sixteenth of a period at most).
+// Within one period this is the share of experiments done.
+double ShareOfWork(const RunPosition& position);
 
 // Whether a run notes the length of every experiment, for its statistics, or only counts
 // the experiments. Noting costs a store per draw: on the default chain 0.16 s against 0.15 s

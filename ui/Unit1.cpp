@@ -207,11 +207,15 @@ void TForm1::Button1Click(TObject*) {
 void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
     const std::optional<ExactSteps> exact = ExactStepLaw(TransitionMatrix, MatrixSize);
     ShowValue(ExactCaption, ExactValue, exact ? ExactValueText(exact->mean) : "бесконечно");
-    const std::optional<Interval> interval = ConfidenceInterval(lengths.Totals());
+    const uint64_t shortest = ShortestExperiment(plan);
+    const std::optional<Interval> interval = ConfidenceInterval(lengths.Totals(), shortest);
     // The interval and the sample deviation both need two experiments; with one, each line
-    // says so rather than stay empty.
+    // says so rather than stay empty. So does the interval of a run whose experiments are so
+    // long that one period of the generator holds fewer than two (see ShowPeriodNote).
     std::string intervalText = "нужно два эксперимента";
     std::string spreadText = intervalText;
+    if (const std::optional<long double> deviation = SampleDeviation(lengths.Totals()))
+        spreadText = Rounded(*deviation, 2);
     if (interval) {
         // Two significant digits of the half-width: enough to see how wide the interval is,
         // however many experiments narrowed it.
@@ -221,7 +225,6 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
                           : 0;
         intervalText = "от " + SignedText(Rounded(interval->low, decimals)) + " до " +
                        SignedText(Rounded(interval->high, decimals));
-        spreadText = Rounded(interval->standardDeviation, 2);
     }
     ShowValue(IntervalCaption, IntervalValue, intervalText);
     const uint64_t count = lengths.experiments;
@@ -236,9 +239,10 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
     }
     ShowEndings(lengths, plan, exact);
     ShowCoarseEntries(plan);
+    ShowPeriodNote(lengths.Totals());
 
     ShowDistribution(lengths);
-    ShowConvergence(lengths, exact ? std::optional(exact->mean) : std::nullopt);
+    ShowConvergence(lengths, exact ? std::optional(exact->mean) : std::nullopt, shortest);
     ShowGraph(plan);
     ShowExactCheckClick(this); // new lines follow the box
     ShareOnePanelFont();
@@ -312,6 +316,28 @@ void TForm1::ShowCoarseEntries(const ChainPlan& plan) {
     CoarseNote->setAccessibleDescription(QString::fromStdString(all));
 }
 
+// Past one period of the generator the interval is as wide as the experiments of one period
+// make it, however many the run took: the note says why, after the note on coarse entries
+// where there is one, in the same place above the panel. A screen reader hears it with the
+// interval too.
+void TForm1::ShowPeriodNote(const Checkpoint& totals) {
+    const std::optional<uint64_t> perPeriod = ExperimentsPerPeriod(totals);
+    if (!perPeriod)
+        return;
+    const std::string note = "генератор повторяется каждые 2^32 чисел: точность не лучше, чем у " +
+                             Counted(*perPeriod, "опыта", "опытов", "опытов");
+    const auto joined = [&note](const QString& before) {
+        return before.isEmpty() ? QString::fromStdString(note)
+                                : before + "\n" + QString::fromStdString(note);
+    };
+    CoarseNote->SetCaption(joined(QString::fromStdString(CoarseNote->Caption())).toStdString());
+    CoarseNote->setToolTip(joined(CoarseNote->toolTip()));
+    CoarseNote->setAccessibleName(joined(CoarseNote->accessibleName()));
+    CoarseNote->setAccessibleDescription(joined(CoarseNote->accessibleDescription()));
+    IntervalValue->setAccessibleName(IntervalValue->accessibleName() + "; " +
+                                     QString::fromStdString(note));
+}
+
 // The exact law up to its 99.9th percentile, and the run's every length, in round bins.
 void TForm1::ShowDistribution(const RunStatistics& lengths) {
     const LengthLaw law =
@@ -330,8 +356,10 @@ void TForm1::ShowDistribution(const RunStatistics& lengths) {
 }
 
 // The running mean at the run's checkpoints, over k on a logarithmic axis, with the 95%
-// interval each would have given as the run's result.
-void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean) {
+// interval each would have given as the run's result: past one period of the generator as
+// wide as that period's experiments make it, and never below the shortest experiment.
+void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean,
+                             uint64_t shortest) {
     TChart::Points means, lower, upper;
     // The interval of the first few experiments is as wide as t(0.975; 1) = 12.7 makes it:
     // the axis spans it only from ten experiments on, or it would flatten the rest.
@@ -348,7 +376,7 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
                                               checkpoint.experiments);
         means.emplace_back(k, mean);
         span(mean);
-        if (const std::optional<Interval> interval = ConfidenceInterval(checkpoint)) {
+        if (const std::optional<Interval> interval = ConfidenceInterval(checkpoint, shortest)) {
             lower.emplace_back(k, static_cast<double>(interval->low));
             upper.emplace_back(k, static_cast<double>(interval->high));
             if (checkpoint.experiments >= spannedFrom) {

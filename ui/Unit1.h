@@ -119,7 +119,9 @@ private:
         "среднее число шагов до конца, если начать из него; вычислено по матрице";
     void ShowCoarseEntries(const ChainPlan& plan);
     void ShowDistribution(const RunStatistics& lengths);
-    void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean);
+    void ShowPeriodNote(const Checkpoint& totals);
+    void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean,
+                         uint64_t shortest);
     void ShowGraph(const ChainPlan& plan);
     void ClearAnalysis();
     // The matrix the shown analysis belongs to, as its cells' texts; none while nothing is

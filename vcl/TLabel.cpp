@@ -64,11 +64,25 @@ void TLabel::SetSharedStretch(int stretch) {
     AutoSize();
 }
 
-void TLabel::AutoSize() {
-    if (wrap_)
-        return; // the designed box holds the lines
+// Lines too many for the designed box: condensed a step at a time until they fit, at most
+// to MostCondensed percent; with room, the form's font.
+int TLabel::FittingLinesStretch() const {
+    const auto linesHeight = [this](const QFont& font) {
+        return QFontMetrics(font)
+            .boundingRect(QRect(0, 0, width(), 1 << 20), Qt::TextWordWrap, text())
+            .height();
+    };
+    QFont condensed = FormFont();
+    int stretch = 100;
+    while (stretch > MostCondensed && linesHeight(condensed) > height()) {
+        stretch -= 5;
+        condensed.setStretch(stretch);
+    }
+    return stretch;
+}
 
-    const int stretch = std::min(FittingStretch(), sharedStretch_);
+void TLabel::AutoSize() {
+    const int stretch = wrap_ ? FittingLinesStretch() : std::min(FittingStretch(), sharedStretch_);
     if (stretch < 100) {
         QFont condensed = FormFont();
         condensed.setStretch(stretch);
@@ -77,6 +91,8 @@ void TLabel::AutoSize() {
     } else if (testAttribute(Qt::WA_SetFont)) {
         setFont(QFont()); // room again, as in a wider window: the form's font, inherited
     }
+    if (wrap_)
+        return; // the designed box holds the lines
     const int width = QFontMetrics(font()).horizontalAdvance(text());
     resize(designedWidth_ > 0 ? std::min(width, designedWidth_) : width, height());
 }

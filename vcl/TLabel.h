@@ -25,7 +25,8 @@ public:
     // Condensed at least this far, whatever room the caption has: labels that read together
     // share one font, condensed as far as the longest of them needs.
     void SetSharedStretch(int stretch);
-    // Breaks a long caption into lines within the designed box instead of condensing it.
+    // Breaks a long caption into lines within the designed box; where even then they are
+    // more than the box holds, the font is condensed until they fit, as far as 70 %.
     void SetWordWrap(bool wrap);
     std::string Caption() const { return text().toStdString(); }
     // The field this label names: a screen reader announces the field by the label's words,
@@ -36,7 +37,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    static constexpr int MostCondensed = 70;
+
     void AutoSize();
+    int FittingLinesStretch() const;
 
     QFont FormFont() const;
 

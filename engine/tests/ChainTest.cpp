@@ -5,6 +5,7 @@
 #include "Experiments.h"
 #include "Random.h"
 #include "Resolution.h"
+#include "TextbookChains.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,38 @@ TEST(CheckChain, AcceptsRowsWithinTheTolerance) {
 
 // An entry of 1E-9 is drawn as a whole number of the 2^32 seeds, 4 or 5 of them: its share
 // is off by 7 % or 16 %, and the estimate settles there, not at the exact mean 1E9.
+// The fewest transitions an experiment can take, along the entries the draws choose.
+TEST(ShortestExperiment, IsTheShortestPathTheDrawsCanTakeToAnEnd) {
+    const struct {
+        const char* what;
+        TMatrix matrix;
+        uint64_t shortest;
+    } cases[] = {
+        {"the default chain: 1, 2, 4", DefaultChain(), 2},
+        {"a coin", Coin(), 1},
+        {"the gambler's ruin: straight into ruin", GamblersRuin(), 1},
+        {"a ring of three", CyclicChain(3, 1), 3},
+        {"three classes of two", CyclicChain(3, 2), 3},
+        {"a fair walk on 12 states", FairWalk(12), 11},
+        {"a first state that ends", {{1, 0}, {0, 1}}, 1},
+        {"one state", {{1}}, 1},
+        // 1E-12 is below the generator's resolution: no draw takes the shortcut.
+        {"a shortcut no draw takes", {{0, 1 - 1e-12, 1e-12}, {0, 0, 1}, {0, 0, 1}}, 2},
+    };
+    for (const auto& c : cases) {
+        const ChainPlan plan = CheckChain(c.matrix, static_cast<int32_t>(c.matrix.size()));
+        EXPECT_EQ(ShortestExperiment(plan), c.shortest) << c.what;
+        // No experiment of a run is shorter, and some take that very length.
+        RunStatistics lengths;
+        GeneratorSeed = 0;
+        RunExperiments(c.matrix, static_cast<int32_t>(c.matrix.size()), 100000, {}, &lengths);
+        size_t shortestSeen = 0;
+        while (lengths.lengthCounts[shortestSeen] == 0)
+            ++shortestSeen;
+        EXPECT_EQ(shortestSeen, c.shortest) << c.what;
+    }
+}
+
 TEST(CoarseEntries, NamesEntriesTheGeneratorCannotDrawAsTheyAre) {
     const TMatrix tiny = {{1 - 1e-9, 1e-9}, {0, 1}};
     const std::vector<CoarseEntry> coarse = CoarseEntries(tiny, CheckChain(tiny, 2));

@@ -15,6 +15,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -448,6 +449,58 @@ TEST(FastRun, CancellingLeavesTheGeneratorAsItWas) {
     EXPECT_THROW(RunExperiments(DefaultChain(), 4, 10000000, cancelSecond), EAbort);
     EXPECT_EQ(reports, 2);
     EXPECT_EQ(GeneratorSeed, 99u);
+}
+
+// The work is the draws walked. A run of 2147483647 experiments of 32 transitions takes
+// 2^31·32 = 16·2^32 − 32 draws: it walks the first period, counts the 14 after it, and walks
+// the stretch of the last one past its last sixteenth, 2^28 − 32 draws.
+TEST(ShareOfWork, FollowsTheDrawsWalkedNotTheExperimentsCounted) {
+    constexpr uint64_t P = GeneratorPeriod;
+    constexpr double stretch = P / 16 - 32;
+    constexpr uint64_t leftToWalk = P / 64;
+    const struct {
+        const char* what;
+        RunPosition position;
+        double share;
+    } cases[] = {
+        {"within a period: the share of experiments", {1000, 1000, 10, 100, false}, 0.1},
+        {"a run of exactly one period", {P / 8, P / 8, P / 256, P / 32, false}, 0.125},
+        {"a quarter into the first period",
+         {P / 4, P / 4, P / 128, INT32_MAX, false},
+         (P / 4) / (P + stretch)},
+        {"at the second period's start, before counting",
+         {P, P, P / 32, INT32_MAX, false},
+         P / (P + stretch)},
+        {"the periods counted",
+         {P + P / 32, 16 * P - 32 - leftToWalk, INT32_MAX - leftToWalk / 32, INT32_MAX, true},
+         (P + P / 32) / double(P + P / 32 + leftToWalk)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(ShareOfWork(c.position), c.share, 1e-9) << c.what;
+}
+
+// The share the dialog shows moves through every tenth of the work of a run of 2147483647
+// experiments, most of it the first period's draws: it never sat at a few hundredths and
+// jumped to the end. Each round of the run walks as many draws, up to a few per cent of a
+// period on a machine of up to 32 cores.
+TEST(FastRun, ReportsProgressInEveryTenthOfARunPastThePeriod) {
+    if (std::thread::hardware_concurrency() > 32)
+        GTEST_SKIP() << "rounds of more than a tenth of the work";
+    std::vector<double> shares;
+    const RunProgress record = [&shares](double share) {
+        shares.push_back(share);
+        return true;
+    };
+    GeneratorSeed = 0;
+    RunExperiments(DefaultChain(), 4, INT32_MAX, record);
+    ASSERT_FALSE(shares.empty());
+    std::set<int> tenths;
+    for (size_t k = 0; k < shares.size(); ++k) {
+        EXPECT_GE(shares[k], k > 0 ? shares[k - 1] : 0.0) << k;
+        EXPECT_LT(shares[k], 1.0) << k;
+        tenths.insert(static_cast<int>(shares[k] * 10));
+    }
+    EXPECT_EQ(tenths.size(), 10u);
 }
 
 TEST(SeedAfter, JumpsAsManyDrawsAsItIsTold) {

@@ -30,6 +30,20 @@ inline TMatrix DrunkardsWalk() {
             {0, 0, 0, 0, 1}};
 }
 
+// A fair walk on `states` states from the first, kept in place there with 0,5, to the last:
+// states·(states − 1) transitions on average (132 for 12 states, 870 for 30).
+inline TMatrix FairWalk(int states) {
+    TMatrix chain(states, std::vector<double>(states, 0.0));
+    chain[0][0] = 0.5;
+    chain[0][1] = 0.5;
+    for (int state = 1; state + 1 < states; ++state) {
+        chain[state][state - 1] = 0.5;
+        chain[state][state + 1] = 0.5;
+    }
+    chain[states - 1][states - 1] = 1;
+    return chain;
+}
+
 // States 0 … classes·width − 1 in `classes` classes visited in turn, each state moving to
 // every state of the next class alike; from the last class back to the first or, with 0,5,
 // to the end: 2·classes transitions on average. CyclicChain(d, 1) is a ring of d states.

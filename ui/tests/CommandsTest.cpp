@@ -4,6 +4,7 @@
 #include "Experiments.h"
 #include "FloatToStr.h"
 #include "Random.h"
+#include "RussianWords.h"
 #include "TextbookChains.h"
 
 #include <QAccessible>
@@ -22,6 +23,7 @@
 #include <QtCharts/QLineSeries>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -614,8 +616,8 @@ private slots:
     // run's 33.71, inside the band that ends at the panel's interval, with the exact 39.
     // The noun after the count takes its Russian form: one for 1, 21, 101 (not 11, 111), the
     // plural for the rest. Two experiments from the start (22 and 35 transitions) give an
-    // interval reaching below zero, written with the minus sign; one gives none, and both
-    // lines say why.
+    // interval that would reach below zero: it stops at 2, the fewest transitions an
+    // experiment of the chain can take. One gives none, and both lines say why.
     void theAnalysisSpeaksOfItsExperimentsInRussian_data() {
         QTest::addColumn<QString>("count");
         QTest::addColumn<QString>("spread");
@@ -626,7 +628,7 @@ private slots:
                            << "нужно два эксперимента";
         QTest::newRow("2") << "2"
                            << "в 2 опытах: 9,19"
-                           << "от −54 до 111";
+                           << "от 2 до 111";
         QTest::newRow("5") << "5"
                            << "в 5 опытах:" << anyInterval;
         QTest::newRow("11") << "11"
@@ -1095,6 +1097,78 @@ private slots:
         form->StringGrid1->SetCell(2, 0, WindowFixture::Local("0,5"));
         window.PressSimulate();
         QCOMPARE(form->CoarseNote->Caption(), std::string());
+    }
+
+    // The band of the running mean stops where the interval does: at the shortest
+    // experiment, 2 transitions (1, 2, 4), however few experiments widen it.
+    void theBandStopsAtTheShortestExperiment() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.Enter(form->Edit2, "3");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        QAreaSeries* band = nullptr;
+        for (QAbstractSeries* series : form->ConvergenceChart->chart()->series())
+            if (series->name() == "95% интервал")
+                band = qobject_cast<QAreaSeries*>(series);
+        QVERIFY(band != nullptr);
+        const QList<QPointF> lower = band->lowerSeries()->points();
+        QCOMPARE(lower.size(), 2); // at two and three experiments
+        for (const QPointF& point : lower)
+            QCOMPARE(point.y(), 2.0);
+        QVERIFY(QString::fromStdString(form->IntervalValue->Caption()).startsWith("от 2 до "));
+    }
+
+    // Past 2^32 draws, one a transition, the generator repeats: the interval is as wide as
+    // the experiments of one period make it, and the note above the panel says so, after
+    // the note on the entry the generator draws coarsely. A screen reader hears it with the
+    // interval too. A state kept with 0,999999999 takes about 10^9 transitions: five
+    // experiments go past the period, one does not.
+    void anIntervalPastTheGeneratorsPeriodSaysWhatItIsWorth() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.Enter(form->Edit1, "2");
+        const char* const rows[2][2] = {{"0,999999999", "0,000000001"}, {"0", "1"}};
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 2; ++column)
+                form->StringGrid1->SetCell(column, row, WindowFixture::Local(rows[row][column]));
+        window.Enter(form->Edit2, "5");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        // The run's transitions, from its mean: 15 significant digits of about 10^9.
+        std::string result = window.Result();
+        std::replace(result.begin(), result.end(), ',', '.');
+        const auto steps = static_cast<uint64_t>(std::llround(std::stold(result) * 5));
+        QVERIFY2(steps > GeneratorPeriod, result.c_str());
+        const uint64_t perPeriod = 5 * GeneratorPeriod / steps;
+        const std::string periodNote =
+            "генератор повторяется каждые 2^32 чисел: точность не лучше, чем у " +
+            Counted(perPeriod, "опыта", "опытов", "опытов");
+        const std::string coarseNote =
+            WindowFixture::Local("Строка 1, столбец 2: генератор выбирает 1E-9 с частотой "
+                                 "9,313E-10, оценка — для этой частоты");
+        QCOMPARE(form->CoarseNote->Caption(), coarseNote + "\n" + periodNote);
+        QVERIFY(form->CoarseNote->isVisible());
+        // Both notes are read in full in the room above the panel, condensed as need be.
+        const QLabel* note = form->CoarseNote;
+        QVERIFY(
+            QFontMetrics(note->font())
+                .boundingRect(QRect(0, 0, note->width(), 1 << 20), Qt::TextWordWrap, note->text())
+                .height() <= note->height());
+        QCOMPARE(form->CoarseNote->accessibleName().toStdString(), coarseNote + "\n" + periodNote);
+        QVERIFY(form->CoarseNote->accessibleDescription().endsWith(
+            QString::fromStdString("\n" + periodNote)));
+        QVERIFY(form->IntervalValue->accessibleName().endsWith(
+            QString::fromStdString("; " + periodNote)));
+        // Four or so experiments' worth: the interval is as wide as theirs.
+        QVERIFY2(perPeriod >= 2, result.c_str());
+        QVERIFY(QString::fromStdString(form->IntervalValue->Caption()).startsWith("от "));
+
+        window.Enter(form->Edit2, "1");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        QCOMPARE(form->CoarseNote->Caption(), coarseNote);
+        QVERIFY(!form->IntervalValue->accessibleName().contains("генератор"));
     }
 
     void aCellIsReadWhileItsEditorIsStillOpen() {
