@@ -45,6 +45,16 @@ std::string SixBySix() {
 }
 
 // The keys go where the focus is, as a person's do: the grid, or a cell's open editor.
+// A 6 × 6 matrix in a file of a folder of its own, which every file dialog chooses.
+struct SixBySixFile {
+    SixBySixFile() {
+        WriteFile(path, SixBySix());
+        SetFileChooser([this](TFileDialogKind) { return path; });
+    }
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("шесть.csv").toStdString();
+};
+
 void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }
@@ -106,10 +116,7 @@ private slots:
     void eachEditIsOneStep() {
         QFETCH(QString, edit);
         QFETCH(QPoint, currentAfterUndo);
-        QTemporaryDir folder;
-        const std::string path = folder.filePath("шесть.csv").toStdString();
-        WriteFile(path, SixBySix());
-        SetFileChooser([&](TFileDialogKind) { return path; });
+        const SixBySixFile file;
         WindowFixture window;
         TForm1* form = window.form.get();
         TStringGrid* grid = form->StringGrid1;
@@ -158,10 +165,7 @@ private slots:
     // As users met it: a 6 × 6 matrix opened, four values typed, the last still in its
     // editor; Ctrl+Z takes back the last value only, not the file and the typing with it.
     void ctrlZAfterOpeningAndTypingUndoesTheLastValueOnly() {
-        QTemporaryDir folder;
-        const std::string path = folder.filePath("шесть.csv").toStdString();
-        WriteFile(path, SixBySix());
-        SetFileChooser([&](TFileDialogKind) { return path; });
+        const SixBySixFile file;
         WindowFixture window;
         TForm1* form = window.form.get();
         TStringGrid* grid = form->StringGrid1;

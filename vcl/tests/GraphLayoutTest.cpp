@@ -15,6 +15,11 @@ struct Chain {
     std::vector<std::vector<const char*>> rows; // "" for a zero entry
 };
 
+// The chain the window starts with.
+const Chain DefaultChain = {
+    "default",
+    {{"0,5", "0,2", "0,3", ""}, {"0,5", "", "0,3", "0,2"}, {"1", "", "", ""}, {"1", "", "", ""}}};
+
 // About as large as the window's font writes them: 7 pixels a character.
 QSizeF TextSize(const std::string& text) {
     return {7.0 * static_cast<double>(QString::fromStdString(text).size()) + 4, 17};
@@ -170,11 +175,7 @@ void ExpectClean(const GraphShape& shape, const GraphPlaces& places, const QRect
 // clean.
 TEST(GraphLayout, TextbookChainsAreLegibleWhereThereIsRoom) {
     const std::vector<Chain> chains = {
-        {"default",
-         {{"0,5", "0,2", "0,3", ""},
-          {"0,5", "", "0,3", "0,2"},
-          {"1", "", "", ""},
-          {"1", "", "", ""}}},
+        DefaultChain,
         {"gambler's ruin",
          {{"", "0,5", "0,5", ""}, {"0,5", "", "", "0,5"}, {"", "", "1", ""}, {"", "", "", "1"}}},
         {"drunkard's walk",
@@ -221,11 +222,7 @@ TEST(GraphLayout, TextbookChainsAreLegibleWhereThereIsRoom) {
 // Both are drawn, so, on the window's first page, in a saved picture and enlarged.
 TEST(GraphLayout, LabelsAtCrossingsAreReadForTheirOwnArrow) {
     const std::vector<Chain> chains = {
-        {"default",
-         {{"0,5", "0,2", "0,3", ""},
-          {"0,5", "", "0,3", "0,2"},
-          {"1", "", "", ""},
-          {"1", "", "", ""}}},
+        DefaultChain,
         {"tennis from deuce",
          {{"", "0,6", "0,4", "", ""},
           {"0,4", "", "", "0,6", ""},
