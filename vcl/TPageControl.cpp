@@ -25,14 +25,32 @@ public:
 TPageControl::TPageControl(TForm* owner) : TControl(owner) {
     setFocusPolicy(Qt::TabFocus);
     setDocumentMode(true); // no frame around the pages: the charts keep their pixels
-    // Every tab in sight: with room, whole; in a control too narrow even for narrow tabs,
-    // shortened with "…" (its whole text as its tooltip) rather than pushed out of sight.
+    // Every tab in sight: with room, whole; in a control too narrow even for narrow tabs, in
+    // letters condensed as far as still reads well (FitTabs), and past that shortened with
+    // "…" (its whole text as its tooltip) rather than pushed out of sight.
     auto* narrow = new NarrowTabs;
     narrow->setParent(tabBar());
     tabBar()->setStyle(narrow);
     setElideMode(Qt::ElideRight);
     setUsesScrollButtons(false);
     connect(this, &QTabWidget::currentChanged, this, [this] { NameForScreenReaders(); });
+}
+
+void TPageControl::FitTabs() {
+    // The panel's labels condense no further than this either.
+    constexpr int MostCondensed = 80;
+    QFont letters = font();
+    for (int stretch = 100; stretch >= MostCondensed; stretch -= 5) {
+        letters.setStretch(stretch == 100 ? QFont::AnyStretch : stretch);
+        tabBar()->setFont(letters);
+        if (tabBar()->sizeHint().width() <= width())
+            return;
+    }
+}
+
+void TPageControl::resizeEvent(QResizeEvent* event) {
+    QTabWidget::resizeEvent(event);
+    FitTabs();
 }
 
 void TPageControl::SetAccessibleCaption(const std::string& caption) {
@@ -65,6 +83,7 @@ void TPageControl::SetPageVisible(QWidget* content, bool visible) {
             else
                 removeTab(indexOf(content));
             NameForScreenReaders();
+            FitTabs();
             return;
         }
         place += page.shown ? 1 : 0;

@@ -13,7 +13,8 @@ class TForm;
 // Pages shown one at a time in the same place, chosen by a row of tabs: by mouse, or from
 // the keyboard once the tabs have the focus (arrow keys), or by Ctrl+Tab inside the pages.
 // Every tab stays in sight: narrower than the desktop draws them, and where even so the
-// control is too narrow, their texts shortened with "…", the whole text as tooltip.
+// control is too narrow, their letters condensed down to 80 %, and past that their texts
+// shortened with "…", the whole text as tooltip.
 class TPageControl : public TControl<QTabWidget>, public TTabStop {
 public:
     explicit TPageControl(TForm* owner);
@@ -27,8 +28,13 @@ public:
     // What a screen reader calls the pages, followed by the page shown: "Графики: Сходимость".
     void SetAccessibleCaption(const std::string& caption);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void NameForScreenReaders();
+    // Condenses the tabs' letters just enough for the row to fit the control's width.
+    void FitTabs();
     QString caption_;
     struct Page {
         QWidget* content;
