@@ -88,8 +88,9 @@ long double StudentQuantile(long double probability, uint64_t degreesOfFreedom) 
 std::optional<uint64_t> ExperimentsPerPeriod(const Checkpoint& totals) {
     if (totals.stepTotal <= GeneratorPeriod)
         return std::nullopt;
-    // Below 2^31 · 2^32 = 2^63: exact in 64 bits.
-    return totals.experiments * GeneratorPeriod / totals.stepTotal;
+    // Exact in 128 bits, whatever the count.
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(totals.experiments) *
+                                 GeneratorPeriod / totals.stepTotal);
 }
 
 std::optional<long double> SampleDeviation(const Checkpoint& totals) {

@@ -48,6 +48,7 @@
 #include "Utf8.h"
 #include "VisibleText.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QTimer>
 
 #include <algorithm>
@@ -74,24 +75,30 @@ std::string Rounded(long double value, int decimals) {
     return FloatToStr(std::round(value * scale) / scale);
 }
 
-// A share or a chance to so many decimals, trailing zeros kept so that a column reads alike
-// («0,320» under «0,357»), but never a positive one as 0: the chance of ending by an entry of
+// A value to so many decimals in fixed notation, its trailing zeros kept, so that values
+// side by side read alike: «от 3,850 до 3,883», «0,320» under «0,357», «0,00003» past 10^8
+// experiments.
+std::string FixedText(long double value, int decimals) {
+    const long double scaled = std::round(value * std::pow(10.0L, decimals));
+    if (!(std::fabs(scaled) < 1e18L))
+        return Rounded(value, decimals); // too many digits to matter, or none to keep
+    const auto units = static_cast<int64_t>(scaled);
+    std::string digits = std::to_string(units < 0 ? -units : units);
+    if (decimals > 0) {
+        const auto fraction = static_cast<size_t>(decimals);
+        if (digits.size() <= fraction)
+            digits.insert(0, fraction + 1 - digits.size(), '0');
+        digits.insert(digits.size() - fraction, EncodeUtf8(DecimalSeparator()));
+    }
+    return units < 0 ? "-" + digits : digits;
+}
+
+// A share or a chance, but never a positive one as 0: the chance of ending by an entry of
 // 1E-9 is written with its own digits.
 std::string ShareText(long double value, int decimals) {
-    std::string rounded = Rounded(value, decimals);
-    if (value > 0 && rounded == "0")
+    if (value > 0 && std::round(value * std::pow(10.0L, decimals)) == 0)
         return FloatToStr(value, DecimalSeparator(), 4);
-    const std::string separator = EncodeUtf8(DecimalSeparator());
-    size_t point = rounded.find(separator);
-    if (point == std::string::npos && decimals > 0) {
-        point = rounded.size();
-        rounded += separator;
-    }
-    if (point != std::string::npos)
-        rounded.append(static_cast<size_t>(decimals) -
-                           std::min<size_t>(decimals, rounded.size() - point - separator.size()),
-                       '0');
-    return rounded;
+    return FixedText(value, decimals);
 }
 
 const char* const ExactSeries = "точно";
@@ -223,8 +230,8 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
         const int decimals =
             halfWidth > 0 ? std::max(0, 1 - static_cast<int>(std::floor(std::log10(halfWidth))))
                           : 0;
-        intervalText = "от " + SignedText(Rounded(interval->low, decimals)) + " до " +
-                       SignedText(Rounded(interval->high, decimals));
+        intervalText = "от " + SignedText(FixedText(interval->low, decimals)) + " до " +
+                       SignedText(FixedText(interval->high, decimals));
     }
     ShowValue(IntervalCaption, IntervalValue, intervalText);
     const uint64_t count = lengths.experiments;
@@ -324,11 +331,19 @@ void TForm1::ShowPeriodNote(const Checkpoint& totals) {
     const std::optional<uint64_t> perPeriod = ExperimentsPerPeriod(totals);
     if (!perPeriod)
         return;
-    const std::string note = "генератор повторяется каждые 2^32 чисел: точность не лучше, чем у " +
-                             Counted(*perPeriod, "опыта", "опытов", "опытов");
+    // A period that holds fewer than two experiments gives no interval at all: «у 0 опытов»
+    // would read as nonsense beside «нужно два эксперимента».
+    const std::string note =
+        *perPeriod >= 2 ? "генератор повторяется каждые 2^32 чисел: точность не лучше, чем у " +
+                              Counted(*perPeriod, "опыта", "опытов", "опытов")
+                        : "генератор повторяется каждые 2^32 чисел, быстрее, чем кончаются два "
+                          "опыта: интервала нет";
     const auto joined = [&note](const QString& before) {
-        return before.isEmpty() ? QString::fromStdString(note)
-                                : before + "\n" + QString::fromStdString(note);
+        // Alone, the note starts a sentence of its own.
+        QString text = QString::fromStdString(note);
+        if (before.isEmpty())
+            return text.replace(0, 1, text.at(0).toUpper());
+        return before + "\n" + text;
     };
     CoarseNote->SetCaption(joined(QString::fromStdString(CoarseNote->Caption())).toStdString());
     CoarseNote->setToolTip(joined(CoarseNote->toolTip()));
@@ -505,6 +520,21 @@ void TForm1::MarkStale(bool stale) {
                           SampleSpreadValue, ExactSpreadValue, EndingsCaption, CoarseNote}) {
         label->setEnabled(!stale);
         label->setPalette(dimmed);
+    }
+    // The tables and the pages' drawings faded alike: a graph beside another matrix must not
+    // read as that matrix's.
+    for (QWidget* shown :
+         {static_cast<QWidget*>(EndingsTable), static_cast<QWidget*>(DistributionChart),
+          static_cast<QWidget*>(ConvergenceChart), static_cast<QWidget*>(ChainGraph),
+          static_cast<QWidget*>(StatesTable)}) {
+        if (stale == (shown->graphicsEffect() != nullptr))
+            continue;
+        QGraphicsOpacityEffect* faded = nullptr;
+        if (stale) {
+            faded = new QGraphicsOpacityEffect;
+            faded->setOpacity(0.45);
+        }
+        shown->setGraphicsEffect(faded); // the widget owns it, and deletes the one it had
     }
     ChartPages->SetAccessibleCaption(stale ? "Графики — для прежней матрицы" : "Графики");
 }

@@ -204,18 +204,27 @@ void TForm1::FormResize(TObject*) {
 }
 
 void TForm1::FitFieldsToText() {
-    const int resultGrowth = std::max(0, Edit5->FittingWidth() - resultDesigned_.width());
+    // Growing stops where the pages or the note would become too narrow to read: a value
+    // longer than any result, typed or pasted, shows its start, and its whole in the tooltip.
+    constexpr int NarrowestPages = 240;
+    constexpr int NarrowestNote = 120;
+    QRect pages = ChartPages->geometry();
+    const int resultGrowth =
+        std::clamp(Edit5->FittingWidth() - resultDesigned_.width(), 0,
+                   std::max(0, pages.right() + 1 - pagesDesignedLeft_ - NarrowestPages));
     Edit5->setGeometry(resultDesigned_.adjusted(0, 0, resultGrowth, 0));
     Label4->setGeometry(unitDesigned_.translated(resultGrowth, 0));
-    QRect pages = ChartPages->geometry();
     pages.setLeft(pagesDesignedLeft_ + resultGrowth);
     ChartPages->setGeometry(pages);
 
-    const int countGrowth = std::max(0, Edit2->FittingWidth() - countDesigned_.width());
+    const QRect note = CoarseNote->geometry();
+    const int countGrowth =
+        std::clamp(Edit2->FittingWidth() - countDesigned_.width(), 0,
+                   std::max(0, note.right() + 1 - noteDesignedLeft_ - NarrowestNote));
     Edit2->setGeometry(countDesigned_.adjusted(0, 0, countGrowth, 0));
-    QRect note = CoarseNote->geometry();
-    note.setLeft(noteDesignedLeft_ + countGrowth);
-    CoarseNote->setGeometry(note);
+    // Through SetBounds, so that its lines are fitted to the narrower box again.
+    CoarseNote->SetBounds(noteDesignedLeft_ + countGrowth, note.top(),
+                          note.right() + 1 - noteDesignedLeft_ - countGrowth, note.height());
 
     // The whole value also under the mouse and for a screen reader, with its unit.
     Edit5->setToolTip(Edit5->text() + " " + QString::fromStdString(Label4->Caption()));

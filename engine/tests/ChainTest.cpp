@@ -151,8 +151,6 @@ TEST(CheckChain, AcceptsRowsWithinTheTolerance) {
     }
 }
 
-// An entry of 1E-9 is drawn as a whole number of the 2^32 seeds, 4 or 5 of them: its share
-// is off by 7 % or 16 %, and the estimate settles there, not at the exact mean 1E9.
 // The fewest transitions an experiment can take, along the entries the draws choose.
 TEST(ShortestExperiment, IsTheShortestPathTheDrawsCanTakeToAnEnd) {
     const struct {
@@ -185,6 +183,8 @@ TEST(ShortestExperiment, IsTheShortestPathTheDrawsCanTakeToAnEnd) {
     }
 }
 
+// An entry of 1E-9 is drawn as a whole number of the 2^32 seeds, 4 or 5 of them: its share
+// is off by 7 % or 16 %, and the estimate settles there, not at the exact mean 1E9.
 TEST(CoarseEntries, NamesEntriesTheGeneratorCannotDrawAsTheyAre) {
     const TMatrix tiny = {{1 - 1e-9, 1e-9}, {0, 1}};
     const std::vector<CoarseEntry> coarse = CoarseEntries(tiny, CheckChain(tiny, 2));

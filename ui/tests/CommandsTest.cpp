@@ -14,6 +14,7 @@
 #include <QGraphicsTextItem>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
@@ -367,6 +368,11 @@ private slots:
                     return std::string("dimmed apart from the note");
             if (shown != form->ChartPages->accessibleName().contains("прежней"))
                 return std::string("the pages named apart from the note");
+            for (QWidget* drawing : {static_cast<QWidget*>(form->EndingsTable),
+                                     static_cast<QWidget*>(form->ChainGraph),
+                                     static_cast<QWidget*>(form->DistributionChart)})
+                if (shown != (drawing->graphicsEffect() != nullptr))
+                    return std::string("faded apart from the note");
             return std::string(shown ? "marked" : "current");
         };
         QCOMPARE(marked(), std::string("current")); // nothing shown yet
@@ -396,6 +402,31 @@ private slots:
         QVERIFY(!window.LastError().empty());
         QCOMPARE(marked(), std::string("current"));
         QCOMPARE(form->ExactValue->Caption(), std::string());
+    }
+
+    // Past 10^8 experiments a share has five decimals; a rare ending's stays in fixed
+    // notation with them, beside its chance too small for four decimals.
+    void aRareEndingsShareKeepsItsDecimals() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.Enter(form->Edit1, "3");
+        const char* const rows[3][3] = {
+            {"0", "0,99997", "0,00003"}, {"0", "1", "0"}, {"0", "0", "1"}};
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                form->StringGrid1->SetCell(column, row, WindowFixture::Local(rows[row][column]));
+        window.Enter(form->Edit2, "100000000");
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        const std::vector<std::vector<std::string>> shown = Rows(form->EndingsTable);
+        QCOMPARE(shown.size(), size_t{2});
+        const QString separator = QString::fromStdString(WindowFixture::Local("0,0")).mid(1, 1);
+        const QRegularExpression common("^0" + QRegularExpression::escape(separator) + "9999\\d$");
+        const QRegularExpression rare("^0" + QRegularExpression::escape(separator) + "0000[1-9]$");
+        QVERIFY2(common.match(QString::fromStdString(shown[0][1])).hasMatch(), shown[0][1].c_str());
+        QVERIFY2(rare.match(QString::fromStdString(shown[1][1])).hasMatch(), shown[1][1].c_str());
+        QCOMPARE(shown[0][2], WindowFixture::Local("1,0000"));
+        QCOMPARE(shown[1][2], WindowFixture::Local("3E-5"));
     }
 
     // The run refuses a cell, or a row, and the grid shows where: that cell current and
