@@ -48,7 +48,6 @@
 #include "Utf8.h"
 #include "VisibleText.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QTimer>
 
 #include <algorithm>
@@ -523,19 +522,12 @@ void TForm1::MarkStale(bool stale) {
     }
     // The tables and the pages' drawings faded alike: a graph beside another matrix must not
     // read as that matrix's.
-    for (QWidget* shown :
-         {static_cast<QWidget*>(EndingsTable), static_cast<QWidget*>(DistributionChart),
-          static_cast<QWidget*>(ConvergenceChart), static_cast<QWidget*>(ChainGraph),
-          static_cast<QWidget*>(StatesTable)}) {
-        if (stale == (shown->graphicsEffect() != nullptr))
-            continue;
-        QGraphicsOpacityEffect* faded = nullptr;
-        if (stale) {
-            faded = new QGraphicsOpacityEffect;
-            faded->setOpacity(0.45);
-        }
-        shown->setGraphicsEffect(faded); // the widget owns it, and deletes the one it had
-    }
+    for (TListView* table : {EndingsTable, StatesTable})
+        table->SetFaded(stale);
+    for (TPicture* picture :
+         {static_cast<TPicture*>(DistributionChart), static_cast<TPicture*>(ConvergenceChart),
+          static_cast<TPicture*>(ChainGraph)})
+        picture->SetFaded(stale);
     ChartPages->SetAccessibleCaption(stale ? "Графики — для прежней матрицы" : "Графики");
 }
 

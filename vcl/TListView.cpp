@@ -81,8 +81,19 @@ void TListView::SetEmptyText(const std::string& text) {
     viewport()->update();
 }
 
+void TListView::SetFaded(bool faded) {
+    faded_ = faded;
+    viewport()->update();
+}
+
 void TListView::paintEvent(QPaintEvent* event) {
     QTableWidget::paintEvent(event);
+    if (faded_) {
+        QPainter veil(viewport());
+        QColor colour = palette().color(QPalette::Base);
+        colour.setAlpha(150);
+        veil.fillRect(viewport()->rect(), colour);
+    }
     if (rowCount() > 0 || emptyText_.isEmpty())
         return;
     QPainter painter(viewport());

@@ -31,6 +31,9 @@ public:
     // Written across an empty table, to say why it is empty.
     void SetEmptyText(const std::string& text);
     std::string EmptyText() const { return emptyText_.toStdString(); }
+    // Veils the rows in the background colour, so that they read as no longer current.
+    void SetFaded(bool faded);
+    bool Faded() const { return faded_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,4 +45,5 @@ private:
     std::vector<std::vector<std::string>> rows_;
     std::vector<bool> shown_;
     QString emptyText_;
+    bool faded_ = false;
 };

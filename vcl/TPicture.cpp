@@ -65,8 +65,21 @@ void TPicture::keyPressEvent(QKeyEvent* event) {
 
 // The keyboard's place shown by a frame in the desktop's highlight colour: the picture
 // itself draws no focused look.
+void TPicture::SetFaded(bool faded) {
+    faded_ = faded;
+    viewport()->update();
+}
+
 void TPicture::drawForeground(QPainter* painter, const QRectF& exposed) {
     QGraphicsView::drawForeground(painter, exposed);
+    if (faded_ && !isWindow()) {
+        painter->save();
+        painter->resetTransform();
+        QColor veil = palette().color(QPalette::Window);
+        veil.setAlpha(150);
+        painter->fillRect(viewport()->rect(), veil);
+        painter->restore();
+    }
     if (!hasFocus() || isWindow())
         return;
     painter->save();

@@ -46,6 +46,10 @@ public:
     // (see PicturePath): drawn anew at PictureSize with its title, a PNG at twice as many
     // pixels. False when it could not be written.
     bool SaveAs(const std::string& path, TPictureFormat format);
+    // Veils the picture in its background colour, so that it reads as no longer current;
+    // what is saved or enlarged is drawn unveiled.
+    void SetFaded(bool faded);
+    bool Faded() const { return faded_; }
     static std::string PicturePath(const std::string& path, TPictureFormat format);
     // A picture file's ending, without its dot.
     static std::string EndingOf(TPictureFormat format);
@@ -88,6 +92,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    bool faded_ = false;
     static constexpr int FocusFrameWidth = 2;
     void SaveWithDialog(TPictureFormat format);
     void Follow();

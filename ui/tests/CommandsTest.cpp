@@ -368,11 +368,9 @@ private slots:
                     return std::string("dimmed apart from the note");
             if (shown != form->ChartPages->accessibleName().contains("прежней"))
                 return std::string("the pages named apart from the note");
-            for (QWidget* drawing : {static_cast<QWidget*>(form->EndingsTable),
-                                     static_cast<QWidget*>(form->ChainGraph),
-                                     static_cast<QWidget*>(form->DistributionChart)})
-                if (shown != (drawing->graphicsEffect() != nullptr))
-                    return std::string("faded apart from the note");
+            if (shown != form->EndingsTable->Faded() || shown != form->ChainGraph->Faded() ||
+                shown != form->DistributionChart->Faded())
+                return std::string("faded apart from the note");
             return std::string(shown ? "marked" : "current");
         };
         QCOMPARE(marked(), std::string("current")); // nothing shown yet
