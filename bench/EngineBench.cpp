@@ -1,10 +1,12 @@
 // The engine's speed: the plain loop, the reference every result is checked against, and the
 // fast run, side by side in one process on the chain the window starts with (39 transitions
 // per experiment on average), and what several ending states cost the run the window makes.
-// Each iteration starts from a fresh generator.
+// Each iteration starts from a fresh generator. And a walk shown step by step, taken to its
+// end at once.
 #include "DefaultChain.h"
 #include "Experiments.h"
 #include "Random.h"
+#include "StepWalk.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,6 +65,22 @@ long double FastWithLengths(const TMatrix& matrix, int32_t size, int32_t count) 
     return RunExperiments(matrix, size, count, {}, &statistics);
 }
 
+// «До конца» of a walk shown step by step: one experiment of a state kept with 1 − 10^-6,
+// 10^6 transitions on average, walked from the seed that gives one of about that length.
+void WalkToTheEnd(benchmark::State& state) {
+    const TMatrix kept = {{1 - 1e-6, 1e-6}, {0, 1}};
+    const ChainPlan plan = CheckChain(kept, 2);
+    const auto seed = static_cast<uint32_t>(state.range(0));
+    uint64_t steps = 0;
+    for (auto _ : state) {
+        StepWalk walk(kept, plan, seed);
+        walk.ToEnd();
+        steps = walk.Steps();
+        benchmark::DoNotOptimize(steps);
+    }
+    state.counters["transitions"] = static_cast<double>(steps);
+}
+
 } // namespace
 
 BENCHMARK(Measure<Plain>)
@@ -119,3 +137,4 @@ BENCHMARK(Measure<FastWithLengths, DrunkardsWalk>)
     ->Arg(100000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(WalkToTheEnd)->Arg(0)->Arg(12345)->Unit(benchmark::kMillisecond);
