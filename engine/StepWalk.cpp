@@ -1,6 +1,7 @@
 #include "StepWalk.h"
 
 #include "Random.h"
+#include "StateChoice.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,7 +30,8 @@ WalkStep StepWalk::Step() {
     seed_ = NextSeed(seed_);
     step.seed = seed_;
     step.draw = SeedToUniform(seed_);
-    // The run's own row walk (ChooseState), its remainders kept.
+    // The run's own row walk (ChooseState), its remainders kept for the telling; ToEnd, which
+    // keeps none, calls ChooseState itself.
     const std::vector<double>& row = matrix_[static_cast<size_t>(state_)];
     const int lastPositive = plan_.lastPositive[static_cast<size_t>(state_)];
     double r = step.draw;
@@ -49,16 +51,8 @@ WalkStep StepWalk::Step() {
 void StepWalk::ToEnd() {
     while (!ended_) {
         seed_ = NextSeed(seed_);
-        const std::vector<double>& row = matrix_[static_cast<size_t>(state_)];
-        int j = 0;
-        const int lastPositive = plan_.lastPositive[static_cast<size_t>(state_)];
-        double r = SeedToUniform(seed_);
-        while (j < lastPositive && r > row[static_cast<size_t>(j)]) {
-            r = static_cast<double>(static_cast<long double>(r) -
-                                    static_cast<long double>(row[static_cast<size_t>(j)]));
-            ++j;
-        }
-        Enter(j);
+        const size_t state = static_cast<size_t>(state_);
+        Enter(ChooseState(matrix_[state].data(), plan_.lastPositive[state], SeedToUniform(seed_)));
     }
 }
 
