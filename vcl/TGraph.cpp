@@ -7,9 +7,12 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QPainterPathStroker>
 #include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -41,6 +44,8 @@ void TGraph::CopyInto(TPicture& picture) const {
     copy.message_ = message_;
     copy.crampedMessage_ = crampedMessage_;
     copy.crampedCopyMessage_ = crampedCopyMessage_;
+    copy.shares_ = shares_;
+    copy.shareNumbers_ = shareNumbers_;
     copy.setAccessibleDescription(accessibleDescription());
     copy.SetTitle(Title()); // and drawn, once
 }
@@ -51,6 +56,8 @@ void TGraph::Show(const std::vector<TGraphState>& states, const std::vector<TGra
     arrows_ = arrows;
     startWord_ = startWord;
     message_.clear();
+    shares_.clear();
+    shareNumbers_.clear();
     setAccessibleDescription(QString::fromStdString(description));
     Redraw();
     Changed(!states_.empty());
@@ -60,6 +67,8 @@ void TGraph::ShowMessage(const std::string& message) {
     states_.clear();
     arrows_.clear();
     message_ = message;
+    shares_.clear();
+    shareNumbers_.clear();
     setAccessibleDescription(QString::fromStdString(message));
     Redraw();
     Changed(false);
@@ -192,4 +201,143 @@ void TGraph::Redraw() {
     }
     for (size_t i = 0; i < arrows_.size(); ++i)
         AddText(QString::fromStdString(arrows_[i].label), letters, places.labels[i].center(), true);
+    AddShares(places, letters);
+}
+
+void TGraph::SetStateShares(const std::vector<double>& shares,
+                            const std::vector<std::string>& numbers) {
+    shares_ = shares;
+    shareNumbers_ = numbers;
+    Redraw();
+    Changed(!states_.empty());
+}
+
+void TGraph::ClearStateShares() {
+    if (shares_.empty() && shareNumbers_.empty())
+        return;
+    shares_.clear();
+    shareNumbers_.clear();
+    Redraw();
+    Changed(!states_.empty());
+}
+
+namespace {
+
+// How much of the highlight colour a share's fill takes, over the background: light enough
+// under black letters, dark enough under light ones, and apart from the background in both.
+constexpr double ShareTint = 0.5;
+
+QColor Mixed(const QColor& under, const QColor& over, double share) {
+    return QColor::fromRgbF(
+        static_cast<float>(under.redF() * (1 - share) + over.redF() * share),
+        static_cast<float>(under.greenF() * (1 - share) + over.greenF() * share),
+        static_cast<float>(under.blueF() * (1 - share) + over.blueF() * share));
+}
+
+// The height from the bottom of a circle of radius 1 (from 0 to 2) below which lies that share
+// of its area.
+double HeightHolding(double share) {
+    const auto areaBelow = [](double height) { // as a share of the whole circle
+        const double d = 1 - height;
+        return (std::acos(d) - d * std::sqrt(std::max(0.0, 1 - d * d))) / std::numbers::pi;
+    };
+    double low = 0, high = 2;
+    for (int i = 0; i < 50; ++i) {
+        const double middle = (low + high) / 2;
+        (areaBelow(middle) < share ? low : high) = middle;
+    }
+    return (low + high) / 2;
+}
+
+} // namespace
+
+// Each fill goes into its circle as a child of it, so that it covers the circle's background
+// but stays under the state's name and an ending state's second circle, drawn after.
+void TGraph::AddShares(const GraphPlaces& places, const QFont& letters) {
+    if (shares_.size() != states_.size() || shareNumbers_.size() != states_.size())
+        return;
+    const QPalette& colours = palette();
+    const QColor fill =
+        Mixed(colours.color(QPalette::Base), colours.color(QPalette::Highlight), ShareTint);
+    const double radius = places.radius;
+    const double inside = radius - GraphLineWidth / 2;
+    std::vector<QGraphicsEllipseItem*> circles(states_.size(), nullptr);
+    for (QGraphicsItem* item : scene()->items()) {
+        auto* circle = qgraphicsitem_cast<QGraphicsEllipseItem*>(item);
+        if (circle == nullptr || std::abs(circle->rect().width() / 2 - radius) > 1e-6)
+            continue;
+        for (size_t state = 0; state < states_.size(); ++state)
+            if (QLineF(circle->rect().center(), places.centres[state]).length() < 1e-6)
+                circles[state] = circle;
+    }
+
+    // A number's place: below its circle, else above, right, left or at a slant, wherever it
+    // covers no label, no circle, no arrow and no number placed before; else wherever it covers no
+    // label and no circle (a line under it is hidden by its patch); else below.
+    std::vector<QRectF> taken(places.labels.begin(), places.labels.end());
+    taken.push_back(places.startWord);
+    for (const QPointF& centre : places.centres)
+        taken.emplace_back(centre - QPointF(radius, radius), QSizeF(2, 2) * radius);
+    QPainterPath lines = places.startArrow;
+    for (const QPainterPath& arrow : places.arrows)
+        lines.addPath(arrow);
+    QPainterPathStroker stroker;
+    stroker.setWidth(GraphLineWidth);
+    const QPainterPath stroked = stroker.createStroke(lines);
+    const QRectF room = sceneRect();
+    // In bold, so that a state's number is not read for an arrow's probability.
+    QFont bold = letters;
+    bold.setBold(true);
+    const QFontMetricsF metrics(bold);
+
+    for (size_t state = 0; state < states_.size(); ++state) {
+        const QPointF centre = places.centres[state];
+        const double share = std::clamp(shares_[state], 0.0, 1.0);
+        if (share > 0 && circles[state] != nullptr) {
+            const double top = centre.y() + inside - inside * HeightHolding(share);
+            QPainterPath disc;
+            disc.addEllipse(centre, inside, inside);
+            QPainterPath below;
+            below.addRect(QRectF(QPointF(centre.x() - inside, top),
+                                 QPointF(centre.x() + inside, centre.y() + inside)));
+            auto* filled = new QGraphicsPathItem(disc.intersected(below), circles[state]);
+            filled->setPen(Qt::NoPen);
+            filled->setBrush(fill);
+        }
+
+        const QString number = QString::fromStdString(shareNumbers_[state]);
+        const QSizeF size = metrics.size(0, number) + Padding;
+        const double gap = 2;
+        const double across = radius + gap + size.width() / 2;
+        const double down = radius + gap + size.height() / 2;
+        const double slant = radius * std::numbers::sqrt2 / 2 + gap; // to a corner at 45°
+        const double slantAcross = slant + size.width() / 2, slantDown = slant + size.height() / 2;
+        const std::vector<QPointF> around = {centre + QPointF(0, down),
+                                             centre - QPointF(0, down),
+                                             centre + QPointF(across, 0),
+                                             centre - QPointF(across, 0),
+                                             centre + QPointF(slantAcross, slantDown),
+                                             centre + QPointF(-slantAcross, slantDown),
+                                             centre + QPointF(slantAcross, -slantDown),
+                                             centre + QPointF(-slantAcross, -slantDown)};
+        const auto box = [&](QPointF at) {
+            return QRectF(at - QPointF(size.width() / 2, size.height() / 2), size);
+        };
+        const auto clearOfTaken = [&](QPointF at) {
+            return room.contains(box(at)) &&
+                   std::none_of(taken.begin(), taken.end(),
+                                [&](const QRectF& other) { return other.intersects(box(at)); });
+        };
+        QPointF at = around.front();
+        if (auto found = std::find_if(
+                around.begin(), around.end(),
+                [&](QPointF p) { return clearOfTaken(p) && !stroked.intersects(box(p)); });
+            found != around.end())
+            at = *found;
+        else if (auto anyway = std::find_if(around.begin(), around.end(), clearOfTaken);
+                 anyway != around.end())
+            at = *anyway;
+        taken.push_back(box(at));
+        AddText(number, bold, at, true);
+    }
 }

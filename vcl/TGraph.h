@@ -35,6 +35,14 @@ public:
     // even in smaller letters: `onPage` in the window, `inCopy` in the enlarged copy and in a
     // saved picture. Without them, such a drawing is drawn as well as it goes.
     void SetCrampedMessages(const std::string& onPage, const std::string& inCopy);
+    // Each state's circle filled from the bottom, by area, in proportion to its share (from 0
+    // to 1) and its number written beside it, where it covers no label: where the experiments
+    // of a chain are after some steps. One share and one number for every state shown, else
+    // none is drawn; Show and ShowMessage take them away.
+    void SetStateShares(const std::vector<double>& shares, const std::vector<std::string>& numbers);
+    void ClearStateShares();
+    const std::vector<double>& StateShares() const { return shares_; }
+    const std::vector<std::string>& StateNumbers() const { return shareNumbers_; }
 
 protected:
     std::unique_ptr<TPicture> NewCopy() const override;
@@ -52,8 +60,12 @@ private:
     void AddText(const QString& text, const QFont& letters, QPointF centre, bool onPatch);
     // Adds lines of text, centred in `area`.
     void AddMessage(const std::string& message, const QRectF& area);
+    // The shares drawn into the circles placed there, their numbers in those letters.
+    void AddShares(const GraphPlaces& places, const QFont& letters);
 
     std::vector<TGraphState> states_;
     std::vector<TGraphArrow> arrows_;
     std::string startWord_, message_, crampedMessage_, crampedCopyMessage_;
+    std::vector<double> shares_;
+    std::vector<std::string> shareNumbers_;
 };

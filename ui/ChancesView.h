@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Chain.h"
+#include "ChancesAfterSteps.h"
+#include "TGraph.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSlider>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Where the experiments of a chain are after k transitions, exactly: a slider «Шаг k» from 0
+// to the 99.9th percentile of the length and a line below it («после 5 шагов: ещё идут 0,62;
+// закончились в 4: 0,38»), while the chain's graph fills each state's circle with the chance
+// that an experiment is in it after k steps, still running, or for an ending state has ended
+// there within k, the same number beside it. The slider takes the focus by Tab; the arrows,
+// PageUp, PageDown, Home and End move k, and a screen reader hears k and the line anew.
+class ChancesView : public QWidget {
+public:
+    explicit ChancesView(QWidget* parent = nullptr);
+
+    // For a matrix the run accepted, after `graph` shows its chain (showing a chain takes the
+    // shares away). Starts at k = 0.
+    void Show(const TMatrix& matrix, int32_t matrixSize, TGraph* graph);
+    // Empty, the graph's circles emptied too.
+    void Clear();
+    // Hidden, the graph's circles are emptied too, since they show exact values; shown again,
+    // they are filled for the k the slider holds.
+    void setVisible(bool visible) override;
+
+    QSlider* StepSlider;
+    QLabel* StepLine;
+
+    // Past this many products the slider ends, where the 99.9th percentile lies further:
+    // stepping to its end then costs what the window's exact law costs.
+    static constexpr uint64_t MostProducts = 1000000;
+
+private:
+    void StepChanged(int k);
+    // The graph's circles as the slider says, or empty while the view is hidden.
+    void FillGraph();
+
+    std::unique_ptr<ChancesAfterSteps> chances_;
+    std::vector<bool> ending_;
+    std::vector<double> shares_;
+    std::vector<std::string> numbers_;
+    QPointer<TGraph> graph_;
+    bool hidden_ = false;
+};

@@ -1,0 +1,307 @@
+// Where the experiments are after k steps: the slider, the line below it, the shares the
+// graph's circles are filled with, the keyboard and what a screen reader hears.
+#include "WindowFixture.h"
+
+#include "ChancesView.h"
+#include "DefaultChain.h"
+#include "Endings.h"
+#include "FloatToStr.h"
+#include "TextbookChains.h"
+
+#include <QDir>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QImage>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Tennis from deuce: the first player wins a point with 0,6; states 4 and 5 are the wins.
+TMatrix Tennis() {
+    return {
+        {0, 0.6, 0.4, 0, 0}, {0.4, 0, 0, 0.6, 0}, {0.6, 0, 0, 0, 0.4},
+        {0, 0, 0, 1, 0},     {0, 0, 0, 0, 1},
+    };
+}
+
+// A line as the view writes it: a comma between digits stands for the separator the test
+// run's locale gives, read apart from the program.
+QString Expected(std::string text) {
+    const char* separator = std::getenv("MARKOV_EXPECTED_SEPARATOR");
+    if (separator != nullptr)
+        for (size_t at = 1; at + 1 < text.size(); ++at)
+            if (text[at] == ',' && std::isdigit(static_cast<unsigned char>(text[at - 1])) &&
+                std::isdigit(static_cast<unsigned char>(text[at + 1])))
+                text.replace(at, 1, separator);
+    return QString::fromStdString(text);
+}
+
+// A bare form holding a graph of the chain, as the page «Граф» draws it, and the view.
+struct Bench {
+    explicit Bench(const TMatrix& chain) : matrix(chain) {
+        const auto size = static_cast<int32_t>(matrix.size());
+        graph = new TGraph(&form);
+        view = new ChancesView(&form);
+        graph->setGeometry(0, 0, 640, 400);
+        view->setGeometry(0, 400, 640, 60);
+        form.resize(640, 460);
+        const std::vector<bool> ending = EndingStates(matrix, size);
+        std::vector<TGraphState> states;
+        std::vector<TGraphArrow> arrows;
+        for (int from = 0; from < size; ++from) {
+            states.push_back({std::to_string(from + 1), ending[from]});
+            for (int to = 0; to < size; ++to)
+                if (matrix[from][to] > 0)
+                    arrows.push_back({from, to, FloatToStr(matrix[from][to])});
+        }
+        graph->Show(states, arrows, "начало", "");
+        view->Show(matrix, size, graph);
+    }
+    QString Line() const { return view->StepLine->text(); }
+
+    TMatrix matrix;
+    TForm form;
+    TGraph* graph;
+    ChancesView* view;
+};
+
+// The circles of the states, by their centres, in the order the graph drew them.
+std::vector<QRectF> Circles(TGraph* graph, double radius) {
+    std::vector<QRectF> circles;
+    for (QGraphicsItem* item : graph->scene()->items(Qt::AscendingOrder))
+        if (auto* circle = qgraphicsitem_cast<QGraphicsEllipseItem*>(item);
+            circle != nullptr && std::abs(circle->rect().width() - radius * 2) < 1e-6)
+            circles.push_back(circle->rect());
+    return circles;
+}
+
+double LargestRadius(TGraph* graph) {
+    double radius = 0;
+    for (QGraphicsItem* item : graph->scene()->items())
+        if (auto* circle = qgraphicsitem_cast<QGraphicsEllipseItem*>(item))
+            radius = std::max(radius, circle->rect().width() / 2);
+    return radius;
+}
+
+} // namespace
+
+class ChancesViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // By hand on the default chain: the first step goes from state 1 to 1, 2 or 3, none of
+    // them an end; the second ends in 4 from 2 only, with 0,2·0,2.
+    void theLineSaysWhereTheExperimentsAreAfterTheFirstSteps() {
+        Bench bench(DefaultChain());
+        const std::vector<std::pair<int, std::string>> cases = {
+            {0, "после 0 шагов: ещё идут 1; закончились в 4: 0"},
+            {1, "после 1 шага: ещё идут 1; закончились в 4: 0"},
+            {2, "после 2 шагов: ещё идут 0,96; закончились в 4: 0,04"},
+        };
+        QCOMPARE(bench.view->StepSlider->value(), 0);
+        for (const auto& [k, line] : cases) {
+            bench.view->StepSlider->setValue(k);
+            QCOMPARE(bench.Line(), Expected(line));
+        }
+        // Two ending states, each named; after 2 points from deuce one player has won with
+        // 0,6·0,6 and the other with 0,4·0,4.
+        Bench tennis(Tennis());
+        tennis.view->StepSlider->setValue(2);
+        QCOMPARE(tennis.Line(),
+                 Expected("после 2 шагов: ещё идут 0,48; закончились в 4: 0,36; закончились в 5: "
+                          "0,16"));
+    }
+
+    void theStepsAreCountedInTheirDeclinedForm() {
+        Bench bench(DefaultChain());
+        const std::vector<std::pair<int, QString>> cases = {
+            {1, "после 1 шага:"},    {2, "после 2 шагов:"},  {5, "после 5 шагов:"},
+            {11, "после 11 шагов:"}, {21, "после 21 шага:"}, {22, "после 22 шагов:"},
+        };
+        QVERIFY(bench.view->StepSlider->maximum() >= 22);
+        for (const auto& [k, start] : cases) {
+            bench.view->StepSlider->setValue(k);
+            QVERIFY2(bench.Line().startsWith(start), qPrintable(bench.Line()));
+        }
+    }
+
+    // The slider ends where 99,9% of the experiments have ended, and where that lies past
+    // what can be stepped to at once (a state kept with 0,999999999), within that.
+    void theSliderEndsAtThe999thPercentile() {
+        for (const TMatrix& chain : {DefaultChain(), Tennis(), GamblersRuin(), FairWalk(12)}) {
+            Bench bench(chain);
+            const auto size = static_cast<int32_t>(chain.size());
+            const LengthLaw law = ExactLengthLaw(chain, size, 0.999L, WindowLengthLawOperations);
+            QVERIFY(law.coveredBy > 0);
+            QCOMPARE(static_cast<uint64_t>(bench.view->StepSlider->maximum()), law.coveredBy);
+            bench.view->StepSlider->setValue(bench.view->StepSlider->maximum());
+            QVERIFY2(bench.Line().contains(Expected("ещё идут <0,01;")), qPrintable(bench.Line()));
+        }
+        Bench kept({{0.999999999, 1e-9}, {0, 1}});
+        const int end = kept.view->StepSlider->maximum();
+        QVERIFY(end >= 1000 && static_cast<uint64_t>(end) * 3 <= ChancesView::MostProducts);
+        kept.view->StepSlider->setValue(end);
+        QVERIFY2(kept.Line().contains(Expected("ещё идут >0,99;")), qPrintable(kept.Line()));
+    }
+
+    // Each circle holds where the experiments are: still running in a transient state, ended
+    // in an ending one, as the engine steps them; the numbers beside the circles are the line's.
+    void theGraphIsFilledWithTheChancesOfTheStep() {
+        for (const TMatrix& chain : {DefaultChain(), Tennis()}) {
+            Bench bench(chain);
+            const auto size = static_cast<int32_t>(chain.size());
+            const std::vector<bool> ending = EndingStates(chain, size);
+            ChancesAfterSteps engine(chain, size);
+            for (const int asked : {0, 1, 2, 7, 30, bench.view->StepSlider->maximum(), 3}) {
+                bench.view->StepSlider->setValue(asked);
+                const int k = bench.view->StepSlider->value(); // tennis ends before 30
+                const StepChances& expected = engine.At(static_cast<uint64_t>(k));
+                const std::vector<double>& shares = bench.graph->StateShares();
+                const std::vector<std::string>& numbers = bench.graph->StateNumbers();
+                QCOMPARE(shares.size(), chain.size());
+                QCOMPARE(numbers.size(), chain.size());
+                for (size_t state = 0; state < chain.size(); ++state) {
+                    const auto chance = static_cast<double>(ending[state] && (k > 0 || state > 0)
+                                                                ? expected.ended[state]
+                                                                : expected.running[state]);
+                    QCOMPARE(shares[state], chance);
+                    if (ending[state])
+                        QVERIFY2(bench.Line().contains(QString::fromStdString(
+                                     "закончились в " + std::to_string(state + 1) + ": " +
+                                     numbers[state] + (state + 1 < chain.size() ? ";" : ""))),
+                                 qPrintable(bench.Line()));
+                }
+            }
+        }
+    }
+
+    // Hidden with the exact values, the view empties the circles; shown, it fills them again.
+    // Cleared, it holds nothing and leaves the graph empty.
+    void hiddenOrClearedTheViewEmptiesTheCircles() {
+        Bench bench(DefaultChain());
+        bench.view->StepSlider->setValue(5);
+        const std::vector<double> shown = bench.graph->StateShares();
+        QCOMPARE(shown.size(), size_t{4});
+        bench.view->setVisible(false);
+        QVERIFY(bench.graph->StateShares().empty());
+        bench.view->setVisible(true);
+        QCOMPARE(bench.graph->StateShares(), shown);
+        bench.view->Clear();
+        QVERIFY(bench.graph->StateShares().empty());
+        QVERIFY(bench.Line().isEmpty());
+        QCOMPARE(bench.view->StepSlider->maximum(), 0);
+        QVERIFY(!bench.view->StepSlider->isEnabled());
+        // A chain shown anew takes the shares away until the view is shown with it.
+        bench.view->Show(bench.matrix, 4, bench.graph);
+        QCOMPARE(bench.graph->StateShares().size(), size_t{4});
+        bench.graph->ShowMessage("нет графа");
+        QVERIFY(bench.graph->StateShares().empty());
+    }
+
+    // By Tab to the slider, then the keys move k; a screen reader hears k and the line anew.
+    void theKeyboardMovesKAndAScreenReaderHearsIt() {
+        Bench bench(DefaultChain());
+        bench.form.Show();
+        QVERIFY(QTest::qWaitForWindowActive(&bench.form));
+        QSlider* slider = bench.view->StepSlider;
+        bench.graph->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), slider);
+        const int page = slider->pageStep();
+        const int end = slider->maximum();
+        QVERIFY(page > 1 && page < end);
+        const std::vector<std::pair<Qt::Key, int>> keys = {
+            {Qt::Key_Right, 1},         {Qt::Key_Right, 2},    {Qt::Key_Left, 1},
+            {Qt::Key_PageUp, 1 + page}, {Qt::Key_End, end},    {Qt::Key_Home, 0},
+            {Qt::Key_PageUp, page},     {Qt::Key_PageDown, 0},
+        };
+        for (const auto& [key, k] : keys) {
+            const QString before = AccessibleText(bench.view->StepLine, QAccessible::Name);
+            QTest::keyClick(slider, key);
+            QCOMPARE(slider->value(), k);
+            QCOMPARE(AccessibleText(slider, QAccessible::Name), QString("Шаг k: %1").arg(k));
+            const QString line = AccessibleText(bench.view->StepLine, QAccessible::Name);
+            QCOMPARE(line, bench.Line());
+            QVERIFY(line.startsWith(QString("после %1 ").arg(k)));
+            QVERIFY(line != before);
+        }
+    }
+
+    // A circle is filled by area: half of it up to its middle, a share and the rest of it up
+    // to heights that add up to the whole, a small share higher than its part of the height.
+    void aCircleIsFilledByArea() {
+        Bench bench(DefaultChain());
+        bench.form.Show(); // placed at its size, apart
+        QVERIFY(QTest::qWaitForWindowExposed(&bench.form));
+        bench.graph->SetStateShares({0.5, 0.1, 0.9, 1}, {"0,5", "0,1", "0,9", "1"});
+        const double radius = LargestRadius(bench.graph);
+        std::vector<double> heights(4, 0);
+        const std::vector<QRectF> circles = Circles(bench.graph, radius);
+        QCOMPARE(circles.size(), size_t{4});
+        for (QGraphicsItem* item : bench.graph->scene()->items()) {
+            auto* fill = qgraphicsitem_cast<QGraphicsPathItem*>(item);
+            if (fill == nullptr || fill->parentItem() == nullptr)
+                continue;
+            const QRectF filled = fill->sceneBoundingRect();
+            for (size_t state = 0; state < circles.size(); ++state)
+                if (circles[state].contains(filled.center()))
+                    heights[state] = filled.height();
+        }
+        const double whole = heights[3];
+        QVERIFY(whole > radius && whole <= 2 * radius);
+        QVERIFY(std::abs(heights[0] - whole / 2) < 0.01);
+        QVERIFY(std::abs(heights[1] + heights[2] - whole) < 0.01);
+        QVERIFY(heights[1] > 0.1 * whole * 1.2);
+        // Each number written once, in bold, apart from the arrows' probabilities.
+        QStringList numbers;
+        for (QGraphicsItem* item : bench.graph->scene()->items())
+            if (auto* text = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item);
+                text != nullptr && text->font().bold())
+                numbers << text->text();
+        numbers.sort();
+        QCOMPARE(numbers, (QStringList{"0,1", "0,5", "0,9", "1"}));
+    }
+
+    // Drawn, the fill reads in the theme: the states' names stay legible on it and it stands
+    // apart from the background; a state with no experiment in it is left empty. Pictures of
+    // the default chain and of tennis go to MARKOV_PICTURES, when set, to be looked at.
+    void theFilledCirclesReadInTheTheme() {
+        for (const auto& [name, chain] :
+             {std::pair{"default", DefaultChain()}, std::pair{"tennis", Tennis()}}) {
+            Bench bench(chain);
+            bench.form.Show();
+            QVERIFY(QTest::qWaitForWindowExposed(&bench.form));
+            bench.view->StepSlider->setValue(0);
+            const double radius = LargestRadius(bench.graph);
+            const std::vector<QRectF> circles = Circles(bench.graph, radius);
+            QCOMPARE(circles.size(), chain.size());
+            const QImage image = bench.graph->grab().toImage();
+            const auto bottom = [&](size_t state) { // inside, just above the outline
+                const QPointF at = circles[state].center() + QPointF(0, radius * 0.8);
+                return image.pixelColor(bench.graph->mapFromScene(at));
+            };
+            const QPalette colours = bench.graph->palette();
+            const QColor base = colours.color(QPalette::Base);
+            const QColor fill = bottom(0); // all of them in state 1
+            QVERIFY2(ContrastRatio(fill, colours.color(QPalette::Text)) >= 4.5,
+                     qPrintable(fill.name()));
+            QVERIFY2(ContrastRatio(fill, base) >= 1.5, qPrintable(fill.name()));
+            for (size_t state = 1; state < chain.size(); ++state)
+                QCOMPARE(bottom(state), base);
+            if (const char* folder = std::getenv("MARKOV_PICTURES")) {
+                bench.view->StepSlider->setValue(3);
+                bench.form.grab().save(QDir(folder).filePath(
+                    QString("chances-%1-%2.png").arg(name, DarkThemeAsked() ? "dark" : "light")));
+            }
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    return RunWindowTests<ChancesViewTest>(argc, argv);
+}
+
+#include "ChancesViewTest.moc"
