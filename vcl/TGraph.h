@@ -35,6 +35,12 @@ public:
     // even in smaller letters: `onPage` in the window, `inCopy` in the enlarged copy and in a
     // saved picture. Without them, such a drawing is drawn as well as it goes.
     void SetCrampedMessages(const std::string& onPage, const std::string& inCopy);
+    // Marks a state, counted from 0, and the arrows out of it in the desktop's highlight
+    // colour, the arrow from `takenFrom` to `takenTo` wider still; -1 for `takenFrom` marks
+    // none. Show and ShowMessage clear it. The enlarged copy and a saved picture show it too.
+    void Highlight(int state, int takenFrom, int takenTo);
+    void ClearHighlight();
+    int HighlightedState() const { return highlighted_; }
 
 protected:
     std::unique_ptr<TPicture> NewCopy() const override;
@@ -49,11 +55,13 @@ private:
     // The graph placed in `area` with labels in those letters.
     GraphPlaces Place(const QFont& letters, const QRectF& area) const;
     // Adds a text centred on `centre`, over a patch of the background where `onPatch`.
-    void AddText(const QString& text, const QFont& letters, QPointF centre, bool onPatch);
+    void AddText(const QString& text, const QFont& letters, QPointF centre, bool onPatch,
+                 const QColor& ink);
     // Adds lines of text, centred in `area`.
     void AddMessage(const std::string& message, const QRectF& area);
 
     std::vector<TGraphState> states_;
     std::vector<TGraphArrow> arrows_;
     std::string startWord_, message_, crampedMessage_, crampedCopyMessage_;
+    int highlighted_ = -1, takenFrom_ = -1, takenTo_ = -1;
 };
