@@ -163,24 +163,33 @@ void TForm1::Edit1Exit(TObject*) {
     CheckStalenessSoon(); // a size below 1 leaves the grid as it was
 }
 
+void TForm1::ReadGridMatrix(TMatrix& matrix) {
+    if (MatrixSize < 0)
+        throw ERangeError("Range check error");
+    matrix.assign(MatrixSize, std::vector<double>(MatrixSize, 0.0));
+    CellIndex refused;
+    try {
+        ConvertCells(GridTexts(MatrixSize), matrix, CellRefusal::AsConverted, &refused);
+    } catch (...) {
+        // The message names the cell; on a large grid the user would still have to find it.
+        StringGrid1->FocusCell(refused.column, refused.row);
+        throw;
+    }
+}
+
+ChainPlan TForm1::CheckedPlan(const TMatrix& matrix) {
+    return FocusingRefusedCell([&] { return PreparedChain(matrix, MatrixSize).Plan(); });
+}
+
 void TForm1::Button1Click(TObject*) {
+    // The walk shown was this press's first experiment: past it, it would show the past.
+    WalkCloseClick(this);
     // A failed run clears the analysis beside the result; a cancelled one leaves it.
     try {
         const int32_t ExperimentCount = StrToInt(Edit2->Text());
         if (ExperimentCount < 0)
             throw EExperimentCountError(NegativeCountRefusal(Edit2->Text()));
-        if (MatrixSize < 0)
-            throw ERangeError("Range check error");
-        TransitionMatrix.assign(MatrixSize, std::vector<double>(MatrixSize, 0.0));
-        CellIndex refused;
-        try {
-            ConvertCells(GridTexts(MatrixSize), TransitionMatrix, CellRefusal::AsConverted,
-                         &refused);
-        } catch (...) {
-            // The message names the cell; on a large grid the user would still have to find it.
-            StringGrid1->FocusCell(refused.column, refused.row);
-            throw;
-        }
+        ReadGridMatrix(TransitionMatrix);
         TProgressWatch watch(this, Application->Title(), "Идёт моделирование…", "Отмена");
         const RunProgress progress = [&watch](double shareDone) { return watch.Report(shareDone); };
         RunStatistics lengths;
@@ -199,6 +208,7 @@ void TForm1::Button1Click(TObject*) {
         if (chain) {
             ShowAnalysis(lengths, chain->Plan());
             analysedTexts_ = GridTexts(MatrixSize);
+            runChain_.emplace(TransitionMatrix, chain->Plan());
         }
         chain.reset();
         TMatrix().swap(TransitionMatrix);
@@ -249,7 +259,7 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
 
     ShowDistribution(lengths);
     ShowConvergence(lengths, exact ? std::optional(exact->mean) : std::nullopt, shortest);
-    ShowGraph(plan);
+    ShowGraph(TransitionMatrix, plan);
     ShowExactCheckClick(this); // new lines follow the box
     ShareOnePanelFont();
 }
@@ -422,10 +432,11 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
 // The matrix as the run read it, every positive entry an arrow labelled with its value in
 // the result's format; past MostGraphStates states, why there is no drawing. A screen reader hears
 // the same in words: the states, which one starts and which end, then every arrow.
-void TForm1::ShowGraph(const ChainPlan& plan) {
-    if (MatrixSize > MostGraphStates) {
+void TForm1::ShowGraph(const TMatrix& matrix, const ChainPlan& plan) {
+    const auto size = static_cast<int>(matrix.size());
+    if (size > MostGraphStates) {
         const std::string message =
-            "Граф из " + Counted(MatrixSize, "состояния", "состояний", "состояний") +
+            "Граф из " + Counted(size, "состояния", "состояний", "состояний") +
             " слишком велик, чтобы нарисовать его разборчиво: рисуются цепи не больше чем из " +
             std::to_string(MostGraphStates) + " состояний.";
         ChainGraph->ShowMessage(message);
@@ -434,7 +445,7 @@ void TForm1::ShowGraph(const ChainPlan& plan) {
     std::vector<TGraphState> states;
     std::vector<TGraphArrow> arrows;
     std::string stateWords, arrowWords;
-    for (int from = 0; from < MatrixSize; ++from) {
+    for (int from = 0; from < size; ++from) {
         const std::string name = std::to_string(from + 1);
         states.push_back({name, plan.ending[from]});
         stateWords += (from == 0 ? "" : ", ") + name;
@@ -442,8 +453,8 @@ void TForm1::ShowGraph(const ChainPlan& plan) {
             stateWords += " (начало)";
         if (plan.ending[from])
             stateWords += " (конечное)";
-        for (int to = 0; to < MatrixSize; ++to) {
-            const double entry = TransitionMatrix[from][to];
+        for (int to = 0; to < size; ++to) {
+            const double entry = matrix[from][to];
             if (entry <= 0)
                 continue;
             arrows.push_back({from, to, FloatToStr(entry)});
@@ -485,18 +496,32 @@ void TForm1::ClearAnalysis() {
     CoarseNote->setAccessibleDescription({});
     DistributionChart->Clear();
     ConvergenceChart->Clear();
-    ChainGraph->ShowMessage(GraphAwaitsRun);
+    if (!walk_)
+        ChainGraph->ShowMessage(GraphAwaitsRun);
     analysedTexts_.reset();
+    runChain_.reset();
     MarkStale(false);
     ShareOnePanelFont();
 }
 
+// The graph of the last run, faded while the grid differs from it, or why there is none.
+void TForm1::ShowRunGraph() {
+    if (runChain_)
+        ShowGraph(runChain_->first, runChain_->second);
+    else
+        ChainGraph->ShowMessage(GraphAwaitsRun);
+    ChainGraph->SetFaded(!StaleNote->isHidden());
+}
+
 void TForm1::CheckStalenessSoon() {
-    if (stalenessCheckDue_ || !analysedTexts_)
+    if (stalenessCheckDue_ || (!analysedTexts_ && !walk_))
         return;
     stalenessCheckDue_ = true;
     QTimer::singleShot(0, this, [this] {
         stalenessCheckDue_ = false;
+        // A walk of other cells would no longer be the next press's experiment.
+        if (walk_ && GridTexts(MatrixSize) != walkTexts_)
+            WalkCloseClick(this);
         if (analysedTexts_)
             MarkStale(MatrixSize != static_cast<int32_t>(analysedTexts_->size()) ||
                       GridTexts(MatrixSize) != *analysedTexts_);
@@ -527,7 +552,7 @@ void TForm1::MarkStale(bool stale) {
     for (TPicture* picture :
          {static_cast<TPicture*>(DistributionChart), static_cast<TPicture*>(ConvergenceChart),
           static_cast<TPicture*>(ChainGraph)})
-        picture->SetFaded(stale);
+        picture->SetFaded(stale && !(walk_ && picture == ChainGraph));
     ChartPages->SetAccessibleCaption(stale ? "Графики — для прежней матрицы" : "Графики");
 }
 
@@ -721,6 +746,7 @@ void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
 // The form's controls outlive its members: a cell's editor closing as the window goes must
 // not record a step into a history already gone.
 TForm1::~TForm1() {
+    StopPlaying();
     StringGrid1->OnCellEdited = nullptr;
     Edit1->OnExit = nullptr;
     Edit2->OnExit = nullptr;

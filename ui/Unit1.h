@@ -6,6 +6,7 @@
 #include "Exceptions.h"
 #include "MatrixFile.h"
 #include "RunStatistics.h"
+#include "StepWalk.h"
 #include "TButton.h"
 #include "TChart.h"
 #include "TCheckBox.h"
@@ -20,6 +21,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
+
+class QShortcut;
+class QSpinBox;
+class QTimer;
 
 // The program's one window: the matrix size, the transition matrix in a grid, the number of
 // experiments, and the mean the simulation returns.
@@ -70,6 +76,23 @@ public:
     // The chain of the last run drawn: its states, and an arrow for every positive entry.
     TGraph* ChainGraph;
     TListView* StatesTable;
+    // The page «Граф» holds the graph and, below it, the walk of one experiment: the next one
+    // a press of «Смоделировать» makes, taken a step at a time from a copy of the generator's
+    // state. Its controls follow the page's graph in the tab order.
+    QWidget* GraphPage;
+    TButton* WalkButton; // «Опыт по шагам»
+    QWidget* WalkPanel;  // shown while a walk is
+    QLabel* WalkNote;    // that this is the next experiment
+    QLabel* WalkStepText;
+    QLabel* WalkPathText;
+    QLabel* WalkEndText;
+    TButton* WalkStepButton;
+    TButton* WalkPlayButton; // «Пуск» or «Пауза»
+    QLabel* WalkSpeedCaption;
+    QSpinBox* WalkSpeed; // steps a second while playing
+    TButton* WalkToEndButton;
+    TButton* WalkRestartButton;
+    TButton* WalkCloseButton;
     // Hides every exact value, so that a teacher can set the simulation as an exercise.
     TCheckBox* ShowExactCheck;
 
@@ -99,9 +122,41 @@ public:
     // The analysis panel and the chart pages take the room a larger window gives, right of
     // them and below; the first design's controls keep their place and size.
     void FormResize(TObject* Sender);
+    // The walk: refuses a matrix as «Смоделировать» would, with the same messages, changing
+    // nothing; otherwise shows the next experiment at its first state. Draws nothing.
+    void WalkButtonClick(TObject* Sender);
+    void WalkStepClick(TObject* Sender);
+    void WalkPlayClick(TObject* Sender);
+    void WalkToEndClick(TObject* Sender);
+    void WalkRestartClick(TObject* Sender);
+    // Back to the plain graph; nothing when no walk is shown.
+    void WalkCloseClick(TObject* Sender);
+    bool Walking() const { return walk_.has_value(); }
 
 private:
     void DescribeForScreenReaders();
+    void PlaceWalk();
+    // The grid's size × size cells converted as the run converts them, into `matrix`; a
+    // refused cell is focused. The run's ERangeError for a size below 0.
+    void ReadGridMatrix(TMatrix& matrix);
+    // The plan of that matrix, refused as the run refuses it (its size included), the refused
+    // row's cell focused.
+    ChainPlan CheckedPlan(const TMatrix& matrix);
+    void ShowWalkState(const std::string& stepText);
+    void ShowRunGraph();
+    // During a walk, a page too low for both gives the room to the walk's texts, and the walk
+    // runs without the graph.
+    void FitWalkPage();
+    void StopPlaying();
+    TMatrix walkMatrix_;
+    ChainPlan walkPlan_;
+    MatrixTexts walkTexts_; // the cells the walk was read from: an edit closes it
+    uint32_t walkSeed_ = 0;
+    std::optional<StepWalk> walk_;
+    QTimer* walkTimer_ = nullptr;
+    std::vector<QShortcut*> walkKeys_;
+    // The chain the graph shows after a run, to return to when a walk closes.
+    std::optional<std::pair<TMatrix, ChainPlan>> runChain_;
     template <typename Run> auto FocusingRefusedCell(Run run);
     // Puts a block of texts into the grid with its top-left corner at (left, top), growing
     // the size as if it had been typed into Edit1; all or nothing.
@@ -122,7 +177,7 @@ private:
     void ShowPeriodNote(const Checkpoint& totals);
     void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean,
                          uint64_t shortest);
-    void ShowGraph(const ChainPlan& plan);
+    void ShowGraph(const TMatrix& matrix, const ChainPlan& plan);
     void ClearAnalysis();
     // The matrix the shown analysis belongs to, as its cells' texts; none while nothing is
     // shown. Compared with the grid once the events of an edit have passed, so that a file

@@ -4,12 +4,38 @@
 
 #include "DecimalSeparator.h"
 #include "FloatToStr.h"
+#include "TApplication.h"
 #include "VisibleText.h"
 
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLabel>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTimer>
+
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
+
+// Calls back when the widget it watches changes size.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QWidget* watched, std::function<void()> resized)
+        : QObject(watched), resized_(std::move(resized)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            resized_();
+        return false;
+    }
+
+private:
+    std::function<void()> resized_;
+};
 
 template <typename Control> Control* Place(TForm1* form, int left, int top, int width, int height) {
     auto* control = new Control(form);
@@ -129,7 +155,8 @@ TForm1::TForm1() {
         "щелчок или Enter)",
         "Граф не помещается разборчиво на рисунке этого размера: подписи стрелок легли бы одна "
         "на другую");
-    ChartPages->AddPage("Граф", ChainGraph);
+    PlaceWalk();
+    ChartPages->AddPage("Граф", GraphPage);
     StatesTable = new TListView(this);
     StatesTable->SetColumns({"Строка", "Посещений", "Шагов до конца"});
     ChartPages->AddPage("Состояния", StatesTable);
@@ -182,6 +209,104 @@ TForm1::TForm1() {
     StringGrid1->OnCellEdited = [this](int column, int row, const std::string& before) {
         CellEdited(column, row, before);
     };
+}
+
+// The page «Граф»: the graph, the walk's texts and controls below it, and «Опыт по шагам»
+// while no walk is shown. The controls are the form's buttons moved onto the page: out of
+// the form's own tab stops, they follow the graph in the page's focus chain.
+void TForm1::PlaceWalk() {
+    GraphPage = new QWidget;
+    auto* page = new QVBoxLayout(GraphPage);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(2);
+    page->addWidget(ChainGraph, 1);
+    ChainGraph->setMinimumSize(0, 0);
+
+    const auto button = [this](const char* caption, void (TForm1::*click)(TObject*)) {
+        auto* control = new TButton(this);
+        control->SetCaption(caption);
+        control->OnClick = [this, click](TObject* sender) { (this->*click)(sender); };
+        return control;
+    };
+    const auto wrapped = [] {
+        auto* label = new QLabel;
+        label->setWordWrap(true);
+        label->setTextFormat(Qt::PlainText);
+        return label;
+    };
+    WalkPanel = new QWidget;
+    auto* panel = new QVBoxLayout(WalkPanel);
+    panel->setContentsMargins(4, 0, 4, 0);
+    panel->setSpacing(1);
+    WalkNote = wrapped();
+    WalkNote->setText("Это следующий опыт: его сделает следующее нажатие «Смоделировать»");
+    WalkStepText = wrapped();
+    WalkPathText = wrapped();
+    WalkEndText = wrapped();
+    for (QLabel* label : {WalkNote, WalkStepText, WalkPathText, WalkEndText})
+        panel->addWidget(label);
+    WalkStepButton = button("Шаг", &TForm1::WalkStepClick);
+    WalkPlayButton = button("Пуск", &TForm1::WalkPlayClick);
+    WalkToEndButton = button("До конца", &TForm1::WalkToEndClick);
+    WalkRestartButton = button("Сначала", &TForm1::WalkRestartClick);
+    WalkCloseButton = button("Закрыть", &TForm1::WalkCloseClick);
+    WalkSpeedCaption = new QLabel("Шагов/с:");
+    WalkSpeed = new QSpinBox;
+    WalkSpeed->setRange(1, 50);
+    WalkSpeed->setValue(5);
+    WalkSpeedCaption->setTextFormat(Qt::PlainText);
+    WalkSpeedCaption->setBuddy(WalkSpeed);
+    auto* steps = new QHBoxLayout;
+    steps->setSpacing(2);
+    for (QWidget* control :
+         {static_cast<QWidget*>(WalkStepButton), static_cast<QWidget*>(WalkPlayButton),
+          static_cast<QWidget*>(WalkSpeedCaption), static_cast<QWidget*>(WalkSpeed)})
+        steps->addWidget(control);
+    steps->addStretch(1);
+    auto* others = new QHBoxLayout;
+    others->setSpacing(2);
+    for (QWidget* control : {WalkToEndButton, WalkRestartButton, WalkCloseButton})
+        others->addWidget(control);
+    others->addStretch(1);
+    panel->addStretch(1); // the texts at the top where the walk has the page to itself
+    panel->addLayout(steps);
+    panel->addLayout(others);
+    page->addWidget(WalkPanel);
+    WalkPanel->hide();
+
+    // Over the graph's bottom right corner, where the start's arrow never is: a row of its
+    // own would take the height the graph needs at the window's first size.
+    WalkButton = button("Опыт по шагам", &TForm1::WalkButtonClick);
+    WalkButton->setParent(GraphPage);
+
+    new ResizeWatch(GraphPage, [this] { FitWalkPage(); });
+
+    walkTimer_ = new QTimer(this);
+    QObject::connect(walkTimer_, &QTimer::timeout, this,
+                     [this] { Application->Guard([this] { WalkStepClick(this); }); });
+    QObject::connect(WalkSpeed, &QSpinBox::valueChanged, this,
+                     [this](int speed) { walkTimer_->setInterval(1000 / speed); });
+    walkTimer_->setInterval(1000 / WalkSpeed->value());
+    // Anywhere on the page while a walk is shown; Space on the graph too, where it presses no
+    // button.
+    const auto key = [this](QKeySequence sequence, void (TForm1::*action)(TObject*)) {
+        auto* shortcut = new QShortcut(sequence, GraphPage);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setEnabled(false);
+        QObject::connect(shortcut, &QShortcut::activated, this, [this, action] {
+            Application->Guard([this, action] { (this->*action)(this); });
+        });
+        walkKeys_.push_back(shortcut);
+    };
+    key(Qt::Key_Right, &TForm1::WalkStepClick);
+    key(Qt::Key_End, &TForm1::WalkToEndClick);
+    key(Qt::Key_Escape, &TForm1::WalkCloseClick);
+    auto* space = new QShortcut(Qt::Key_Space, ChainGraph);
+    space->setContext(Qt::WidgetShortcut);
+    space->setEnabled(false);
+    QObject::connect(space, &QShortcut::activated, this,
+                     [this] { Application->Guard([this] { WalkStepClick(this); }); });
+    walkKeys_.push_back(space);
 }
 
 template <typename Control> void TForm1::StretchWithWindow(Control* control, bool tall) {
@@ -277,5 +402,7 @@ void TForm1::DescribeForScreenReaders() {
         "и точное среднее, по логарифмической шкале k.",
         axes);
     ChartPages->SetAccessibleCaption("Графики");
+    WalkSpeed->setAccessibleName("Скорость, шагов в секунду");
+    WalkNote->setAccessibleName(WalkNote->text());
     ClearAnalysis(); // names the empty values
 }

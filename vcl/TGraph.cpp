@@ -46,6 +46,9 @@ void TGraph::CopyInto(TPicture& picture) const {
     copy.crampedCopyMessage_ = crampedCopyMessage_;
     copy.shares_ = shares_;
     copy.shareNumbers_ = shareNumbers_;
+    copy.highlighted_ = highlighted_;
+    copy.takenFrom_ = takenFrom_;
+    copy.takenTo_ = takenTo_;
     copy.setAccessibleDescription(accessibleDescription());
     copy.SetTitle(Title()); // and drawn, once
 }
@@ -58,6 +61,7 @@ void TGraph::Show(const std::vector<TGraphState>& states, const std::vector<TGra
     message_.clear();
     shares_.clear();
     shareNumbers_.clear();
+    highlighted_ = takenFrom_ = takenTo_ = -1;
     setAccessibleDescription(QString::fromStdString(description));
     Redraw();
     Changed(!states_.empty());
@@ -69,6 +73,7 @@ void TGraph::ShowMessage(const std::string& message) {
     message_ = message;
     shares_.clear();
     shareNumbers_.clear();
+    highlighted_ = takenFrom_ = takenTo_ = -1;
     setAccessibleDescription(QString::fromStdString(message));
     Redraw();
     Changed(false);
@@ -84,6 +89,17 @@ void TGraph::SetCrampedMessages(const std::string& onPage, const std::string& in
     Redraw();
 }
 
+void TGraph::Highlight(int state, int takenFrom, int takenTo) {
+    highlighted_ = state;
+    takenFrom_ = takenFrom;
+    takenTo_ = takenTo;
+    Redraw();
+}
+
+void TGraph::ClearHighlight() {
+    Highlight(-1, -1, -1);
+}
+
 void TGraph::ShowTitle(const QString&) {
     Redraw();
 }
@@ -93,9 +109,10 @@ void TGraph::resizeEvent(QResizeEvent* event) {
     Redraw();
 }
 
-void TGraph::AddText(const QString& text, const QFont& letters, QPointF centre, bool onPatch) {
+void TGraph::AddText(const QString& text, const QFont& letters, QPointF centre, bool onPatch,
+                     const QColor& ink) {
     auto* item = scene()->addSimpleText(text, letters);
-    item->setBrush(palette().color(QPalette::Text));
+    item->setBrush(ink);
     const QSizeF size = item->boundingRect().size();
     item->setPos(centre - QPointF(size.width() / 2, size.height() / 2));
     if (onPatch) {
@@ -179,28 +196,46 @@ void TGraph::Redraw() {
         return;
     }
 
+    // The highlighted arrows are drawn last, over the others they cross.
     const QPen line(ink, GraphLineWidth);
+    const QColor marked = colours.color(QPalette::Highlight);
+    const QColor onMarked = colours.color(QPalette::HighlightedText);
+    const auto addArrow = [&](size_t i, const QColor& colour, double width) {
+        scene()->addPath(places.arrows[i], QPen(colour, width));
+        scene()->addPolygon(places.heads[i], QPen(colour, 1), colour);
+    };
+    for (size_t i = 0; i < places.arrows.size(); ++i)
+        if (arrows_[i].from != highlighted_)
+            addArrow(i, ink, GraphLineWidth);
     for (size_t i = 0; i < places.arrows.size(); ++i) {
-        scene()->addPath(places.arrows[i], line);
-        scene()->addPolygon(places.heads[i], QPen(ink, 1), ink);
+        if (arrows_[i].from == highlighted_ &&
+            (arrows_[i].from != takenFrom_ || arrows_[i].to != takenTo_))
+            addArrow(i, marked, GraphLineWidth * 1.5);
     }
+    for (size_t i = 0; i < places.arrows.size(); ++i)
+        if (arrows_[i].from == takenFrom_ && arrows_[i].to == takenTo_)
+            addArrow(i, marked, GraphLineWidth * 3);
     scene()->addPath(places.startArrow, line);
     scene()->addPolygon(places.startHead, QPen(ink, 1), ink);
-    AddText(QString::fromStdString(startWord_), letters, places.startWord.center(), false);
+    AddText(QString::fromStdString(startWord_), letters, places.startWord.center(), false, ink);
     const double radius = places.radius;
     for (size_t state = 0; state < states_.size(); ++state) {
         const QPointF centre = places.centres[state];
-        scene()->addEllipse(QRectF(centre - QPointF(radius, radius), QSizeF(2, 2) * radius), line,
-                            colours.color(QPalette::Base));
+        const bool current = static_cast<int>(state) == highlighted_;
+        scene()->addEllipse(QRectF(centre - QPointF(radius, radius), QSizeF(2, 2) * radius),
+                            current ? QPen(marked, GraphLineWidth) : line,
+                            current ? marked : colours.color(QPalette::Base));
         if (states_[state].ending) {
             const double inner = radius - DoubleCircleGap;
             scene()->addEllipse(QRectF(centre - QPointF(inner, inner), QSizeF(2, 2) * inner),
-                                QPen(ink, 1));
+                                QPen(current ? onMarked : ink, 1));
         }
-        AddText(QString::fromStdString(states_[state].name), letters, centre, false);
+        AddText(QString::fromStdString(states_[state].name), letters, centre, false,
+                current ? onMarked : ink);
     }
     for (size_t i = 0; i < arrows_.size(); ++i)
-        AddText(QString::fromStdString(arrows_[i].label), letters, places.labels[i].center(), true);
+        AddText(QString::fromStdString(arrows_[i].label), letters, places.labels[i].center(), true,
+                ink);
     AddShares(places, letters);
 }
 
@@ -338,6 +373,6 @@ void TGraph::AddShares(const GraphPlaces& places, const QFont& letters) {
                  anyway != around.end())
             at = *anyway;
         taken.push_back(box(at));
-        AddText(number, bold, at, true);
+        AddText(number, bold, at, true, palette().color(QPalette::Text));
     }
 }

@@ -43,6 +43,12 @@ public:
     void ClearStateShares();
     const std::vector<double>& StateShares() const { return shares_; }
     const std::vector<std::string>& StateNumbers() const { return shareNumbers_; }
+    // Marks a state, counted from 0, and the arrows out of it in the desktop's highlight
+    // colour, the arrow from `takenFrom` to `takenTo` wider still; -1 for `takenFrom` marks
+    // none. Show and ShowMessage clear it. The enlarged copy and a saved picture show it too.
+    void Highlight(int state, int takenFrom, int takenTo);
+    void ClearHighlight();
+    int HighlightedState() const { return highlighted_; }
 
 protected:
     std::unique_ptr<TPicture> NewCopy() const override;
@@ -57,7 +63,8 @@ private:
     // The graph placed in `area` with labels in those letters.
     GraphPlaces Place(const QFont& letters, const QRectF& area) const;
     // Adds a text centred on `centre`, over a patch of the background where `onPatch`.
-    void AddText(const QString& text, const QFont& letters, QPointF centre, bool onPatch);
+    void AddText(const QString& text, const QFont& letters, QPointF centre, bool onPatch,
+                 const QColor& ink);
     // Adds lines of text, centred in `area`.
     void AddMessage(const std::string& message, const QRectF& area);
     // The shares drawn into the circles placed there, their numbers in those letters.
@@ -68,4 +75,5 @@ private:
     std::string startWord_, message_, crampedMessage_, crampedCopyMessage_;
     std::vector<double> shares_;
     std::vector<std::string> shareNumbers_;
+    int highlighted_ = -1, takenFrom_ = -1, takenTo_ = -1;
 };

@@ -485,15 +485,19 @@ private slots:
             {form->ConvergenceChart, "Среднее после k опытов"},
             {form->ChainGraph, "Граф цепи"}};
         for (const auto& [picture, title] : pictures) {
-            form->ChartPages->setCurrentWidget(picture);
+            ShowPageOf(form->ChartPages, picture);
             form->ShowExactCheck->setFocus(Qt::TabFocusReason);
             // Framed in the highlight colour while it has the focus, and only then.
             const auto framed = [picture] {
                 return picture->grab().toImage().pixelColor(0, picture->height() / 2) ==
                        picture->palette().color(QPalette::Highlight);
             };
-            for (QWidget* expected : std::initializer_list<QWidget*>{
-                     form->EndingsTable, form->ChartPages->tabBar(), picture, form->StringGrid1}) {
+            // The graph's page goes on to «Опыт по шагам» before the focus wraps to the grid.
+            std::vector<QWidget*> chain = {form->EndingsTable, form->ChartPages->tabBar(), picture};
+            if (picture == form->ChainGraph)
+                chain.push_back(form->WalkButton);
+            chain.push_back(form->StringGrid1);
+            for (QWidget* expected : chain) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 QCOMPARE(QApplication::focusWidget(), expected);
                 QCOMPARE(framed(), expected == picture);
@@ -532,7 +536,7 @@ private slots:
         form->ChartPages->setCurrentWidget(form->ConvergenceChart);
         QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_Menu, Qt::NoModifier), chartMenu);
         QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
-        form->ChartPages->setCurrentWidget(form->ChainGraph);
+        ShowPageOf(form->ChartPages, form->ChainGraph);
         QCOMPARE(menuOpenedBy(form->ChainGraph, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
         // Open, save, undo and redo.
         QCOMPARE(menuOpenedBy(form->StringGrid1, Qt::Key_F10, Qt::ShiftModifier).size(), 4);

@@ -73,7 +73,7 @@ private slots:
             tabs << form->ChartPages->tabText(page);
         QCOMPARE(tabs, (QStringList{"Распределение", "Сходимость", "Граф", "Состояния"}));
         TGraph* graph = form->ChainGraph;
-        form->ChartPages->setCurrentWidget(graph); // drawn at the size of the page shown
+        ShowPageOf(form->ChartPages, graph); // drawn at the size of the page shown
         form->resize(1280, 800);
         const QString awaiting = "Граф цепи нарисуется после моделирования";
         QCOMPARE(Texts(graph), QStringList{awaiting});
@@ -132,7 +132,7 @@ private slots:
         window.PressSimulate();
         QVERIFY(window.errors.empty());
         TGraph* graph = window.form->ChainGraph;
-        window.form->ChartPages->setCurrentWidget(graph);
+        ShowPageOf(window.form->ChartPages, graph);
         const QString message = "Граф из 13 состояний слишком велик, чтобы нарисовать его "
                                 "разборчиво: рисуются цепи не больше чем из 12 состояний.";
         if (drawn) {
@@ -159,7 +159,7 @@ private slots:
         TForm1* form = window.form.get();
         window.PressSimulate();
         TGraph* graph = form->ChainGraph;
-        form->ChartPages->setCurrentWidget(graph);
+        ShowPageOf(form->ChartPages, graph);
         auto* copy = static_cast<TGraph*>(graph->ShowEnlarged());
         QCOMPARE(copy->windowTitle(), QString("Граф цепи"));
         QVERIFY(Texts(copy).contains("Граф цепи"));
@@ -229,7 +229,7 @@ private slots:
         window.PressSimulate();
         QVERIFY(window.errors.empty());
         TGraph* graph = form->ChainGraph;
-        form->ChartPages->setCurrentWidget(graph);
+        ShowPageOf(form->ChartPages, graph);
         QCOMPARE(Circles(graph), 5 + endings);
         QVERIFY(Texts(graph).contains("начало"));
     }
@@ -248,7 +248,7 @@ private slots:
         window.PressSimulate();
         QVERIFY(window.errors.empty());
         TGraph* graph = form->ChainGraph;
-        form->ChartPages->setCurrentWidget(graph);
+        ShowPageOf(form->ChartPages, graph);
         form->resize(1280, 800);
         QTRY_COMPARE(Texts(graph),
                      QStringList{"Граф не помещается здесь: раскройте окно или откройте граф в "
@@ -282,7 +282,7 @@ private slots:
         window.form->resize(1280, 800);
         window.PressSimulate();
         TGraph* graph = window.form->ChainGraph;
-        window.form->ChartPages->setCurrentWidget(graph);
+        ShowPageOf(window.form->ChartPages, graph);
         const QColor background = graph->backgroundBrush().color();
         QCOMPARE(background.lightness() < 128, DarkThemeAsked()); // the theme asked for
         int checked = 0;

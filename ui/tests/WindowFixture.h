@@ -26,6 +26,13 @@ inline QString AccessibleText(QObject* object, QAccessible::Text what) {
     return accessible != nullptr ? accessible->text(what) : QString();
 }
 
+// Shows the page that holds `content`: the graph shares its page with the walk's controls.
+inline void ShowPageOf(TPageControl* pages, QWidget* content) {
+    for (int page = 0; page < pages->count(); ++page)
+        if (pages->widget(page) == content || pages->widget(page)->isAncestorOf(content))
+            pages->setCurrentIndex(page);
+}
+
 // What the error box would have shown.
 struct ShownError {
     std::string caption;

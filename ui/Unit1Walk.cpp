@@ -1,0 +1,142 @@
+// The page «Граф»'s walk of one experiment: the next one a press of «Смоделировать» makes.
+#include "Unit1.h"
+
+#include "DecimalSeparator.h"
+#include "Random.h"
+#include "WalkTexts.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QTimer>
+
+#include <algorithm>
+
+// The walk reads the grid as the run would and refuses what the run refuses, before anything
+// is shown; GeneratorSeed is only read.
+void TForm1::WalkButtonClick(TObject*) {
+    TMatrix matrix;
+    ReadGridMatrix(matrix);
+    ChainPlan plan = CheckedPlan(matrix);
+    walk_.reset(); // it refers to the matrix and the plan replaced here
+    walkMatrix_ = std::move(matrix);
+    walkPlan_ = std::move(plan);
+    walkTexts_ = GridTexts(MatrixSize);
+    walkSeed_ = GeneratorSeed;
+    walk_.emplace(walkMatrix_, walkPlan_, walkSeed_);
+    ShowGraph(walkMatrix_, walkPlan_);
+    ChainGraph->SetFaded(false); // the grid's own chain, whatever the run before drew
+    WalkButton->hide();
+    WalkPanel->show();
+    for (QShortcut* key : walkKeys_)
+        key->setEnabled(true);
+    WalkPlayButton->SetCaption("Пуск");
+    ShowWalkState(WalkStartWords());
+    WalkStepButton->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::WalkStepClick(TObject*) {
+    if (!walk_ || walk_->Ended()) {
+        StopPlaying();
+        return;
+    }
+    const WalkStep step = walk_->Step();
+    ShowWalkState(WalkStepWords(walk_->Steps(), step, walkMatrix_[static_cast<size_t>(step.from)],
+                                DecimalSeparator()));
+    if (walk_->Ended())
+        StopPlaying();
+}
+
+void TForm1::WalkPlayClick(TObject*) {
+    if (!walk_)
+        return;
+    if (walkTimer_->isActive()) {
+        StopPlaying();
+        return;
+    }
+    if (walk_->Ended())
+        return;
+    walkTimer_->start();
+    WalkPlayButton->SetCaption("Пауза");
+}
+
+void TForm1::WalkToEndClick(TObject*) {
+    if (!walk_ || walk_->Ended())
+        return;
+    StopPlaying();
+    walk_->ToEnd();
+    ShowWalkState(WalkReachedWords(walk_->Steps(), walk_->State()));
+}
+
+void TForm1::WalkRestartClick(TObject*) {
+    if (!walk_)
+        return;
+    StopPlaying();
+    walk_.emplace(walkMatrix_, walkPlan_, walkSeed_);
+    ShowWalkState(WalkStartWords());
+}
+
+void TForm1::WalkCloseClick(TObject*) {
+    if (!walk_)
+        return;
+    StopPlaying();
+    for (QShortcut* key : walkKeys_)
+        key->setEnabled(false);
+    const bool focused = GraphPage->isAncestorOf(QApplication::focusWidget());
+    walk_.reset();
+    WalkPanel->hide();
+    WalkButton->show();
+    FitWalkPage();
+    ShowRunGraph();
+    if (focused)
+        WalkButton->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::FitWalkPage() {
+    const QSize button = WalkButton->sizeHint();
+    WalkButton->setGeometry(GraphPage->width() - button.width() - 4,
+                            GraphPage->height() - button.height() - 4, button.width(),
+                            button.height());
+    WalkButton->raise();
+    constexpr int LowestGraph = 120;
+    const int walkHeight = WalkPanel->heightForWidth(GraphPage->width());
+    ChainGraph->setVisible(!walk_ || GraphPage->height() - std::max(walkHeight, 0) >= LowestGraph);
+}
+
+void TForm1::StopPlaying() {
+    if (walkTimer_ != nullptr)
+        walkTimer_->stop();
+    if (WalkPlayButton != nullptr)
+        WalkPlayButton->SetCaption("Пуск");
+}
+
+// The step's sentence, the path and, once ended, the end; a screen reader hears the step's
+// label change, the end with it.
+void TForm1::ShowWalkState(const std::string& stepText) {
+    const std::deque<int>& recent = walk_->RecentStates();
+    const int state = walk_->State();
+    const int takenFrom = recent.size() >= 2 ? recent[recent.size() - 2] : -1;
+    ChainGraph->Highlight(state, takenFrom, takenFrom >= 0 ? state : -1);
+    const QString step = QString::fromStdString(stepText);
+    WalkStepText->setText(step);
+    const QString path = QString::fromStdString(WalkPathWords(recent, walk_->Steps()));
+    WalkPathText->setText(path);
+    WalkPathText->setAccessibleName(path);
+    const QString end =
+        walk_->Ended() ? QString::fromStdString(WalkEndWords(state, walk_->Steps())) : QString();
+    WalkEndText->setText(end);
+    WalkEndText->setVisible(!end.isEmpty());
+    WalkEndText->setAccessibleName(end);
+    WalkStepText->setAccessibleName(end.isEmpty() ? step : step + ". " + end);
+    // The focus leaves a button that is about to go grey for «Сначала», not for a stranger.
+    QWidget* focused = QApplication::focusWidget();
+    const std::initializer_list<TButton*> onward = {WalkStepButton, WalkPlayButton,
+                                                    WalkToEndButton};
+    if (walk_->Ended() && std::find(onward.begin(), onward.end(), focused) != onward.end())
+        WalkRestartButton->setFocus(Qt::OtherFocusReason);
+    for (TButton* button : onward)
+        button->setEnabled(!walk_->Ended());
+    FitWalkPage();
+}
