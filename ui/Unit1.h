@@ -147,6 +147,7 @@ private:
     // During a walk, a page too low for both gives the room to the walk's texts, and the walk
     // runs without the graph.
     void FitWalkPage();
+    bool fittingWalkPage_ = false;
     void StopPlaying();
     TMatrix walkMatrix_;
     ChainPlan walkPlan_;

@@ -280,6 +280,7 @@ void TForm1::PlaceWalk() {
     WalkButton->setParent(GraphPage);
 
     new ResizeWatch(GraphPage, [this] { FitWalkPage(); });
+    ChainGraph->OnRedrawn = [this] { FitWalkPage(); };
 
     walkTimer_ = new QTimer(this);
     QObject::connect(walkTimer_, &QTimer::timeout, this,

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
@@ -95,11 +96,33 @@ void TForm1::WalkCloseClick(TObject*) {
 }
 
 void TForm1::FitWalkPage() {
+    // Placing the button redraws the graph, which asks for the button's place again.
+    if (fittingWalkPage_)
+        return;
+    fittingWalkPage_ = true;
+    const auto done = qScopeGuard([this] { fittingWalkPage_ = false; });
+    // «Опыт по шагам» goes to the first corner of the graph where nothing is drawn, the bottom
+    // right first; where every corner holds something, the drawing moves up out of the
+    // bottom right one's way (or says it has no room).
     const QSize button = WalkButton->sizeHint();
-    WalkButton->setGeometry(GraphPage->width() - button.width() - 4,
-                            GraphPage->height() - button.height() - 4, button.width(),
-                            button.height());
+    const int right = GraphPage->width() - button.width() - 4;
+    const int bottom = GraphPage->height() - button.height() - 4;
+    const QPoint corners[] = {{right, bottom}, {4, bottom}, {right, 4}, {4, 4}};
+    const auto inGraph = [this](const QRect& place) {
+        return QRectF(place.translated(-ChainGraph->geometry().topLeft())).adjusted(-2, -2, 2, 2);
+    };
+    ChainGraph->SetKeepClear(QRectF());
+    QRect place(corners[0], button);
+    for (const QPoint& corner : corners) {
+        if (!ChainGraph->DrawingReaches(inGraph(QRect(corner, button)))) {
+            place = QRect(corner, button);
+            break;
+        }
+    }
+    WalkButton->setGeometry(place);
     WalkButton->raise();
+    if (!WalkButton->isHidden() && ChainGraph->DrawingReaches(inGraph(place)))
+        ChainGraph->SetKeepClear(inGraph(place));
     constexpr int LowestGraph = 120;
     const int walkHeight = WalkPanel->heightForWidth(GraphPage->width());
     ChainGraph->setVisible(!walk_ || GraphPage->height() - std::max(walkHeight, 0) >= LowestGraph);
@@ -118,7 +141,7 @@ void TForm1::ShowWalkState(const std::string& stepText) {
     const std::deque<int>& recent = walk_->RecentStates();
     const int state = walk_->State();
     const int takenFrom = recent.size() >= 2 ? recent[recent.size() - 2] : -1;
-    ChainGraph->Highlight(state, takenFrom, takenFrom >= 0 ? state : -1);
+    ChainGraph->Highlight(state, takenFrom, takenFrom >= 0 ? state : -1, !walk_->Ended());
     const QString step = QString::fromStdString(stepText);
     WalkStepText->setText(step);
     const QString path = QString::fromStdString(WalkPathWords(recent, walk_->Steps()));

@@ -47,6 +47,7 @@ void TGraph::CopyInto(TPicture& picture) const {
     copy.shares_ = shares_;
     copy.shareNumbers_ = shareNumbers_;
     copy.highlighted_ = highlighted_;
+    copy.arrowsFrom_ = arrowsFrom_;
     copy.takenFrom_ = takenFrom_;
     copy.takenTo_ = takenTo_;
     copy.setAccessibleDescription(accessibleDescription());
@@ -61,7 +62,7 @@ void TGraph::Show(const std::vector<TGraphState>& states, const std::vector<TGra
     message_.clear();
     shares_.clear();
     shareNumbers_.clear();
-    highlighted_ = takenFrom_ = takenTo_ = -1;
+    highlighted_ = arrowsFrom_ = takenFrom_ = takenTo_ = -1;
     setAccessibleDescription(QString::fromStdString(description));
     Redraw();
     Changed(!states_.empty());
@@ -73,7 +74,7 @@ void TGraph::ShowMessage(const std::string& message) {
     message_ = message;
     shares_.clear();
     shareNumbers_.clear();
-    highlighted_ = takenFrom_ = takenTo_ = -1;
+    highlighted_ = arrowsFrom_ = takenFrom_ = takenTo_ = -1;
     setAccessibleDescription(QString::fromStdString(message));
     Redraw();
     Changed(false);
@@ -89,8 +90,9 @@ void TGraph::SetCrampedMessages(const std::string& onPage, const std::string& in
     Redraw();
 }
 
-void TGraph::Highlight(int state, int takenFrom, int takenTo) {
+void TGraph::Highlight(int state, int takenFrom, int takenTo, bool arrowsOut) {
     highlighted_ = state;
+    arrowsFrom_ = arrowsOut ? state : -1;
     takenFrom_ = takenFrom;
     takenTo_ = takenTo;
     Redraw();
@@ -149,8 +151,44 @@ GraphPlaces TGraph::Place(const QFont& letters, const QRectF& area) const {
     return PlaceGraph(shape, area, widestName);
 }
 
-// Drawn anew at every size: the states spread over the room there is.
+void TGraph::SetKeepClear(const QRectF& corner) {
+    if (corner == keepClear_)
+        return;
+    keepClear_ = corner;
+    Redraw();
+}
+
+bool TGraph::DrawingReaches(const QRectF& rect) const {
+    for (const QGraphicsItem* item : scene()->items())
+        if (item->sceneBoundingRect().intersects(rect))
+            return true;
+    return false;
+}
+
+// Whether anything drawn would reach into `rect`: a state, an arrow, a label or the start.
+bool TGraph::Reaches(const GraphPlaces& places, const QRectF& rect) {
+    for (const QPointF& centre : places.centres)
+        if (QRectF(centre - QPointF(places.radius, places.radius),
+                   QSizeF(2 * places.radius, 2 * places.radius))
+                .intersects(rect))
+            return true;
+    for (const QPainterPath& arrow : places.arrows)
+        if (arrow.intersects(rect))
+            return true;
+    for (const QRectF& label : places.labels)
+        if (label.intersects(rect))
+            return true;
+    return places.startArrow.intersects(rect) || places.startWord.intersects(rect);
+}
+
 void TGraph::Redraw() {
+    DrawScene();
+    if (OnRedrawn)
+        OnRedrawn();
+}
+
+// Drawn anew at every size: the states spread over the room there is.
+void TGraph::DrawScene() {
     scene()->clear();
     const QRectF whole(QPointF(), QSizeF(viewport()->size()));
     setSceneRect(whole);
@@ -175,18 +213,31 @@ void TGraph::Redraw() {
         return;
 
     // Where the room is small, smaller letters may leave the room a legible drawing needs.
-    QFont letters = PictureFont(font());
-    GraphPlaces places = Place(letters, area);
-    if (!places.legible) {
-        QFont smaller = letters;
-        if (smaller.pixelSize() > 0)
-            smaller.setPixelSize(std::max(MinimumPixelSize, smaller.pixelSize() * 4 / 5));
-        else
-            smaller.setPointSizeF(std::max(MinimumPointSize, smaller.pointSizeF() * 0.8));
-        if (GraphPlaces tighter = Place(smaller, area); tighter.legible) {
-            letters = smaller;
-            places = tighter;
+    const auto placeIn = [this](const QRectF& room, QFont& letters) {
+        letters = PictureFont(font());
+        GraphPlaces places = Place(letters, room);
+        if (!places.legible) {
+            QFont smaller = letters;
+            if (smaller.pixelSize() > 0)
+                smaller.setPixelSize(std::max(MinimumPixelSize, smaller.pixelSize() * 4 / 5));
+            else
+                smaller.setPointSizeF(std::max(MinimumPointSize, smaller.pointSizeF() * 0.8));
+            if (GraphPlaces tighter = Place(smaller, room); tighter.legible) {
+                letters = smaller;
+                places = tighter;
+            }
         }
+        return places;
+    };
+    QFont letters;
+    GraphPlaces places = placeIn(area, letters);
+    // A control over the page's corner: the drawing moves up out of its way where it would
+    // reach under it.
+    if (!isWindow() && !keepClear_.isEmpty() && Reaches(places, keepClear_)) {
+        QRectF above = area;
+        above.setBottom(std::min(area.bottom(), keepClear_.top() - 2));
+        area = above;
+        places = placeIn(area, letters);
     }
     // Labels over one another or off the edge would be read wrong: rather say so, on the page,
     // in the enlarged copy and in a saved picture alike.
@@ -205,10 +256,10 @@ void TGraph::Redraw() {
         scene()->addPolygon(places.heads[i], QPen(colour, 1), colour);
     };
     for (size_t i = 0; i < places.arrows.size(); ++i)
-        if (arrows_[i].from != highlighted_)
+        if (arrows_[i].from != arrowsFrom_)
             addArrow(i, ink, GraphLineWidth);
     for (size_t i = 0; i < places.arrows.size(); ++i) {
-        if (arrows_[i].from == highlighted_ &&
+        if (arrows_[i].from == arrowsFrom_ &&
             (arrows_[i].from != takenFrom_ || arrows_[i].to != takenTo_))
             addArrow(i, marked, GraphLineWidth * 1.5);
     }

@@ -3,6 +3,7 @@
 #include "GraphLayout.h"
 #include "TPicture.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,11 +44,20 @@ public:
     void ClearStateShares();
     const std::vector<double>& StateShares() const { return shares_; }
     const std::vector<std::string>& StateNumbers() const { return shareNumbers_; }
-    // Marks a state, counted from 0, and the arrows out of it in the desktop's highlight
-    // colour, the arrow from `takenFrom` to `takenTo` wider still; -1 for `takenFrom` marks
-    // none. Show and ShowMessage clear it. The enlarged copy and a saved picture show it too.
-    void Highlight(int state, int takenFrom, int takenTo);
+    // Marks a state, counted from 0, and, unless `arrowsOut` is false (a walk that ended there
+    // leaves it no more), the arrows out of it in the desktop's highlight colour, the arrow
+    // from `takenFrom` to `takenTo` wider still; -1 for `takenFrom` marks none. Show and
+    // ShowMessage clear it. The enlarged copy and a saved picture show it too.
+    void Highlight(int state, int takenFrom, int takenTo, bool arrowsOut = true);
     void ClearHighlight();
+    // A rectangle of the page, in the picture's own coordinates, that a control covers: the
+    // drawing moves up out of it where it would reach into it. Not in the enlarged copy or a
+    // saved picture.
+    void SetKeepClear(const QRectF& corner);
+    // Whether anything drawn now reaches into `rect`, in the picture's own coordinates.
+    bool DrawingReaches(const QRectF& rect) const;
+    // Told after every drawing anew, for a control placed over the picture.
+    std::function<void()> OnRedrawn;
     int HighlightedState() const { return highlighted_; }
 
 protected:
@@ -60,6 +70,7 @@ protected:
 private:
     explicit TGraph(QWidget* parent); // with no parent, a copy in a window of its own
     void Redraw();
+    void DrawScene();
     // The graph placed in `area` with labels in those letters.
     GraphPlaces Place(const QFont& letters, const QRectF& area) const;
     // Adds a text centred on `centre`, over a patch of the background where `onPatch`.
@@ -70,10 +81,12 @@ private:
     // The shares drawn into the circles placed there, their numbers in those letters.
     void AddShares(const GraphPlaces& places, const QFont& letters);
 
+    static bool Reaches(const GraphPlaces& places, const QRectF& rect);
+    QRectF keepClear_;
     std::vector<TGraphState> states_;
     std::vector<TGraphArrow> arrows_;
     std::string startWord_, message_, crampedMessage_, crampedCopyMessage_;
     std::vector<double> shares_;
     std::vector<std::string> shareNumbers_;
-    int highlighted_ = -1, takenFrom_ = -1, takenTo_ = -1;
+    int highlighted_ = -1, arrowsFrom_ = -1, takenFrom_ = -1, takenTo_ = -1;
 };

@@ -9,6 +9,8 @@
 #include "WalkTexts.h"
 
 #include <QDir>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QSpinBox>
 #include <QTabBar>
 
@@ -348,6 +350,29 @@ private slots:
 
     // Pictures of a walk in progress, at the window's first size and enlarged, to look at:
     // MARKOV_WALK_PICTURES names a folder for them.
+    // «Опыт по шагам» stands over the graph's corner: the drawing keeps out from under it,
+    // at the window's first size and enlarged, so no label or arrow is hidden by it.
+    void theButtonCoversNothingDrawn() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        ShowPageOf(form->ChartPages, form->ChainGraph);
+        for (const QSize size : {form->size(), QSize(1100, 800)}) {
+            form->resize(size);
+            QTest::qWait(0);
+            QVERIFY(form->WalkButton->isVisible());
+            const QRectF button = QRectF(
+                form->WalkButton->geometry().translated(-form->ChainGraph->geometry().topLeft()));
+            int drawn = 0;
+            for (const QGraphicsItem* item : form->ChainGraph->scene()->items()) {
+                ++drawn;
+                QVERIFY2(!item->sceneBoundingRect().intersects(button),
+                         qPrintable(QString("%1×%2").arg(size.width()).arg(size.height())));
+            }
+            QVERIFY(drawn > 10); // the graph itself, not a message
+        }
+    }
+
     void aWalkInProgressLooksRight() {
         const QString folder = qEnvironmentVariable("MARKOV_WALK_PICTURES");
         if (folder.isEmpty())
