@@ -14,6 +14,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <QTextDocument>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -352,10 +354,13 @@ void TForm1::FitFieldsToText() {
     CoarseNote->SetBounds(noteDesignedLeft_ + countGrowth, note.top(),
                           note.right() + 1 - noteDesignedLeft_ - countGrowth, note.height());
 
-    // The whole value also under the mouse and for a screen reader, with its unit.
-    Edit5->setToolTip(Edit5->text() + " " + QString::fromStdString(Label4->Caption()));
-    Edit5->setAccessibleDescription(Edit5->toolTip());
-    Edit2->setToolTip(Edit2->text());
+    // The whole value also under the mouse and for a screen reader, with its unit. Both
+    // fields take typing and pastes, and a tooltip would draw «<b>» as markup: it is given
+    // as plain text made into markup.
+    const QString result = Edit5->text() + " " + QString::fromStdString(Label4->Caption());
+    Edit5->setToolTip(Qt::convertFromPlainText(result));
+    Edit5->setAccessibleDescription(result);
+    Edit2->setToolTip(Qt::convertFromPlainText(Edit2->text()));
     Edit2->setAccessibleDescription(Edit2->text());
 }
 

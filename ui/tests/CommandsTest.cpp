@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QCategoryAxis>
@@ -928,6 +929,17 @@ private slots:
                end < field->width();
     }
 
+    // A tooltip's text as Qt shows it: as markup where it may be markup.
+    static QString ToolTipText(const QWidget* widget) {
+        const QString tip = widget->toolTip();
+        QTextDocument shown;
+        if (Qt::mightBeRichText(tip))
+            shown.setHtml(tip);
+        else
+            shown.setPlainText(tip);
+        return shown.toPlainText();
+    }
+
     // A result of 16 characters and a count of ten digits are shown whole, at the first size
     // and at a larger one; «рублей» follows the result, and neither pushes into the chart
     // pages or the note above the panel. The whole value is also a tooltip and what a screen
@@ -949,10 +961,14 @@ private slots:
             QVERIFY(form->Edit2->geometry().right() < form->CoarseNote->x());
             QCOMPARE(form->Edit5->cursorPosition(), 0);
         }
-        QCOMPARE(form->Edit5->toolTip().toStdString(),
+        QCOMPARE(ToolTipText(form->Edit5).toStdString(),
                  WindowFixture::Local("22,3333333333333 рублей"));
-        QCOMPARE(form->Edit5->accessibleDescription(), form->Edit5->toolTip());
-        QCOMPARE(form->Edit2->toolTip(), QString("2147483647"));
+        QCOMPARE(form->Edit5->accessibleDescription(), ToolTipText(form->Edit5));
+        QCOMPARE(ToolTipText(form->Edit2), QString("2147483647"));
+        // Typed or pasted markup is shown as typed, under the mouse as in the field.
+        window.Enter(form->Edit2, "<b>5</b>");
+        QCOMPARE(ToolTipText(form->Edit2), QString("<b>5</b>"));
+        window.Enter(form->Edit2, "2147483647");
         // A short value gives the room back: the designed places return.
         window.Enter(form->Edit2, "100");
         window.PressSimulate();
