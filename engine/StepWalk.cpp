@@ -49,11 +49,17 @@ WalkStep StepWalk::Step() {
 }
 
 void StepWalk::ToEnd() {
-    while (!ended_) {
+    while (!WalkOn(UINT64_MAX)) {
+    }
+}
+
+bool StepWalk::WalkOn(uint64_t mostTransitions) {
+    for (; !ended_ && mostTransitions > 0; --mostTransitions) {
         seed_ = NextSeed(seed_);
         const size_t state = static_cast<size_t>(state_);
         Enter(ChooseState(matrix_[state].data(), plan_.lastPositive[state], SeedToUniform(seed_)));
     }
+    return ended_;
 }
 
 namespace {

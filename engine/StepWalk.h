@@ -46,6 +46,9 @@ public:
     // Walks to the end without keeping the steps: a walk of 10^6 transitions takes a few
     // milliseconds.
     void ToEnd();
+    // Walks on as ToEnd does, but at most mostTransitions transitions, so that a walk of 10^9
+    // can go in slices between which a window repaints; true once the walk has ended.
+    bool WalkOn(uint64_t mostTransitions);
 
     // The states visited, the first state first, as far back as MostRecentStates; the
     // walk has visited Steps() + 1 in all.

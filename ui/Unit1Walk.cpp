@@ -3,6 +3,8 @@
 
 #include "DecimalSeparator.h"
 #include "Random.h"
+#include "TApplication.h"
+#include "TProgressWatch.h"
 #include "WalkTexts.h"
 
 #include <QApplication>
@@ -67,7 +69,13 @@ void TForm1::WalkToEndClick(TObject*) {
     if (!walk_ || walk_->Ended())
         return;
     StopPlaying();
-    walk_->ToEnd();
+    // Slices of about 15 ms: a walk kept by an entry of 0,999999999 takes 10^9 transitions,
+    // seconds, and the window must repaint and take a cancel meanwhile. Cancelled, the walk
+    // stays where it got to and goes on from there.
+    constexpr uint64_t Slice = uint64_t{1} << 21;
+    TProgressWatch watch(this, Application->Title(), WalkOnWords(0), "Отмена");
+    while (!walk_->WalkOn(Slice) && watch.ReportUnmeasured(WalkOnWords(walk_->Steps()))) {
+    }
     ShowWalkState(WalkReachedWords(walk_->Steps(), walk_->State()));
 }
 

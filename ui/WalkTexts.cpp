@@ -62,6 +62,10 @@ std::string WalkReachedWords(uint64_t number, int state) {
     return "Шаг " + std::to_string(number) + ": в состояние " + StateName(state);
 }
 
+std::string WalkOnWords(uint64_t steps) {
+    return "Опыт идёт к концу. Переходов: " + std::to_string(steps);
+}
+
 std::string WalkPathWords(const std::deque<int>& recent, uint64_t steps) {
     const uint64_t visited = steps + 1;
     const size_t shown = std::min<size_t>(recent.size(), PathStates);

@@ -19,6 +19,8 @@ std::string WalkStepWords(uint64_t number, const WalkStep& step, const std::vect
                           char32_t separator);
 // A walk taken to its end at once, no draw kept: «Шаг 22: в состояние 4».
 std::string WalkReachedWords(uint64_t number, int state);
+// While «До конца» walks a long walk: «Опыт идёт к концу. Переходов: 300000000».
+std::string WalkOnWords(uint64_t steps);
 // The states visited, at most the last 50, «… и ещё N —» before them where there were more.
 std::string WalkPathWords(const std::deque<int>& recent, uint64_t steps);
 // «Опыт закончился в состоянии 4 за 22 перехода: 22 рубля».

@@ -42,15 +42,38 @@ TProgressWatch::~TProgressWatch() {
 bool TProgressWatch::Report(double shareDone) {
     shareDone = std::clamp(shareDone, 0.0, 1.0);
     if (dialog_ == nullptr) {
-        // The total is estimated from the pace so far, once there is a pace to go by.
-        const qint64 elapsed = clock_.elapsed();
-        const bool paceKnown = elapsed >= LongWorkMilliseconds / 4 || shareDone > 0.01;
-        const double expected = shareDone > 0 ? elapsed / shareDone : 1e300;
-        if (elapsed < LongWorkMilliseconds && !(paceKnown && expected > LongWorkMilliseconds))
+        if (!LongWork(shareDone))
             return true;
         ShowDialog();
     }
     dialog_->setValue(static_cast<int>(shareDone * Steps));
+    return KeepGoing();
+}
+
+bool TProgressWatch::ReportUnmeasured(const std::string& label) {
+    if (dialog_ == nullptr) {
+        if (clock_.elapsed() < LongWorkMilliseconds)
+            return true;
+        label_ = label;
+        ShowDialog();
+        dialog_->setRange(0, 0);
+    }
+    if (label != label_) {
+        label_ = label;
+        dialog_->setLabelText(QString::fromStdString(label_));
+    }
+    return KeepGoing();
+}
+
+// The total is estimated from the pace so far, once there is a pace to go by.
+bool TProgressWatch::LongWork(double shareDone) const {
+    const qint64 elapsed = clock_.elapsed();
+    const bool paceKnown = elapsed >= LongWorkMilliseconds / 4 || shareDone > 0.01;
+    const double expected = shareDone > 0 ? elapsed / shareDone : 1e300;
+    return elapsed >= LongWorkMilliseconds || (paceKnown && expected > LongWorkMilliseconds);
+}
+
+bool TProgressWatch::KeepGoing() {
     QCoreApplication::processEvents();
     return !dialog_->wasCanceled() && !OwnerClosed();
 }

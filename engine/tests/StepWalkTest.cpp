@@ -130,6 +130,18 @@ TEST(StepWalk, ToTheEndAtOnceIsToTheEndStepByStep) {
     StepWalk fresh(coin, plan, 0);
     EXPECT_EQ(fresh.RecentStates(), std::deque<int>{0});
     EXPECT_EQ(fresh.Steps(), 0u);
+
+    // In slices, as the window walks a long one, to the very same end.
+    StepWalk sliced(coin, plan, 0);
+    uint64_t slices = 0;
+    while (!sliced.WalkOn(7))
+        ++slices;
+    EXPECT_EQ(slices, (stepped.Steps() - 1) / 7);
+    EXPECT_EQ(sliced.Steps(), stepped.Steps());
+    EXPECT_EQ(sliced.Seed(), stepped.Seed());
+    EXPECT_EQ(sliced.RecentStates(), stepped.RecentStates());
+    EXPECT_TRUE(sliced.WalkOn(7)); // ended, it stays so and draws nothing
+    EXPECT_EQ(sliced.Seed(), stepped.Seed());
 }
 
 // Enough decimals that the subtraction shown reads true, and no more than that needs.

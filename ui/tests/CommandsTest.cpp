@@ -58,13 +58,6 @@ void ExpectNothingChanged(WindowFixture& window) {
     QCOMPARE(window.Result(), WindowFixture::Local("33,71"));
 }
 
-QProgressDialog* VisibleProgressDialog() {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QProgressDialog*>(window); dialog && dialog->isVisible())
-            return dialog;
-    return nullptr;
-}
-
 // Presses the simulate button and, the first time the progress dialog is seen, does what a
 // person would do then; returns once the run has ended.
 void PressSimulateAndThen(WindowFixture& window,

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 
@@ -178,6 +179,49 @@ private slots:
         form->close();
         window.form.reset();
         QTest::qWait(50); // no tick reaches the window gone
+    }
+
+    // A walk of 10^9 transitions (an entry of 0,999999999 keeps the first state; from the
+    // first seed it takes 676299427) goes to its end in slices: the window repaints, a dialog
+    // says how far the walk got and, cancelled, leaves it there to go on from.
+    void aLongWalkToTheEndCanBeCancelledWhereItGot() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        PasteMatrix(window, TMatrix{{0.999999999, 1e-9}, {0, 1}});
+        ShowGraphPage(form);
+        QTest::mouseClick(form->WalkButton, Qt::LeftButton);
+        QString told;
+        bool inputHeld = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QProgressDialog* dialog = VisibleProgressDialog();
+            if (dialog == nullptr || !told.isEmpty())
+                return;
+            told = dialog->labelText();
+            inputHeld = !form->WalkStepButton->isEnabled() && !form->Button1->isEnabled();
+            for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                if (button->text() == "Отмена")
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        poll.start(20);
+        QTest::mouseClick(form->WalkToEndButton, Qt::LeftButton);
+        poll.stop();
+        QVERIFY2(told.startsWith("Опыт идёт к концу. Переходов: "), qPrintable(told));
+        QVERIFY(inputHeld);
+        QVERIFY(form->Walking());
+        QVERIFY(form->WalkEndText->isHidden());
+        QVERIFY(form->WalkStepButton->isEnabled());
+        // «Шаг N: в состояние 1», N some slices' worth, and the next step is N + 1.
+        const QString reached = form->WalkStepText->text();
+        QVERIFY2(reached.startsWith("Шаг ") && reached.endsWith(": в состояние 1"),
+                 qPrintable(reached));
+        const uint64_t steps = reached.section(' ', 1, 1).chopped(1).toULongLong();
+        QVERIFY(steps > 0 && steps < 676299427);
+        QTest::mouseClick(form->WalkStepButton, Qt::LeftButton);
+        QVERIFY2(form->WalkStepText->text().startsWith(QString("Шаг %1: ").arg(steps + 1)),
+                 qPrintable(form->WalkStepText->text()));
+        QCOMPARE(GeneratorSeed, 0u);
+        QVERIFY(window.errors.empty());
     }
 
     // Only the keyboard: Tab from the tabs to «Опыт по шагам»; Space, →, End and Escape.

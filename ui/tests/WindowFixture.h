@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,14 @@
 inline QString AccessibleText(QObject* object, QAccessible::Text what) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(object);
     return accessible != nullptr ? accessible->text(what) : QString();
+}
+
+// The progress dialog of long work, once it shows.
+inline QProgressDialog* VisibleProgressDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QProgressDialog*>(window); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
 }
 
 // Shows the page that holds `content`: the graph shares its page with the walk's controls.
