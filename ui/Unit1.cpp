@@ -209,6 +209,7 @@ void TForm1::Button1Click(TObject*) {
             ShowAnalysis(lengths, chain->Plan());
             analysedTexts_ = GridTexts(MatrixSize);
             runChain_.emplace(TransitionMatrix, chain->Plan());
+            FitChances(true);
         }
         chain.reset();
         TMatrix().swap(TransitionMatrix);
@@ -480,6 +481,7 @@ void TForm1::ShowExactCheckClick(TObject*) {
         ConvergenceChart->SetVerticalRange(range.low, range.high);
     }
     ConvergenceChart->SetSeriesVisible(ExactSeries, shown);
+    FitChances(false);
 }
 
 void TForm1::ClearAnalysis() {
@@ -500,6 +502,8 @@ void TForm1::ClearAnalysis() {
         ChainGraph->ShowMessage(GraphAwaitsRun);
     analysedTexts_.reset();
     runChain_.reset();
+    Chances->Clear();
+    FitChances(false);
     MarkStale(false);
     ShareOnePanelFont();
 }

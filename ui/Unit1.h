@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Chain.h"
+#include "ChancesView.h"
 #include "EditHistory.h"
 #include "ExactLaw.h"
 #include "Exceptions.h"
@@ -93,6 +94,18 @@ public:
     TButton* WalkToEndButton;
     TButton* WalkRestartButton;
     TButton* WalkCloseButton;
+    // Where the last run's experiments are after k steps, from its chain's exact law: a
+    // slider over k, a line of the chances, and the graph's circles filled by them. Behind a
+    // button of its own, since the page at the window's first size has no height to spare;
+    // hidden with every exact value while «Показывать точное решение» is off, and closed by a
+    // walk, whose graph is the grid's chain.
+    TButton* ChancesButton; // after a run
+    // The button's caption, and where the graph leaves it no room, the shorter one.
+    static constexpr const char* ChancesCaption = "После k шагов";
+    static constexpr const char* ChancesShortCaption = "k шагов";
+    QWidget* ChancesPanel; // shown while the view is open
+    ChancesView* Chances;
+    TButton* ChancesCloseButton;
     // Hides every exact value, so that a teacher can set the simulation as an exercise.
     TCheckBox* ShowExactCheck;
 
@@ -132,10 +145,15 @@ public:
     // Back to the plain graph; nothing when no walk is shown.
     void WalkCloseClick(TObject* Sender);
     bool Walking() const { return walk_.has_value(); }
+    void ChancesButtonClick(TObject* Sender);
+    // Back to the plain graph; nothing when the view is not open.
+    void ChancesCloseClick(TObject* Sender);
+    bool ChancesOpen() const { return chancesOpen_; }
 
 private:
     void DescribeForScreenReaders();
     void PlaceWalk();
+    void PlaceChances();
     // The grid's size × size cells converted as the run converts them, into `matrix`; a
     // refused cell is focused. The run's ERangeError for a size below 0.
     void ReadGridMatrix(TMatrix& matrix);
@@ -158,6 +176,11 @@ private:
     std::vector<QShortcut*> walkKeys_;
     // The chain the graph shows after a run, to return to when a walk closes.
     std::optional<std::pair<TMatrix, ChainPlan>> runChain_;
+    // The view's button and panel as the run, the box and a walk allow; `anew`: the view
+    // shows the run's chain again from k = 0, as after a run. The view stays open, once
+    // opened, while the box hides it.
+    void FitChances(bool anew);
+    bool chancesOpen_ = false;
     template <typename Run> auto FocusingRefusedCell(Run run);
     // Puts a block of texts into the grid with its top-left corner at (left, top), growing
     // the size as if it had been typed into Edit1; all or nothing.

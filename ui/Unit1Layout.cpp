@@ -158,6 +158,7 @@ TForm1::TForm1() {
         "Граф не помещается разборчиво на рисунке этого размера: подписи стрелок легли бы одна "
         "на другую");
     PlaceWalk();
+    PlaceChances();
     ChartPages->AddPage("Граф", GraphPage);
     StatesTable = new TListView(this);
     StatesTable->SetColumns({"Строка", "Посещений", "Шагов до конца"});
@@ -310,6 +311,38 @@ void TForm1::PlaceWalk() {
     QObject::connect(space, &QShortcut::activated, this,
                      [this] { Application->Guard([this] { WalkStepClick(this); }); });
     walkKeys_.push_back(space);
+}
+
+// Below the graph like the walk's panel, its button beside «Опыт по шагам»; both follow the
+// walk's controls in the page's focus chain.
+void TForm1::PlaceChances() {
+    Chances = new ChancesView;
+    ChancesCloseButton = new TButton(this);
+    ChancesCloseButton->SetCaption("Закрыть");
+    ChancesCloseButton->OnClick = [this](TObject* sender) { ChancesCloseClick(sender); };
+    ChancesPanel = new QWidget;
+    auto* panel = new QHBoxLayout(ChancesPanel);
+    panel->setContentsMargins(4, 0, 4, 0);
+    panel->setSpacing(4);
+    panel->addWidget(Chances, 1);
+    panel->addWidget(ChancesCloseButton, 0, Qt::AlignTop);
+    static_cast<QBoxLayout*>(GraphPage->layout())->addWidget(ChancesPanel);
+    ChancesPanel->hide();
+    Chances->hide(); // the graph's circles stay empty until the view opens
+
+    ChancesButton = new TButton(this);
+    ChancesButton->SetCaption(ChancesCaption);
+    ChancesButton->setAccessibleName(ChancesCaption);
+    ChancesButton->setToolTip(
+        "Где опыты после k шагов: точные вероятности для цепи последнего моделирования");
+    ChancesButton->OnClick = [this](TObject* sender) { ChancesButtonClick(sender); };
+    ChancesButton->setParent(GraphPage);
+    ChancesButton->hide(); // until a run
+
+    auto* escape = new QShortcut(Qt::Key_Escape, ChancesPanel);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(escape, &QShortcut::activated, this,
+                     [this] { Application->Guard([this] { ChancesCloseClick(this); }); });
 }
 
 template <typename Control> void TForm1::StretchWithWindow(Control* control, bool tall) {

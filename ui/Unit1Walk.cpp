@@ -28,7 +28,9 @@ void TForm1::WalkButtonClick(TObject*) {
     walkPlan_ = std::move(plan);
     walkTexts_ = GridTexts(MatrixSize);
     walkSeed_ = GeneratorSeed;
+    chancesOpen_ = false; // its filled circles would read as the walk's
     walk_.emplace(walkMatrix_, walkPlan_, walkSeed_);
+    FitChances(false);
     ShowGraph(walkMatrix_, walkPlan_);
     ChainGraph->SetFaded(false); // the grid's own chain, whatever the run before drew
     WalkButton->hide();
@@ -97,40 +99,86 @@ void TForm1::WalkCloseClick(TObject*) {
     walk_.reset();
     WalkPanel->hide();
     WalkButton->show();
-    FitWalkPage();
+    FitChances(false);
     ShowRunGraph();
     if (focused)
         WalkButton->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::FitWalkPage() {
-    // Placing the button redraws the graph, which asks for the button's place again.
+    // Placing the buttons redraws the graph, which asks for their places again.
     if (fittingWalkPage_)
         return;
     fittingWalkPage_ = true;
     const auto done = qScopeGuard([this] { fittingWalkPage_ = false; });
-    // «Опыт по шагам» goes to the first corner of the graph where nothing is drawn, the bottom
-    // right first; where every corner holds something, the drawing moves up out of the
-    // bottom right one's way (or says it has no room).
-    const QSize button = WalkButton->sizeHint();
-    const int right = GraphPage->width() - button.width() - 4;
-    const int bottom = GraphPage->height() - button.height() - 4;
-    const QPoint corners[] = {{right, bottom}, {4, bottom}, {right, 4}, {4, 4}};
+    // «Опыт по шагам» and «После k шагов» go each to a corner of the graph where nothing is
+    // drawn, the bottom right first, or beside the other; the second is «k шагов» where that
+    // finds it a place and its whole caption none. Where one finds no place, both stand in a
+    // row in the bottom right corner and the drawing moves up out of their way (or says it has
+    // no room).
+    std::vector<TButton*> buttons;
+    for (TButton* button : {WalkButton, ChancesButton})
+        if (!button->isHidden())
+            buttons.push_back(button);
     const auto inGraph = [this](const QRect& place) {
         return QRectF(place.translated(-ChainGraph->geometry().topLeft())).adjusted(-2, -2, 2, 2);
     };
     ChainGraph->SetKeepClear(QRectF());
-    QRect place(corners[0], button);
-    for (const QPoint& corner : corners) {
-        if (!ChainGraph->DrawingReaches(inGraph(QRect(corner, button)))) {
-            place = QRect(corner, button);
-            break;
+    const auto freePlaces = [&] {
+        std::vector<QRect> places;
+        for (TButton* button : buttons) {
+            const QSize size = button->sizeHint();
+            const int right = GraphPage->width() - size.width() - 4;
+            const int bottom = GraphPage->height() - size.height() - 4;
+            std::vector<QPoint> spots = {{right, bottom}, {4, bottom}, {right, 4}, {4, 4}};
+            for (const QRect& other : places) {
+                const bool onRight = other.center().x() > GraphPage->width() / 2;
+                const bool atBottom = other.center().y() > GraphPage->height() / 2;
+                spots.emplace_back(onRight ? other.left() - 4 - size.width() : other.right() + 5,
+                                   other.top());
+                spots.emplace_back(other.left(),
+                                   atBottom ? other.top() - 4 - size.height() : other.bottom() + 5);
+            }
+            const auto free = [&](const QPoint& spot) {
+                const QRect place(spot, size);
+                return GraphPage->rect().contains(place) &&
+                       std::none_of(places.begin(), places.end(),
+                                    [&](const QRect& other) { return other.intersects(place); }) &&
+                       !ChainGraph->DrawingReaches(inGraph(place));
+            };
+            const auto spot = std::find_if(spots.begin(), spots.end(), free);
+            if (spot == spots.end())
+                break;
+            places.emplace_back(*spot, size);
         }
+        return places;
+    };
+    ChancesButton->SetCaption(ChancesCaption);
+    std::vector<QRect> places = freePlaces();
+    if (places.size() < buttons.size() && !ChancesButton->isHidden()) {
+        ChancesButton->SetCaption(ChancesShortCaption);
+        places = freePlaces();
     }
-    WalkButton->setGeometry(place);
-    WalkButton->raise();
-    if (!WalkButton->isHidden() && ChainGraph->DrawingReaches(inGraph(place)))
-        ChainGraph->SetKeepClear(inGraph(place));
+    if (places.size() < buttons.size()) {
+        places.clear();
+        int right = GraphPage->width() - 4;
+        for (auto button = buttons.rbegin(); button != buttons.rend(); ++button) {
+            const QSize size = (*button)->sizeHint();
+            places.insert(
+                places.begin(),
+                QRect(QPoint(right - size.width(), GraphPage->height() - size.height() - 4), size));
+            right -= size.width() + 4;
+        }
+        QRect row;
+        for (const QRect& place : places)
+            row |= place;
+        if (ChainGraph->DrawingReaches(inGraph(row)))
+            ChainGraph->SetKeepClear(inGraph(row));
+    }
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setGeometry(places[i]);
+        buttons[i]->raise();
+    }
     constexpr int LowestGraph = 120;
     const int walkHeight = WalkPanel->heightForWidth(GraphPage->width());
     ChainGraph->setVisible(!walk_ || GraphPage->height() - std::max(walkHeight, 0) >= LowestGraph);

@@ -159,10 +159,9 @@ void TGraph::SetKeepClear(const QRectF& corner) {
 }
 
 bool TGraph::DrawingReaches(const QRectF& rect) const {
-    for (const QGraphicsItem* item : scene()->items())
-        if (item->sceneBoundingRect().intersects(rect))
-            return true;
-    return false;
+    // By the shapes drawn: a loop's bounding rectangle holds its curve's control points, far
+    // outside the curve itself.
+    return !scene()->items(rect, Qt::IntersectsItemShape).isEmpty();
 }
 
 // Whether anything drawn would reach into `rect`: a state, an arrow, a label or the start.

@@ -298,6 +298,82 @@ private slots:
             }
         }
     }
+
+    // On the page «Граф», after a run: «После k шагов» opens the view on the run's chain with
+    // the slider focused and the circles filled; the box hides it with every exact value and
+    // shows it again at the same k; a new run shows the new chain from k = 0; Escape closes
+    // it, the focus back on the button; a walk closes it, for its circles would read as the
+    // walk's; a failed run leaves nothing to show.
+    void onThePageTheViewFollowsTheRunTheBoxAndTheWalk() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        ShowPageOf(form->ChartPages, form->GraphPage);
+        QVERIFY(!form->ChancesButton->isVisible()); // no exact law before a run
+        window.PressSimulate();
+        QVERIFY(form->ChancesButton->isVisible());
+        QCOMPARE(form->ChancesButton->accessibleName(), QString("После k шагов"));
+        QVERIFY(form->ChainGraph->StateShares().empty());
+        QTest::mouseClick(form->ChancesButton, Qt::LeftButton);
+        QVERIFY(form->ChancesPanel->isVisible() && !form->ChancesButton->isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Chances->StepSlider));
+        QTest::keyClick(form->Chances->StepSlider, Qt::Key_Right);
+        QTest::keyClick(form->Chances->StepSlider, Qt::Key_Right);
+        QCOMPARE(form->Chances->StepLine->text(),
+                 Expected("после 2 шагов: ещё идут 0,96; закончились в 4: 0,04"));
+        const std::vector<double> shares = form->ChainGraph->StateShares();
+        QCOMPARE(shares.size(), size_t{4});
+
+        QTest::mouseClick(form->ShowExactCheck, Qt::LeftButton, {}, QPoint(8, 10));
+        QVERIFY(!form->ShowExactCheck->Checked());
+        QVERIFY(!form->ChancesPanel->isVisible() && !form->ChancesButton->isVisible());
+        QVERIFY(form->ChainGraph->StateShares().empty());
+        QTest::mouseClick(form->ShowExactCheck, Qt::LeftButton, {}, QPoint(8, 10));
+        QVERIFY(form->ChancesPanel->isVisible());
+        QCOMPARE(form->ChainGraph->StateShares(), shares);
+
+        window.PasteRows(TypedCells(Tennis()));
+        window.PressSimulate();
+        QVERIFY(form->ChancesPanel->isVisible());
+        QCOMPARE(form->Chances->StepSlider->value(), 0);
+        QCOMPARE(form->ChainGraph->StateShares().size(), size_t{5});
+        QVERIFY(form->Chances->StepLine->text().contains("закончились в 5"));
+
+        form->Chances->StepSlider->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->Chances->StepSlider, Qt::Key_Escape);
+        QVERIFY(!form->ChancesOpen() && !form->ChancesPanel->isVisible());
+        QVERIFY(form->ChainGraph->StateShares().empty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->ChancesButton));
+
+        QTest::mouseClick(form->ChancesButton, Qt::LeftButton);
+        QVERIFY(!form->ChainGraph->StateShares().empty());
+        QTest::mouseClick(form->WalkButton, Qt::LeftButton);
+        QVERIFY(form->Walking() && !form->ChancesOpen());
+        QVERIFY(!form->ChancesPanel->isVisible() && !form->ChancesButton->isVisible());
+        QVERIFY(form->ChainGraph->StateShares().empty());
+        QTest::mouseClick(form->WalkCloseButton, Qt::LeftButton);
+        QVERIFY(form->ChancesButton->isVisible());
+        QVERIFY(form->ChainGraph->StateShares().empty());
+
+        form->StringGrid1->SetCell(0, 0, "x");
+        window.PressSimulate();
+        QVERIFY(!window.errors.empty());
+        QVERIFY(!form->ChancesButton->isVisible() && !form->ChancesPanel->isVisible());
+    }
+
+    // Past twelve states the graph is not drawn, but the line still says where the
+    // experiments are: the view opens on a chain of 30 as on any.
+    void aChainTooLargeToDrawStillHasItsLine() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PasteRows(TypedCells(FairWalk(30)));
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        ShowPageOf(form->ChartPages, form->GraphPage);
+        QTest::mouseClick(form->ChancesButton, Qt::LeftButton);
+        form->Chances->StepSlider->setValue(1);
+        QVERIFY2(form->Chances->StepLine->text().startsWith("после 1 шага: ещё идут "),
+                 qPrintable(form->Chances->StepLine->text()));
+    }
 };
 
 int main(int argc, char** argv) {

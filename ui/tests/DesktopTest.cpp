@@ -492,10 +492,11 @@ private slots:
                 return picture->grab().toImage().pixelColor(0, picture->height() / 2) ==
                        picture->palette().color(QPalette::Highlight);
             };
-            // The graph's page goes on to «Опыт по шагам» before the focus wraps to the grid.
+            // The graph's page goes on to «Опыт по шагам» and «После k шагов» before the focus
+            // wraps to the grid.
             std::vector<QWidget*> chain = {form->EndingsTable, form->ChartPages->tabBar(), picture};
             if (picture == form->ChainGraph)
-                chain.push_back(form->WalkButton);
+                chain.insert(chain.end(), {form->WalkButton, form->ChancesButton});
             chain.push_back(form->StringGrid1);
             for (QWidget* expected : chain) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -20,18 +20,6 @@
 
 namespace {
 
-// A matrix pasted over the grid from its top-left cell, rows by lines, cells by tabs.
-void PasteMatrix(WindowFixture& window, const std::vector<std::vector<std::string>>& rows) {
-    std::string text;
-    for (const auto& row : rows) {
-        for (size_t column = 0; column < row.size(); ++column)
-            text += (column == 0 ? "" : "\t") + WindowFixture::Local(row[column]);
-        text += "\n";
-    }
-    window.form->StringGrid1->setCurrentIndex(window.form->StringGrid1->model()->index(0, 0));
-    window.form->PasteBlock(text);
-}
-
 // The gambler's ruin with two ending states, 3 and 4.
 const std::vector<std::vector<std::string>> Ruin = TypedCells(GamblersRuin());
 
@@ -79,7 +67,7 @@ private slots:
         QCOMPARE(Texts(graph), QStringList{awaiting});
         QCOMPARE(AccessibleText(graph, QAccessible::Description), awaiting);
 
-        PasteMatrix(window, Ruin);
+        window.PasteRows(Ruin);
         window.PressSimulate();
         QVERIFY(window.errors.empty());
         const QString half = QString::fromStdString(WindowFixture::Local("0,5"));
@@ -95,10 +83,10 @@ private slots:
 
         // The next run's chain replaces it; a failed run leaves none.
         window.form->Edit1->SetText("4");
-        PasteMatrix(window, {{"0,5", "0,5", "0", "0"},
-                             {"0", "0", "1", "0"},
-                             {"0", "0", "0", "1"},
-                             {"0", "0", "0", "1"}});
+        window.PasteRows({{"0,5", "0,5", "0", "0"},
+                          {"0", "0", "1", "0"},
+                          {"0", "0", "0", "1"},
+                          {"0", "0", "0", "1"}});
         window.PressSimulate();
         QCOMPARE(Circles(graph), 4 + 1);
         QVERIFY(AccessibleText(graph, QAccessible::Description).contains("из 1 в 1: "));
@@ -127,7 +115,7 @@ private slots:
         for (int state = 0; state + 1 < states; ++state)
             rows[state][0] = rows[state][state + 1] = "0,5";
         rows[states - 1][states - 1] = "1";
-        PasteMatrix(window, rows);
+        window.PasteRows(rows);
         window.Enter(window.form->Edit2, "100");
         window.PressSimulate();
         QVERIFY(window.errors.empty());
@@ -164,7 +152,7 @@ private slots:
         QCOMPARE(copy->windowTitle(), QString("Граф цепи"));
         QVERIFY(Texts(copy).contains("Граф цепи"));
         QCOMPARE(Circles(copy), Circles(graph));
-        PasteMatrix(window, Ruin);
+        window.PasteRows(Ruin);
         window.PressSimulate();
         QCOMPARE(Circles(copy), 4 + 2);
         QCOMPARE(AccessibleText(copy, QAccessible::Description),
@@ -225,7 +213,7 @@ private slots:
                      qPrintable(bar->tabText(page)));
         }
 
-        PasteMatrix(window, rows);
+        window.PasteRows(rows);
         window.PressSimulate();
         QVERIFY(window.errors.empty());
         TGraph* graph = form->ChainGraph;
@@ -244,7 +232,7 @@ private slots:
         std::vector<std::vector<std::string>> rows(10, std::vector<std::string>(10, "0,1"));
         rows[9] = std::vector<std::string>(10, "0");
         rows[9][9] = "1";
-        PasteMatrix(window, rows);
+        window.PasteRows(rows);
         window.PressSimulate();
         QVERIFY(window.errors.empty());
         TGraph* graph = form->ChainGraph;

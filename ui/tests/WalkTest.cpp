@@ -20,19 +20,6 @@
 
 namespace {
 
-void PasteMatrix(WindowFixture& window, const TMatrix& matrix) {
-    std::string text;
-    for (const auto& row : TypedCells(matrix)) {
-        for (size_t column = 0; column < row.size(); ++column)
-            text += (column == 0 ? "" : "\t") + WindowFixture::Local(row[column]);
-        text += "\n";
-    }
-    window.form->Edit1->SetText(std::to_string(matrix.size()));
-    window.form->Edit1Exit(window.form.get());
-    window.form->StringGrid1->setCurrentIndex(window.form->StringGrid1->model()->index(0, 0));
-    window.form->PasteBlock(text);
-}
-
 // The plain loop's first experiment from `seed`, every state it visits, the first included:
 // one NextUniform and one walk along a row per transition, as a run makes it.
 std::vector<int> PlainFirstExperiment(const TMatrix& matrix, uint32_t seed) {
@@ -93,7 +80,7 @@ private slots:
         WindowFixture window;
         TForm1* form = window.form.get();
         if (matrix != DefaultChain)
-            PasteMatrix(window, matrix);
+            window.PasteRows(TypedCells(matrix));
         for (int run = 0; run < runsBefore; ++run)
             window.PressSimulate();
         QVERIFY(window.errors.empty());
@@ -187,7 +174,7 @@ private slots:
     void aLongWalkToTheEndCanBeCancelledWhereItGot() {
         WindowFixture window;
         TForm1* form = window.form.get();
-        PasteMatrix(window, TMatrix{{0.999999999, 1e-9}, {0, 1}});
+        window.PasteRows(TypedCells(TMatrix{{0.999999999, 1e-9}, {0, 1}}));
         ShowGraphPage(form);
         QTest::mouseClick(form->WalkButton, Qt::LeftButton);
         QString told;
@@ -392,31 +379,48 @@ private slots:
         QCOMPARE(QString::fromStdString(WalkPathWords({0, 0, 1}, 2)), QString("Путь: 1 → 1 → 2"));
     }
 
-    // Pictures of a walk in progress, at the window's first size and enlarged, to look at:
-    // MARKOV_WALK_PICTURES names a folder for them.
-    // «Опыт по шагам» stands over the graph's corner: the drawing keeps out from under it,
-    // at the window's first size and enlarged, so no label or arrow is hidden by it.
-    void theButtonCoversNothingDrawn() {
+    // «Опыт по шагам» and «После k шагов» stand over the graph's corners, apart: the drawing
+    // keeps out from under them, at the window's first size and enlarged, on chains that fill
+    // different corners, so no label or arrow is hidden by them.
+    void theButtonsCoverNothingDrawn_data() {
+        QTest::addColumn<TMatrix>("matrix");
+        QTest::newRow("default") << DefaultChain;
+        QTest::newRow("drunkard's walk") << DrunkardsWalk();
+        QTest::newRow("success runs") << TMatrix{{0.4, 0.6, 0, 0, 0},
+                                                 {0.4, 0, 0.6, 0, 0},
+                                                 {0.4, 0, 0, 0.6, 0},
+                                                 {0.4, 0, 0, 0, 0.6},
+                                                 {0, 0, 0, 0, 1}};
+    }
+    void theButtonsCoverNothingDrawn() {
+        QFETCH(TMatrix, matrix);
         WindowFixture window;
         TForm1* form = window.form.get();
+        if (matrix != DefaultChain)
+            window.PasteRows(TypedCells(matrix));
         window.PressSimulate();
         ShowPageOf(form->ChartPages, form->ChainGraph);
         for (const QSize size : {form->size(), QSize(1100, 800)}) {
             form->resize(size);
             QTest::qWait(0);
-            QVERIFY(form->WalkButton->isVisible());
-            const QRectF button = QRectF(
-                form->WalkButton->geometry().translated(-form->ChainGraph->geometry().topLeft()));
-            int drawn = 0;
-            for (const QGraphicsItem* item : form->ChainGraph->scene()->items()) {
-                ++drawn;
-                QVERIFY2(!item->sceneBoundingRect().intersects(button),
-                         qPrintable(QString("%1×%2").arg(size.width()).arg(size.height())));
+            const QString where = QString("%1×%2").arg(size.width()).arg(size.height());
+            QVERIFY(form->WalkButton->isVisible() && form->ChancesButton->isVisible());
+            QVERIFY(!form->WalkButton->geometry().intersects(form->ChancesButton->geometry()));
+            for (const TButton* control : {form->WalkButton, form->ChancesButton}) {
+                QVERIFY(form->GraphPage->rect().contains(control->geometry()));
+                const QRectF button =
+                    QRectF(control->geometry().translated(-form->ChainGraph->geometry().topLeft()));
+                QGraphicsScene* drawing = form->ChainGraph->scene();
+                // By the shapes drawn, a loop's stroke and not the box of its control points.
+                QVERIFY2(drawing->items(button, Qt::IntersectsItemShape).isEmpty(),
+                         qPrintable(where + " " + control->text()));
+                QVERIFY(drawing->items().size() > 10); // the graph itself, not a message
             }
-            QVERIFY(drawn > 10); // the graph itself, not a message
         }
     }
 
+    // Pictures of a walk in progress, at the window's first size and enlarged, to look at:
+    // MARKOV_WALK_PICTURES names a folder for them.
     void aWalkInProgressLooksRight() {
         const QString folder = qEnvironmentVariable("MARKOV_WALK_PICTURES");
         if (folder.isEmpty())

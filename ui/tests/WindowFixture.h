@@ -164,6 +164,21 @@ public:
         return text;
     }
 
+    // Sets the size to the rows' count and pastes their cells, written as the window writes
+    // them, at the grid's top-left corner.
+    void PasteRows(const std::vector<std::vector<std::string>>& rows) {
+        std::string text;
+        for (const auto& row : rows) {
+            for (size_t column = 0; column < row.size(); ++column)
+                text += (column == 0 ? "" : "\t") + Local(row[column]);
+            text += "\n";
+        }
+        form->Edit1->SetText(std::to_string(rows.size()));
+        form->Edit1Exit(form.get());
+        form->StringGrid1->setCurrentIndex(form->StringGrid1->model()->index(0, 0));
+        form->PasteBlock(text);
+    }
+
     std::unique_ptr<TForm1> form;
     std::vector<ShownError> errors;
     // Questions are recorded and answered with `answer`, so no test waits on a modal box.
