@@ -2,7 +2,8 @@
 // fast run, side by side in one process on the chain the window starts with (39 transitions
 // per experiment on average), and what several ending states cost the run the window makes.
 // Each iteration starts from a fresh generator. And a walk shown step by step, taken to its
-// end at once.
+// end at once, and where the experiments are after k steps, computed at once for a large k.
+#include "ChancesAfterSteps.h"
 #include "DefaultChain.h"
 #include "Experiments.h"
 #include "Random.h"
@@ -81,6 +82,23 @@ void WalkToTheEnd(benchmark::State& state) {
     state.counters["transitions"] = static_cast<double>(steps);
 }
 
+// The slider «Шаг k» moved to its end at once on a dense 200-state chain: every state to
+// every other alike and to the end with 0,03 (33 steps on average), k steps from the start.
+void ChancesToTheEnd(benchmark::State& state) {
+    TMatrix dense(200, std::vector<double>(200, 0.97 / 198));
+    for (size_t row = 0; row < 200; ++row) {
+        dense[row][row] = 0;
+        dense[row][199] = 0.03;
+    }
+    dense[199].assign(200, 0);
+    dense[199][199] = 1;
+    const auto k = static_cast<uint64_t>(state.range(0));
+    for (auto _ : state) {
+        ChancesAfterSteps chances(dense, 200);
+        benchmark::DoNotOptimize(chances.At(k).Running());
+    }
+}
+
 } // namespace
 
 BENCHMARK(Measure<Plain>)
@@ -138,3 +156,4 @@ BENCHMARK(Measure<FastWithLengths, DrunkardsWalk>)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(WalkToTheEnd)->Arg(0)->Arg(12345)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChancesToTheEnd)->Arg(230)->Arg(500)->Unit(benchmark::kMillisecond);

@@ -63,15 +63,16 @@ void ChancesView::Show(const TMatrix& matrix, int32_t matrixSize, TGraph* graph)
     graph_ = graph;
     const LengthLaw law = ExactLengthLaw(matrix, matrixSize, 0.999L, WindowLengthLawOperations);
     // A chain whose experiments last 10^9 transitions (a state kept with 0,999999999) has its
-    // percentile far beyond what a slider can step to at once: it ends where stepping there
-    // costs what the window's exact law costs, as far as that law stepped at least. The same
-    // where the law never reached the percentile.
+    // percentile far beyond what a slider can step to at once: it ends at MostSteps, or where
+    // stepping there takes MostProducts, as far as the window's exact law stepped at least.
+    // The same where the law never reached the percentile.
     uint64_t positive = 0;
     for (int32_t row = 0; row < matrixSize; ++row)
         positive += static_cast<uint64_t>(std::count_if(
             matrix[row].begin(), matrix[row].begin() + matrixSize, [](double p) { return p > 0; }));
     const uint64_t affordable =
-        std::max<uint64_t>(law.survival.size() - 1, MostProducts / std::max<uint64_t>(positive, 1));
+        std::max<uint64_t>(law.survival.size() - 1,
+                           std::min(MostSteps, MostProducts / std::max<uint64_t>(positive, 1)));
     uint64_t last = law.coveredBy == 0 ? affordable : std::min(law.coveredBy, affordable);
     last = std::clamp<uint64_t>(last, 1, INT_MAX);
     const int end = static_cast<int>(last);

@@ -140,9 +140,23 @@ private slots:
             bench.view->StepSlider->setValue(bench.view->StepSlider->maximum());
             QVERIFY2(bench.Line().contains(Expected("ещё идут <0,01;")), qPrintable(bench.Line()));
         }
+        // 200 states, each to every other alike and to the end with 0,03: 33 steps on average,
+        // 40000 entries a step; the slider still reaches where 99.9 % have ended.
+        TMatrix dense(200, std::vector<double>(200, 0.97 / 198));
+        for (size_t state = 0; state < 200; ++state) {
+            dense[state][state] = 0;
+            dense[state][199] = 0.03;
+        }
+        dense[199].assign(200, 0);
+        dense[199][199] = 1;
+        ChancesView crowded; // no graph: past 12 states the window draws none
+        crowded.Show(dense, 200, nullptr);
+        crowded.StepSlider->setValue(crowded.StepSlider->maximum());
+        QVERIFY2(crowded.StepLine->text().contains(Expected("ещё идут <0,01;")),
+                 qPrintable(crowded.StepLine->text()));
         Bench kept({{0.999999999, 1e-9}, {0, 1}});
         const int end = kept.view->StepSlider->maximum();
-        QVERIFY(end >= 1000 && static_cast<uint64_t>(end) * 3 <= ChancesView::MostProducts);
+        QCOMPARE(static_cast<uint64_t>(end), ChancesView::MostSteps);
         kept.view->StepSlider->setValue(end);
         QVERIFY2(kept.Line().contains(Expected("ещё идут >0,99;")), qPrintable(kept.Line()));
     }
