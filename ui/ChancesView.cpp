@@ -46,12 +46,13 @@ ChancesView::ChancesView(QWidget* parent) : QWidget(parent) {
     StepLine = new QLabel(this);
     StepLine->setTextFormat(Qt::PlainText);
     StepLine->setWordWrap(true);
-    auto* row = new QHBoxLayout;
-    row->addWidget(caption);
-    row->addWidget(StepSlider, 1);
+    sliderRow_ = new QHBoxLayout;
+    sliderRow_->addWidget(caption);
+    sliderRow_->addWidget(StepSlider, 1);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addLayout(row);
+    column->setSpacing(1);
+    column->addLayout(sliderRow_);
     column->addWidget(StepLine);
     connect(StepSlider, &QSlider::valueChanged, this, &ChancesView::StepChanged);
     Clear();
@@ -82,6 +83,10 @@ void ChancesView::Show(const TMatrix& matrix, int32_t matrixSize, TGraph* graph)
     StepSlider->setValue(0);
     StepSlider->setEnabled(true);
     StepChanged(0);
+}
+
+void ChancesView::AddToSliderRow(QWidget* control) {
+    sliderRow_->addWidget(control);
 }
 
 void ChancesView::Clear() {

@@ -4,6 +4,7 @@
 #include "ChancesAfterSteps.h"
 #include "TGraph.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QSlider>
@@ -34,6 +35,8 @@ public:
 
     QSlider* StepSlider;
     QLabel* StepLine;
+    // A control put at the end of the slider's row, leaving the line below the whole width.
+    void AddToSliderRow(QWidget* control);
 
     // Past this many products, or this many steps, the slider ends where the 99.9th
     // percentile lies further: a jump to its end costs at most about a tenth of a second
@@ -49,6 +52,7 @@ private:
     // The graph's circles as the slider says, or empty while the view is hidden.
     void FillGraph();
 
+    QHBoxLayout* sliderRow_;
     std::unique_ptr<ChancesAfterSteps> chances_;
     std::vector<bool> ending_;
     std::vector<double> shares_;

@@ -94,6 +94,9 @@ public:
     TButton* WalkToEndButton;
     TButton* WalkRestartButton;
     TButton* WalkCloseButton;
+    // Where the page is too low for the graph beside the walk: the graph's own window, which
+    // follows the walk.
+    TButton* WalkGraphButton;
     // Where the last run's experiments are after k steps, from its chain's exact law: a
     // slider over k, a line of the chances, and the graph's circles filled by them. Behind a
     // button of its own, since the page at the window's first size has no height to spare;

@@ -253,6 +253,10 @@ void TForm1::PlaceWalk() {
     WalkToEndButton = button("До конца", &TForm1::WalkToEndClick);
     WalkRestartButton = button("Сначала", &TForm1::WalkRestartClick);
     WalkCloseButton = button("Закрыть", &TForm1::WalkCloseClick);
+    WalkGraphButton = new TButton(this);
+    WalkGraphButton->SetCaption("Граф в окне");
+    WalkGraphButton->OnClick = [this](TObject*) { ChainGraph->ShowEnlarged(); };
+    WalkGraphButton->hide();
     WalkSpeedCaption = new QLabel("Шагов/с:");
     WalkSpeed = new QSpinBox;
     WalkSpeed->setRange(1, 50);
@@ -268,7 +272,7 @@ void TForm1::PlaceWalk() {
     steps->addStretch(1);
     auto* others = new QHBoxLayout;
     others->setSpacing(2);
-    for (QWidget* control : {WalkToEndButton, WalkRestartButton, WalkCloseButton})
+    for (QWidget* control : {WalkToEndButton, WalkRestartButton, WalkCloseButton, WalkGraphButton})
         others->addWidget(control);
     others->addStretch(1);
     panel->addStretch(1); // the texts at the top where the walk has the page to itself
@@ -320,12 +324,11 @@ void TForm1::PlaceChances() {
     ChancesCloseButton = new TButton(this);
     ChancesCloseButton->SetCaption("Закрыть");
     ChancesCloseButton->OnClick = [this](TObject* sender) { ChancesCloseClick(sender); };
+    Chances->AddToSliderRow(ChancesCloseButton);
     ChancesPanel = new QWidget;
-    auto* panel = new QHBoxLayout(ChancesPanel);
+    auto* panel = new QVBoxLayout(ChancesPanel);
     panel->setContentsMargins(4, 0, 4, 0);
-    panel->setSpacing(4);
-    panel->addWidget(Chances, 1);
-    panel->addWidget(ChancesCloseButton, 0, Qt::AlignTop);
+    panel->addWidget(Chances);
     static_cast<QBoxLayout*>(GraphPage->layout())->addWidget(ChancesPanel);
     ChancesPanel->hide();
     Chances->hide(); // the graph's circles stay empty until the view opens

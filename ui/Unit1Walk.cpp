@@ -116,6 +116,10 @@ void TForm1::FitWalkPage() {
     // finds it a place and its whole caption none. Where one finds no place, both stand in a
     // row in the bottom right corner and the drawing moves up out of their way (or says it has
     // no room).
+    // Within the graph's own place, not over the panels below it: the page's layout, made
+    // to an opened panel, first.
+    GraphPage->layout()->activate();
+    const QRect area = ChainGraph->geometry();
     std::vector<TButton*> buttons;
     for (TButton* button : {WalkButton, ChancesButton})
         if (!button->isHidden())
@@ -128,12 +132,15 @@ void TForm1::FitWalkPage() {
         std::vector<QRect> places;
         for (TButton* button : buttons) {
             const QSize size = button->sizeHint();
-            const int right = GraphPage->width() - size.width() - 4;
-            const int bottom = GraphPage->height() - size.height() - 4;
-            std::vector<QPoint> spots = {{right, bottom}, {4, bottom}, {right, 4}, {4, 4}};
+            const int left = area.left() + 4;
+            const int top = area.top() + 4;
+            const int right = area.right() + 1 - size.width() - 4;
+            const int bottom = area.bottom() + 1 - size.height() - 4;
+            std::vector<QPoint> spots = {
+                {right, bottom}, {left, bottom}, {right, top}, {left, top}};
             for (const QRect& other : places) {
-                const bool onRight = other.center().x() > GraphPage->width() / 2;
-                const bool atBottom = other.center().y() > GraphPage->height() / 2;
+                const bool onRight = other.center().x() > area.center().x();
+                const bool atBottom = other.center().y() > area.center().y();
                 spots.emplace_back(onRight ? other.left() - 4 - size.width() : other.right() + 5,
                                    other.top());
                 spots.emplace_back(other.left(),
@@ -141,7 +148,7 @@ void TForm1::FitWalkPage() {
             }
             const auto free = [&](const QPoint& spot) {
                 const QRect place(spot, size);
-                return GraphPage->rect().contains(place) &&
+                return area.contains(place) &&
                        std::none_of(places.begin(), places.end(),
                                     [&](const QRect& other) { return other.intersects(place); }) &&
                        !ChainGraph->DrawingReaches(inGraph(place));
@@ -161,12 +168,12 @@ void TForm1::FitWalkPage() {
     }
     if (places.size() < buttons.size()) {
         places.clear();
-        int right = GraphPage->width() - 4;
+        int right = area.right() + 1 - 4;
         for (auto button = buttons.rbegin(); button != buttons.rend(); ++button) {
             const QSize size = (*button)->sizeHint();
             places.insert(
                 places.begin(),
-                QRect(QPoint(right - size.width(), GraphPage->height() - size.height() - 4), size));
+                QRect(QPoint(right - size.width(), area.bottom() + 1 - size.height() - 4), size));
             right -= size.width() + 4;
         }
         QRect row;
@@ -181,7 +188,9 @@ void TForm1::FitWalkPage() {
     }
     constexpr int LowestGraph = 120;
     const int walkHeight = WalkPanel->heightForWidth(GraphPage->width());
-    ChainGraph->setVisible(!walk_ || GraphPage->height() - std::max(walkHeight, 0) >= LowestGraph);
+    const bool graphShown = !walk_ || GraphPage->height() - std::max(walkHeight, 0) >= LowestGraph;
+    ChainGraph->setVisible(graphShown);
+    WalkGraphButton->setVisible(!graphShown);
 }
 
 void TForm1::StopPlaying() {

@@ -96,6 +96,7 @@ void TGraph::Highlight(int state, int takenFrom, int takenTo, bool arrowsOut) {
     takenFrom_ = takenFrom;
     takenTo_ = takenTo;
     Redraw();
+    Changed(!states_.empty()); // an open enlarged copy follows the walk
 }
 
 void TGraph::ClearHighlight() {

@@ -211,6 +211,36 @@ private slots:
         QVERIFY(window.errors.empty());
     }
 
+    // At the window's first size the page has no room for the graph beside the walk: the walk
+    // runs as text, and «Граф в окне» opens the graph's own window, which follows each step.
+    // Enlarged, the page shows both and the button goes.
+    void theGraphsOwnWindowFollowsAWalkThePageHasNoRoomFor() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        ShowGraphPage(form);
+        QTest::mouseClick(form->WalkButton, Qt::LeftButton);
+        QTest::qWait(0);
+        QVERIFY(!form->ChainGraph->isVisible());
+        QVERIFY(form->WalkGraphButton->isVisible());
+        QTest::mouseClick(form->WalkGraphButton, Qt::LeftButton);
+        TGraph* copy = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* graph = dynamic_cast<TGraph*>(top); graph != nullptr && graph->isVisible())
+                copy = graph;
+        QVERIFY(copy != nullptr);
+        const std::vector<int> expected = PlainFirstExperiment(DefaultChain, GeneratorSeed);
+        QCOMPARE(copy->HighlightedState(), 0);
+        for (size_t step = 1; step < expected.size() && step < 4; ++step) {
+            QTest::mouseClick(form->WalkStepButton, Qt::LeftButton);
+            QCOMPARE(copy->HighlightedState(), expected[step]);
+        }
+        copy->close();
+        form->resize(1100, 800);
+        QTest::qWait(0);
+        QVERIFY(form->ChainGraph->isVisible());
+        QVERIFY(!form->WalkGraphButton->isVisible());
+    }
+
     // Only the keyboard: Tab from the tabs to «Опыт по шагам»; Space, →, End and Escape.
     void theWalkIsUsedByKeyboardAlone() {
         WindowFixture window;
@@ -400,21 +430,40 @@ private slots:
             window.PasteRows(TypedCells(matrix));
         window.PressSimulate();
         ShowPageOf(form->ChartPages, form->ChainGraph);
-        for (const QSize size : {form->size(), QSize(1100, 800)}) {
-            form->resize(size);
-            QTest::qWait(0);
-            const QString where = QString("%1×%2").arg(size.width()).arg(size.height());
-            QVERIFY(form->WalkButton->isVisible() && form->ChancesButton->isVisible());
-            QVERIFY(!form->WalkButton->geometry().intersects(form->ChancesButton->geometry()));
-            for (const TButton* control : {form->WalkButton, form->ChancesButton}) {
-                QVERIFY(form->GraphPage->rect().contains(control->geometry()));
-                const QRectF button =
-                    QRectF(control->geometry().translated(-form->ChainGraph->geometry().topLeft()));
+        // With the view «После k шагов» closed, then open below the graph.
+        const QSize first = form->size();
+        for (const bool open : {false, true}) {
+            if (open)
+                QTest::mouseClick(form->ChancesButton, Qt::LeftButton);
+            for (const QSize size : {first, QSize(1100, 800)}) {
+                form->resize(size);
+                QTest::qWait(0);
+                const QString where = QString("%1×%2, view %3")
+                                          .arg(size.width())
+                                          .arg(size.height())
+                                          .arg(open ? "open" : "closed");
+                std::vector<const TButton*> shown = {form->WalkButton};
+                if (!open)
+                    shown.push_back(form->ChancesButton);
+                QCOMPARE(form->ChancesButton->isVisible(), !open);
+                QVERIFY(!form->WalkButton->geometry().intersects(
+                    open ? form->ChancesPanel->geometry() : form->ChancesButton->geometry()));
                 QGraphicsScene* drawing = form->ChainGraph->scene();
-                // By the shapes drawn, a loop's stroke and not the box of its control points.
-                QVERIFY2(drawing->items(button, Qt::IntersectsItemShape).isEmpty(),
-                         qPrintable(where + " " + control->text()));
-                QVERIFY(drawing->items().size() > 10); // the graph itself, not a message
+                // At the first size the open view may leave the graph too little room: the
+                // page then says so, and only the button's place is checked.
+                const bool drawn = drawing->items().size() > 10;
+                QVERIFY2(drawn || (open && size == first), qPrintable(where));
+                for (const TButton* control : shown) {
+                    QVERIFY2(control->isVisible() &&
+                                 form->ChainGraph->geometry().contains(control->geometry()),
+                             qPrintable(where));
+                    const QRectF button = QRectF(
+                        control->geometry().translated(-form->ChainGraph->geometry().topLeft()));
+                    // By the shapes drawn, a loop's stroke and not the box of its control
+                    // points.
+                    QVERIFY2(!drawn || drawing->items(button, Qt::IntersectsItemShape).isEmpty(),
+                             qPrintable(where + " " + control->text()));
+                }
             }
         }
     }
