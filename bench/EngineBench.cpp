@@ -8,6 +8,7 @@
 #include "Experiments.h"
 #include "Random.h"
 #include "StepWalk.h"
+#include "TextbookChains.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +24,9 @@ TMatrix DefaultWithTwoEndings() {
     return chain;
 }
 
-// The drunkard's walk on 0…4 from the middle: ends at either side, 4 transitions on average.
-TMatrix DrunkardsWalk() {
+// The drunkard's walk on 0…4 from the middle, its states numbered otherwise than the textbook
+// chains' one: ends at either side, 4 transitions on average.
+TMatrix DrunkardsWalkNumberedApart() {
     return {{0, 0.5, 0, 0.5, 0},
             {0.5, 0, 0.5, 0, 0},
             {0, 0.5, 0, 0, 0.5},
@@ -85,13 +87,7 @@ void WalkToTheEnd(benchmark::State& state) {
 // The slider «Шаг k» moved to its end at once on a dense 200-state chain: every state to
 // every other alike and to the end with 0,03 (33 steps on average), k steps from the start.
 void ChancesToTheEnd(benchmark::State& state) {
-    TMatrix dense(200, std::vector<double>(200, 0.97 / 198));
-    for (size_t row = 0; row < 200; ++row) {
-        dense[row][row] = 0;
-        dense[row][199] = 0.03;
-    }
-    dense[199].assign(200, 0);
-    dense[199][199] = 1;
+    const TMatrix dense = EveryStateToEvery(200, 0.03);
     const auto k = static_cast<uint64_t>(state.range(0));
     for (auto _ : state) {
         ChancesAfterSteps chances(dense, 200);
@@ -149,7 +145,7 @@ BENCHMARK(Measure<FastWithLengths, KeptWithThreeQuarters>)
     ->Arg(100000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(Measure<FastWithLengths, DrunkardsWalk>)
+BENCHMARK(Measure<FastWithLengths, DrunkardsWalkNumberedApart>)
     ->Name("FastWithLengths/DrunkardsWalk")
     ->Arg(10000000)
     ->Arg(100000000)

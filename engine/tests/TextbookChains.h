@@ -62,6 +62,20 @@ inline TMatrix CyclicChain(int classes, int width) {
     return chain;
 }
 
+// `states` states, each moving to every other transient one alike and to the last, which
+// ends, with `toEnd`: 1/toEnd transitions on average, states² entries a step.
+inline TMatrix EveryStateToEvery(int states, double toEnd) {
+    const auto size = static_cast<size_t>(states);
+    TMatrix chain(size, std::vector<double>(size, (1 - toEnd) / (states - 2)));
+    for (size_t state = 0; state < size; ++state) {
+        chain[state][state] = 0;
+        chain[state][size - 1] = toEnd;
+    }
+    chain[size - 1].assign(size, 0);
+    chain[size - 1][size - 1] = 1;
+    return chain;
+}
+
 // The cells of a matrix as a Russian user types them: the shortest digits that read back as
 // the entry, with a decimal comma ("0,5").
 inline std::vector<std::vector<std::string>> TypedCells(const TMatrix& matrix) {

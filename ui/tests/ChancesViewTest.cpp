@@ -142,13 +142,7 @@ private slots:
         }
         // 200 states, each to every other alike and to the end with 0,03: 33 steps on average,
         // 40000 entries a step; the slider still reaches where 99.9 % have ended.
-        TMatrix dense(200, std::vector<double>(200, 0.97 / 198));
-        for (size_t state = 0; state < 200; ++state) {
-            dense[state][state] = 0;
-            dense[state][199] = 0.03;
-        }
-        dense[199].assign(200, 0);
-        dense[199][199] = 1;
+        const TMatrix dense = EveryStateToEvery(200, 0.03);
         ChancesView crowded; // no graph: past 12 states the window draws none
         crowded.Show(dense, 200, nullptr);
         crowded.StepSlider->setValue(crowded.StepSlider->maximum());
