@@ -41,9 +41,10 @@ public:
     // Past this many products, or this many steps, the slider ends where the 99.9th
     // percentile lies further: a jump to its end costs at most about a tenth of a second
     // (engine_bench --benchmark_filter=ChancesToTheEnd), and the steps kept every
-    // ChancesAfterSteps::KeptEvery a megabyte or two. A dense 200-state chain reaches 500
-    // steps, past its percentile (about 230 for one whose experiments take 33 on average);
-    // a state kept with 0,999999999, whose percentile lies near 7·10^9, stops at 10^6.
+    // ChancesAfterSteps::KeptEvery at most about 10 MB (two long doubles a state each). A dense
+    // 200-state chain reaches 500 steps, past its percentile (about 230 for one whose experiments
+    // take 33 on average); a state kept with 0,999999999, whose percentile lies near 7·10^9, stops
+    // at 10^6.
     static constexpr uint64_t MostProducts = 20000000;
     static constexpr uint64_t MostSteps = 1000000;
 

@@ -71,14 +71,21 @@ void TForm1::WalkToEndClick(TObject*) {
     if (!walk_ || walk_->Ended())
         return;
     StopPlaying();
-    // Slices of about 15 ms: a walk kept by an entry of 0,999999999 takes 10^9 transitions,
+    // Slices of about 10 ms: a walk kept by an entry of 0,999999999 takes 10^9 transitions,
     // seconds, and the window must repaint and take a cancel meanwhile. Cancelled, the walk
     // stays where it got to and goes on from there.
     constexpr uint64_t Slice = uint64_t{1} << 21;
-    TProgressWatch watch(this, Application->Title(), WalkOnWords(0), "Отмена");
-    while (!walk_->WalkOn(Slice) && watch.ReportUnmeasured(WalkOnWords(walk_->Steps()))) {
+    {
+        // Gone before the walk's state is shown: the controls it held are enabled again and
+        // the focus back where it was, so that an ended walk can move it on to «Сначала».
+        TProgressWatch watch(this, Application->Title(), WalkOnWords(0), "Отмена");
+        // An edit of the grid checked meanwhile closes the walk.
+        while (walk_ && !walk_->WalkOn(Slice) &&
+               watch.ReportUnmeasured(WalkOnWords(walk_->Steps()))) {
+        }
     }
-    ShowWalkState(WalkReachedWords(walk_->Steps(), walk_->State()));
+    if (walk_)
+        ShowWalkState(WalkReachedWords(walk_->Steps(), walk_->State()));
 }
 
 void TForm1::WalkRestartClick(TObject*) {
@@ -190,6 +197,10 @@ void TForm1::FitWalkPage() {
     const int walkHeight = WalkPanel->heightForWidth(GraphPage->width());
     const bool graphShown = !walk_ || GraphPage->height() - std::max(walkHeight, 0) >= LowestGraph;
     ChainGraph->setVisible(graphShown);
+    // Hidden with the focus, it would hand the focus on out of the page.
+    if (graphShown && WalkGraphButton->hasFocus())
+        (WalkStepButton->isEnabled() ? WalkStepButton : WalkRestartButton)
+            ->setFocus(Qt::OtherFocusReason);
     WalkGraphButton->setVisible(!graphShown);
 }
 
@@ -219,7 +230,8 @@ void TForm1::ShowWalkState(const std::string& stepText) {
     WalkEndText->setAccessibleName(end);
     WalkStepText->setAccessibleName(end.isEmpty() ? step : step + ". " + end);
     // The focus leaves a button that is about to go grey for «Сначала», not for a stranger.
-    QWidget* focused = QApplication::focusWidget();
+    // The window's own focus: it may not be the active window yet after a progress dialog.
+    QWidget* focused = focusWidget();
     const std::initializer_list<TButton*> onward = {WalkStepButton, WalkPlayButton,
                                                     WalkToEndButton};
     if (walk_->Ended() && std::find(onward.begin(), onward.end(), focused) != onward.end())

@@ -211,6 +211,29 @@ private slots:
         QVERIFY(window.errors.empty());
     }
 
+    // A walk that ends under the dialog, by the keyboard alone: the end is shown, and the
+    // focus, which the dialog took, comes back to «Сначала», not out of the walk. An entry of
+    // 0,000000005 holds the first state for 388061326 transitions from the first seed.
+    void aLongWalkEndingUnderTheDialogLeavesTheFocusOnRestart() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PasteRows(TypedCells(TMatrix{{0.999999995, 5e-9}, {0, 1}}));
+        ShowGraphPage(form);
+        QTest::mouseClick(form->WalkButton, Qt::LeftButton);
+        bool dialogSeen = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout,
+                         [&] { dialogSeen |= VisibleProgressDialog() != nullptr; });
+        poll.start(20);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->WalkStepButton));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        poll.stop();
+        QVERIFY(dialogSeen);
+        QCOMPARE(form->WalkEndText->text().toStdString(), WalkEndWords(1, 388061326));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->WalkRestartButton));
+        QVERIFY(form->WalkRestartButton->isEnabled() && !form->WalkStepButton->isEnabled());
+    }
+
     // At the window's first size the page has no room for the graph beside the walk: the walk
     // runs as text, and «Граф в окне» opens the graph's own window, which follows each step.
     // Enlarged, the page shows both and the button goes.
