@@ -19,10 +19,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <new>
 #include <optional>
 #include <poll.h>
@@ -34,7 +36,8 @@
 namespace {
 
 const char* const Usage =
-    "Использование: MarkovSim --matrix ФАЙЛ --experiments N [--runs K] [--exact] [--json]\n"
+    "Использование: MarkovSim --matrix ФАЙЛ --experiments N [--runs K] [--seed S] [--exact]\n"
+    "                         [--json]\n"
     "\n"
     "Без окна: моделирует поглощающую цепь Маркова из файла и печатает средние числа\n"
     "переходов, которые окно показало бы после K нажатий «Смоделировать» сразу после\n"
@@ -44,6 +47,8 @@ const char* const Usage =
     "                     «;», табуляцию, «,» или пробелы, с запятой или точкой\n"
     "  --experiments N    число экспериментов в каждом нажатии, от 1\n"
     "  --runs K           число нажатий, от 1 (по умолчанию 1)\n"
+    "  --seed S           состояние генератора перед первым числом, от 0 до 4294967295\n"
+    "                     (по умолчанию 0)\n"
     "  --exact            напечатать в конце точное среднее число шагов\n"
     "  --json             всё в виде JSON, числа с точкой\n"
     "  -h, --help         эта справка\n"
@@ -66,6 +71,7 @@ struct Request {
     std::string matrixPath;
     int32_t experiments = 0;
     int32_t runs = 1;
+    uint32_t seed = 0;
     bool exact = false;
     bool json = false;
 };
@@ -87,10 +93,32 @@ int32_t Count(const std::string& option, const std::string& text) {
     return count;
 }
 
+// The generator's state a script names, usually copied from a report of the window: plain
+// decimal digits after any leading spaces, as a count may have them. No sign and no
+// hexadecimal: the state is printed in decimal, and "-1" read as 4294967295 would start a
+// run other than the one meant.
+uint32_t Seed(const std::string& option, const std::string& text) {
+    const size_t first = std::min(text.find_first_not_of(' '), text.size());
+    bool valid = first < text.size();
+    uint64_t seed = 0;
+    for (size_t i = first; valid && i < text.size(); ++i) {
+        valid = text[i] >= '0' && text[i] <= '9';
+        if (valid)
+            seed = seed * 10 + static_cast<uint64_t>(text[i] - '0');
+        // Checked at every digit, so that no number of digits can overflow.
+        valid = valid && seed <= std::numeric_limits<uint32_t>::max();
+    }
+    if (!valid)
+        throw WrongArguments{option + ": «" + VisibleText(text) +
+                             "» — не целое число от 0 до 4294967295"};
+    return static_cast<uint32_t>(seed);
+}
+
 // The options followed by a value. A value is taken as it is, even when it looks like an
 // option: "--matrix -h" names the file "-h".
 bool TakesValue(const std::string& option) {
-    return option == "--matrix" || option == "--experiments" || option == "--runs";
+    return option == "--matrix" || option == "--experiments" || option == "--runs" ||
+           option == "--seed";
 }
 
 // -h or --help where an option stands, not as an option's value.
@@ -122,6 +150,8 @@ Request ParseArguments(int argc, char** argv) {
             haveExperiments = true;
         } else if (option == "--runs") {
             request.runs = Count(option, value());
+        } else if (option == "--seed") {
+            request.seed = Seed(option, value());
         } else if (option == "--exact") {
             request.exact = true;
         } else if (option == "--json") {
@@ -314,8 +344,9 @@ void EmitJsonEndings(const std::vector<bool>& ending, EndingCountsStore* counts,
     Emit("]");
 }
 
-// What the window does on each press, from a fresh start, each mean written as its press
-// ends. Everything that can refuse the input does so before the first line.
+// What the window does on each press, from a fresh start or from the generator's state that
+// --seed names, each mean written as its press ends. Everything that can refuse the input
+// does so before the first line.
 void Simulate(const Request& request) {
     const MatrixTexts texts = ReadMatrixFile(request.matrixPath, MaxMatrixSize);
     const auto size = static_cast<int32_t>(texts.size());
@@ -332,7 +363,7 @@ void Simulate(const Request& request) {
     std::optional<EndingCountsStore> counts;
     if (request.json && endingCount > 1)
         counts.emplace(endingCount);
-    GeneratorSeed = 0;
+    GeneratorSeed = request.seed;
     for (int32_t run = 0; run < request.runs; ++run) {
         RunStatistics statistics;
         const long double mean = WordingChainRefusals([&] {

@@ -1,8 +1,10 @@
 #pragma once
 
 // The program without its window, for scripts and for teachers preparing exercises:
-//   MarkovSim --matrix FILE --experiments N [--runs K] [--exact] [--json]
-// prints what K presses of «Смоделировать» would show after a fresh start. Needs no display.
+//   MarkovSim --matrix FILE --experiments N [--runs K] [--seed S] [--exact] [--json]
+// prints what K presses of «Смоделировать» would show after a fresh start, or, with --seed,
+// from the generator's state S (0 to 4294967295, in decimal; 0 is the fresh start), one press
+// after another as in the window. Needs no display.
 // An option's value is taken as written, even when it looks like an option: "--matrix -h"
 // names the file "-h". Numbers are written with the separator the window would use: Qt's
 // locale data decides, not the C library's generated locales.

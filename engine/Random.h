@@ -6,9 +6,10 @@
 //   seed ← seed × 134775813 + 1 (mod 2^32),   draw = seed × 2^-32.
 // Its whole state is GeneratorSeed, 0 at start and advanced by draws. The window never sets or
 // reseeds it, so the same inputs give the same results after every start; the batch mode sets
-// it to 0 before its runs, which is where the window's first run starts too. A run reads it
-// and sets it from the thread that called it (the window's, or the batch mode's only one);
-// the fast run's threads take the seed by value and never touch it.
+// it before its runs to the state its --seed names, 0 by default, which is where the window's
+// first run starts too; any other value starts where a later press of the window started. A
+// run reads it and sets it from the thread that called it (the window's, or the batch mode's
+// only one); the fast run's threads take the seed by value and never touch it.
 extern uint32_t GeneratorSeed;
 
 constexpr uint32_t GeneratorMultiplier = 134775813; // 0x08088405

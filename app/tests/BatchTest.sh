@@ -42,6 +42,7 @@ printf '0,5;0,5\n1;"0,5\000"\n' > "$work/nul.csv"
 printf '\357\273\2770,5;0,5\r\n1;0\r\n' > "$work/bom.csv"
 printf '0,5;0,5\n;\n' > "$work/template.csv"
 printf '0,999;0,001\n0;1\n' > "$work/coin.csv"
+printf '0,5;0,5\n0;1\n' > "$work/halves.csv"
 printf '0,999999999;0,000000001\n0;1\n' > "$work/tiny.csv"
 printf '0,9999999999;0,0000000001\n0;1\n' > "$work/tinier.csv"
 mkfifo "$work/fifo.csv"
@@ -79,6 +80,59 @@ expect "a plus sign and hexadecimal are a count" ru_RU.UTF-8 0 $'22\n35' "" -- \
 expect "--runs 0" en_US.UTF-8 2 "" \
     $'MarkovSim: --runs: «0» — не целое число от 1 до 2147483647\nСправка: MarkovSim --help' -- \
     --matrix "$work/default-ru.csv" --experiments 1 --runs 0
+
+# The generator's state before the first draw, worked out here without the program. On
+# halves.csv an experiment ends at the first draw above 1/2, seed > 2^31 (a draw of exactly
+# 1/2 stays in row 1), so the mean of N experiments from SEED is the number of draws until
+# the N-th such seed, divided by N. Prints it as the program does under ru_RU (N = 1000).
+halves_mean() {
+    local seed=$1 draws=0 ended=0
+    while [ $ended -lt 1000 ]; do
+        seed=$(((seed * 134775813 + 1) & 0xFFFFFFFF)) draws=$((draws + 1))
+        [ $seed -gt 2147483648 ] && ended=$((ended + 1))
+    done
+    local fraction
+    fraction=$(printf '%03d' $((draws % 1000)) | sed 's/0*$//')
+    echo "$((draws / 1000))${fraction:+,$fraction}"
+}
+# Leading spaces as a count takes them; the largest state is whole, not cut to 31 bits.
+seed_values=(0 1 2147483648 2731882410 4294967295 ' 7' 007)
+seed_states=(0 1 2147483648 2731882410 4294967295 7 7)
+for i in "${!seed_values[@]}"; do
+    expect "--seed «${seed_values[$i]}» is the state before the first draw" ru_RU.UTF-8 0 \
+        "$(halves_mean "${seed_states[$i]}")" "" -- \
+        --matrix "$work/halves.csv" --experiments 1000 --seed "${seed_values[$i]}"
+done
+# Only decimal digits: a sign, hexadecimal or an exponent would name a state other than the
+# one a report printed. 18446744073709551623 is 2^64 + 7, which a sum that overflowed would
+# take for 7.
+for seed in 4294967296 -1 -0 +7 0x10 '$10' 1e3 '' ' ' '7 ' 18446744073709551623 -h; do
+    expect "--seed «$seed»" ru_RU.UTF-8 2 "" \
+        "MarkovSim: --seed: «$seed» — не целое число от 0 до 4294967295"$'\nСправка: MarkovSim --help' -- \
+        --matrix "$work/halves.csv" --experiments 1000 --seed "$seed"
+done
+LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 --runs 3 \
+    > "$work/unseeded" 2> "$work/err"
+expect "no --seed is --seed 0" ru_RU.UTF-8 0 "$(cat "$work/unseeded")" "" -- \
+    --matrix "$work/default-ru.csv" --experiments 100 --runs 3 --seed 0
+# As every option given twice, the last one counts; each is checked.
+expect "the last --seed counts" ru_RU.UTF-8 0 "$(halves_mean 2731882410)" "" -- \
+    --matrix "$work/halves.csv" --experiments 1000 --seed 5 --seed 2731882410
+expect "a wrong --seed before a good one" ru_RU.UTF-8 2 "" \
+    $'MarkovSim: --seed: «x» — не целое число от 0 до 4294967295\nСправка: MarkovSim --help' -- \
+    --matrix "$work/halves.csv" --experiments 1000 --seed x --seed 0
+# A later press checked on its own: from the state the first press left (one draw a
+# transition, so 100 × its mean draws from 0), --seed gives the presses that followed it.
+draws=$(LC_ALL=C "$program" --matrix "$work/default-ru.csv" --experiments 100 |
+    awk '{ printf "%.0f", $1 * 100 }')
+after_first=0
+for ((k = 0; k < draws; k++)); do after_first=$(((after_first * 134775813 + 1) & 0xFFFFFFFF)); done
+expect "--seed at the state after the first press gives the next presses" ru_RU.UTF-8 0 \
+    "$(tail -n 2 "$work/unseeded")" "" -- \
+    --matrix "$work/default-ru.csv" --experiments 100 --runs 2 --seed "$after_first"
+expect "--seed in JSON" en_US.UTF-8 0 \
+    "{\"means\": [$(tail -n 2 "$work/unseeded" | tr , . | paste -sd, | sed 's/,/, /')], \"endings\": [{\"row\": 4, \"shares\": [1, 1]}]}" "" -- \
+    --matrix "$work/default-ru.csv" --experiments 100 --runs 2 --seed "$after_first" --json
 expect "an unknown argument" ru_RU.UTF-8 2 "" \
     $'MarkovSim: неизвестный аргумент «--fast»\nСправка: MarkovSim --help' -- \
     --matrix "$work/default-ru.csv" --experiments 100 --fast
@@ -277,6 +331,8 @@ check "a broken pipe ends it quietly" '[ "$first" = "33,71" ] && [ ! -s "$work/e
 # Without a display: -h is help, and the window says it cannot open instead of aborting.
 LC_ALL=ru_RU.UTF-8 "$program" -h > "$work/out" 2>&1
 check "-h" '[ $? = 0 ] && grep -q "^Использование: MarkovSim --matrix" "$work/out"'
+check "-h names --seed" \
+    'grep -qx "  --seed S           состояние генератора перед первым числом, от 0 до 4294967295" "$work/out"'
 for arguments in "" "-x" "-style fusion"; do
     code=0
     # shellcheck disable=SC2086 # each word is an argument
