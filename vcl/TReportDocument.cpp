@@ -395,7 +395,9 @@ void TReportDocument::Layout::PlaceTable(const MeasuredTable& table) {
     // The header never stands alone: it comes with the first row.
     PaintRow(table, 0, Reserve(table.heights[0], rows > 1 ? table.heights[1] : 0));
     for (std::size_t row = 1; row < rows; ++row) {
-        if (y + table.heights[row] > TextRect().bottom()) {
+        // The first row stands under the header wherever the header went, even where it is
+        // taller than the page.
+        if (row > 1 && y + table.heights[row] > TextRect().bottom()) {
             NewPage();
             PaintRow(table, 0, Append(table.heights[0]));
         }

@@ -291,6 +291,19 @@ TEST(ReportDocument, LongTableKeepsRowsWholeAndRepeatsItsHeader) {
     ExpectWithinTextArea(pdf);
 }
 
+// A row taller than a page is cut at the page's foot, and the table goes on after it.
+TEST(ReportDocument, RowTallerThanAPageIsCutAndTheTableGoesOn) {
+    TReportDocument report;
+    report.AddTable({"Номер", "Текст"}, {{"1", NumberedLines(150)}, {"2", "следующая строка"}});
+    const PdfFile pdf(report.Pdf("Отчёт", "MarkovSim", PageWords));
+    const std::vector<std::string> pages = Pages(pdf);
+    ASSERT_EQ(static_cast<int>(pages.size()), report.PageCount());
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(PagesWith(pages, "следующая строка"), std::vector<int>{1});
+    EXPECT_EQ(PagesWith(pages, "Номер"), (std::vector<int>{0, 1}));
+    ExpectFooters(pages);
+}
+
 TEST(ReportDocument, HeadingAtAPageFootMovesWithItsBlock) {
     using Add = std::function<void(TReportDocument&)>;
     const std::vector<std::pair<const char*, Add>> next = {
