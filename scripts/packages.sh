@@ -7,8 +7,9 @@
 # (the window tests ask for a close as the window manager does, through Qt's platform
 # interface); Qt's own Russian texts (its file dialog, its context menus); clang's fuzzing
 # and sanitizer runtimes; a Tahoma-compatible font; the C library's locales; appstream and
-# groff to check the metainfo and the manual page; and Xvfb, xdotool and ImageMagick for
-# screenshots.
+# groff to check the metainfo and the manual page; Xvfb, xdotool and ImageMagick for
+# screenshots; and poppler's tools (pdftotext, pdfinfo, pdffonts, pdfimages, pdftoppm), with
+# which the report's tests read its PDF back.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev
@@ -17,6 +18,7 @@ MARKOV_PACKAGES=(
     locales appstream groff-base
     fonts-wine fonts-dejavu-core
     xvfb xauth x11-utils xdotool imagemagick
+    poppler-utils
 )
 
 # Runs a command as root: through sudo when the scripts are not run as root.

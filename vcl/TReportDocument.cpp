@@ -1,0 +1,514 @@
+#include "TReportDocument.h"
+
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+namespace {
+
+constexpr double PointsPerMm = 72.0 / 25.4;
+constexpr double Margin = 20 * PointsPerMm;
+// QPdfWriter's device pixels are points at this resolution, so what is measured and drawn
+// is in points and a font's point size is its size on paper.
+constexpr int Resolution = 72;
+
+constexpr double BodyPoints = 10;
+constexpr double TitlePoints = 16;
+constexpr double HeadingPoints = 12;
+constexpr double FooterPoints = 9;
+
+constexpr double SpaceAfterTitle = 10;
+constexpr double SpaceBeforeHeading = 10;
+constexpr double SpaceAfterHeading = 4;
+constexpr double SpaceAfterParagraph = 6;
+constexpr double SpaceAfterTable = 8;
+constexpr double SpaceAfterPicture = 8;
+
+constexpr double CellPaddingX = 4;
+constexpr double CellPaddingY = 2;
+
+QFont ReportFont(double points, bool bold) {
+    // DejaVu Sans has Cyrillic and is embeddable; where it is missing the system's general
+    // font stands in, asked for as sans-serif.
+    QFont font(QFontDatabase::hasFamily("DejaVu Sans")
+                   ? QStringLiteral("DejaVu Sans")
+                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    // Glyphs placed at their design widths: hinting at 72 dpi would round every advance to
+    // a whole point and space the letters unevenly on paper.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+// A text as it is to be shown: plain, its line breaks kept as breaks.
+QString Plain(const std::string& text) {
+    QString plain = QString::fromStdString(text);
+    plain.remove(QLatin1Char('\r'));
+    plain.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return plain;
+}
+
+// `text` in lines no wider than `width`, one under another from y = 0.
+std::unique_ptr<QTextLayout> LayOut(const QString& text, const QFont& font, QPaintDevice* device,
+                                    double width, Qt::Alignment alignment = Qt::AlignLeft) {
+    auto layout = std::make_unique<QTextLayout>(text, font, device);
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    double y = 0;
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition({0, y});
+        y += line.height();
+    }
+    layout->endLayout();
+    return layout;
+}
+
+double Height(const QTextLayout& layout) {
+    const int count = layout.lineCount();
+    if (count == 0)
+        return 0;
+    const QTextLine last = layout.lineAt(count - 1);
+    return last.y() + last.height();
+}
+
+double Sum(const std::vector<double>& widths) {
+    return std::accumulate(widths.begin(), widths.end(), 0.0);
+}
+
+// Columns as wide as their texts on one line where they fit in `room`. Otherwise the columns
+// narrower than an even share of the room keep their width, and the others shrink in
+// proportion, none narrower than its longest word; where even that does not fit, every column
+// gives up its room beyond its longest word in proportion, and where the longest words
+// themselves do not fit, every column shrinks in proportion to them and words break anywhere.
+std::vector<double> FitColumns(const std::vector<double>& natural,
+                               const std::vector<double>& narrowest, double room) {
+    const double widest = Sum(natural);
+    const double least = Sum(narrowest);
+    if (widest <= room)
+        return natural;
+    std::vector<double> widths(natural.size());
+    if (least > room) {
+        for (std::size_t column = 0; column < widths.size(); ++column)
+            widths[column] = narrowest[column] * room / least;
+        return widths;
+    }
+    enum class Fit { Natural, Narrowest, Shrunk };
+    std::vector<Fit> fits(natural.size(), Fit::Shrunk);
+    for (bool changed = true; changed;) {
+        changed = false;
+        double left = room;
+        double shrinking = 0;
+        std::size_t shrunk = 0;
+        for (std::size_t column = 0; column < natural.size(); ++column)
+            if (fits[column] == Fit::Shrunk) {
+                shrinking += natural[column];
+                ++shrunk;
+            } else {
+                left -= widths[column];
+            }
+        for (std::size_t column = 0; column < natural.size(); ++column) {
+            if (fits[column] != Fit::Shrunk)
+                continue;
+            if (natural[column] <= left / static_cast<double>(shrunk)) {
+                fits[column] = Fit::Natural;
+                widths[column] = natural[column];
+                changed = true;
+            } else if (natural[column] * left / shrinking < narrowest[column]) {
+                fits[column] = Fit::Narrowest;
+                widths[column] = narrowest[column];
+                changed = true;
+            } else {
+                widths[column] = natural[column] * left / shrinking;
+            }
+            if (changed)
+                break;
+        }
+    }
+    if (Sum(widths) <= room * (1 + 1e-9))
+        return widths;
+    for (std::size_t column = 0; column < widths.size(); ++column)
+        widths[column] = narrowest[column] +
+                         (natural[column] - narrowest[column]) * (room - least) / (widest - least);
+    return widths;
+}
+
+} // namespace
+
+// Measures every block once, then places them page by page; run once without a painter to
+// count the pages and once with one to paint them, so both runs break pages alike.
+class TReportDocument::Layout {
+public:
+    Layout(const std::vector<Block>& blocks, QPaintDevice* device);
+
+    // Places every block and returns the count of pages. With a painter it paints too,
+    // starting each page after the first on `writer` and writing each page's footer.
+    int Run(QPainter* painter = nullptr, QPdfWriter* writer = nullptr,
+            const QString& pageWords = {}, int pageCount = 0);
+
+private:
+    struct MeasuredText {
+        TextKind kind;
+        std::unique_ptr<QTextLayout> lines;
+    };
+    struct MeasuredTable {
+        std::vector<double> widths;
+        std::vector<bool> rightAligned;
+        // The header first, then the rows: each cell's lines, and each row's height.
+        std::vector<std::vector<std::unique_ptr<QTextLayout>>> cells;
+        std::vector<double> heights;
+    };
+    struct MeasuredPicture {
+        const Picture* picture;
+        QSizeF size;
+    };
+    using Measured = std::variant<MeasuredText, MeasuredTable, MeasuredPicture>;
+
+    MeasuredTable MeasureTable(const Table& table) const;
+    // How much of block `index` must stand on one page with the heading before it.
+    double StartHeight(std::size_t index) const;
+
+    bool AtTop() const { return y == TextRect().top(); }
+    // Where a piece `height` high goes: below the space owed to the block before, or at the top
+    // of the next page where it and `keep` below it do not fit in what is left of this one.
+    double Reserve(double height, double keep = 0);
+    // Where a piece goes right below the last, whether it fits or not.
+    double Append(double height);
+    void NewPage();
+    void FinishPage();
+
+    void PlaceText(const MeasuredText& text, double keep);
+    void PlaceTable(const MeasuredTable& table);
+    void PlacePicture(const MeasuredPicture& picture);
+    void PaintRow(const MeasuredTable& table, std::size_t row, double top);
+
+    QPaintDevice* device;
+    std::vector<Measured> measured;
+    QFont footerFont;
+
+    QPainter* painter = nullptr;
+    QPdfWriter* writer = nullptr;
+    QString pageWords;
+    int pageCount = 0;
+    int page = 1;
+    double y = 0;
+    double gap = 0;
+};
+
+TReportDocument::Layout::Layout(const std::vector<Block>& blocks, QPaintDevice* device)
+    : device(device), footerFont(ReportFont(FooterPoints, false)) {
+    const double width = TextRect().width();
+    for (const Block& block : blocks) {
+        if (const auto* text = std::get_if<Text>(&block)) {
+            const QFont font = text->kind == TextKind::Title     ? ReportFont(TitlePoints, true)
+                               : text->kind == TextKind::Heading ? ReportFont(HeadingPoints, true)
+                                                                 : ReportFont(BodyPoints, false);
+            measured.emplace_back(
+                MeasuredText{text->kind, LayOut(Plain(text->text), font, device, width)});
+        } else if (const auto* table = std::get_if<Table>(&block)) {
+            measured.emplace_back(MeasureTable(*table));
+        } else {
+            const auto& picture = std::get<Picture>(block);
+            QSizeF size(width, width * picture.heightToWidth);
+            if (size.height() > TextRect().height())
+                size = QSizeF(TextRect().height() / picture.heightToWidth, TextRect().height());
+            measured.emplace_back(MeasuredPicture{&picture, size});
+        }
+    }
+}
+
+TReportDocument::Layout::MeasuredTable
+TReportDocument::Layout::MeasureTable(const Table& table) const {
+    const QFont bodyFont = ReportFont(BodyPoints, false);
+    const QFont headerFont = ReportFont(BodyPoints, true);
+    std::size_t columns = table.header.size();
+    for (const auto& row : table.rows)
+        columns = std::max(columns, row.size());
+
+    // Every row as wide as the widest, the header first.
+    const auto padded = [columns](const std::vector<std::string>& row) {
+        std::vector<QString> cells(columns);
+        for (std::size_t column = 0; column < row.size(); ++column)
+            cells[column] = Plain(row[column]);
+        return cells;
+    };
+    std::vector<std::vector<QString>> texts{padded(table.header)};
+    for (const auto& row : table.rows)
+        texts.push_back(padded(row));
+
+    // Each column's width on one line, and its longest word's.
+    MeasuredTable measuredTable;
+    measuredTable.widths.assign(columns, 0);
+    std::vector<double> narrowest(columns, 0);
+    for (std::size_t row = 0; row < texts.size(); ++row)
+        for (std::size_t column = 0; column < columns; ++column) {
+            const QFontMetricsF metrics(row == 0 ? headerFont : bodyFont, device);
+            const QString& text = texts[row][column];
+            for (const QString& line : text.split(QChar::LineSeparator))
+                measuredTable.widths[column] =
+                    std::max(measuredTable.widths[column],
+                             metrics.horizontalAdvance(line) + 2 * CellPaddingX);
+            static const QRegularExpression space("\\s+");
+            for (const QString& word : text.split(space, Qt::SkipEmptyParts))
+                narrowest[column] =
+                    std::max(narrowest[column], metrics.horizontalAdvance(word) + 2 * CellPaddingX);
+        }
+    measuredTable.widths = FitColumns(measuredTable.widths, narrowest, TextRect().width());
+
+    measuredTable.rightAligned = table.rightAligned;
+    measuredTable.rightAligned.resize(columns, false);
+    for (std::size_t row = 0; row < texts.size(); ++row) {
+        std::vector<std::unique_ptr<QTextLayout>> cells;
+        double height = 0;
+        for (std::size_t column = 0; column < columns; ++column) {
+            cells.push_back(
+                LayOut(texts[row][column], row == 0 ? headerFont : bodyFont, device,
+                       std::max(0.0, measuredTable.widths[column] - 2 * CellPaddingX),
+                       measuredTable.rightAligned[column] ? Qt::AlignRight : Qt::AlignLeft));
+            height = std::max(height, Height(*cells.back()));
+        }
+        measuredTable.cells.push_back(std::move(cells));
+        measuredTable.heights.push_back(height + 2 * CellPaddingY);
+    }
+    return measuredTable;
+}
+
+double TReportDocument::Layout::StartHeight(std::size_t index) const {
+    if (index >= measured.size())
+        return 0;
+    if (const auto* text = std::get_if<MeasuredText>(&measured[index])) {
+        if (text->lines->lineCount() == 0)
+            return 0;
+        if (text->kind == TextKind::Heading)
+            return Height(*text->lines) + SpaceAfterHeading + StartHeight(index + 1);
+        return text->lines->lineAt(0).height();
+    }
+    if (const auto* table = std::get_if<MeasuredTable>(&measured[index]))
+        return table->heights[0] + (table->heights.size() > 1 ? table->heights[1] : 0);
+    return std::get<MeasuredPicture>(measured[index]).size.height();
+}
+
+double TReportDocument::Layout::Reserve(double height, double keep) {
+    double before = AtTop() ? 0 : gap;
+    if (!AtTop() && y + before + height + keep > TextRect().bottom()) {
+        NewPage();
+        before = 0;
+    }
+    const double top = y + before;
+    y = top + height;
+    gap = 0;
+    return top;
+}
+
+double TReportDocument::Layout::Append(double height) {
+    const double top = y;
+    y += height;
+    return top;
+}
+
+void TReportDocument::Layout::FinishPage() {
+    if (!painter)
+        return;
+    QString words = pageWords;
+    words.replace(QLatin1String("%1"), QString::number(page));
+    words.replace(QLatin1String("%2"), QString::number(pageCount));
+    painter->save();
+    painter->setClipping(false);
+    painter->setFont(footerFont);
+    painter->setPen(Qt::black);
+    const QRectF page = PageRect();
+    const QRectF footer(TextRect().left(), page.bottom() - Margin / 2 - FooterPoints,
+                        TextRect().width(), 2 * FooterPoints);
+    painter->drawText(footer, Qt::AlignHCenter | Qt::AlignVCenter, words);
+    painter->restore();
+}
+
+void TReportDocument::Layout::NewPage() {
+    FinishPage();
+    if (writer)
+        writer->newPage();
+    ++page;
+    y = TextRect().top();
+}
+
+void TReportDocument::Layout::PlaceText(const MeasuredText& text, double keep) {
+    const QTextLayout& lines = *text.lines;
+    if (text.kind == TextKind::Heading) {
+        gap = std::max(gap, SpaceBeforeHeading);
+        // A heading's lines stay together, and with the start of what follows.
+        const double top = Reserve(Height(lines), keep + SpaceAfterHeading);
+        if (painter)
+            lines.draw(painter, {TextRect().left(), top});
+    } else {
+        for (int index = 0; index < lines.lineCount(); ++index) {
+            const QTextLine line = lines.lineAt(index);
+            const double top = Reserve(line.height());
+            if (painter)
+                line.draw(painter, {TextRect().left(), top - line.y()});
+        }
+    }
+    gap = text.kind == TextKind::Title     ? SpaceAfterTitle
+          : text.kind == TextKind::Heading ? SpaceAfterHeading
+                                           : SpaceAfterParagraph;
+}
+
+void TReportDocument::Layout::PaintRow(const MeasuredTable& table, std::size_t row, double top) {
+    if (!painter)
+        return;
+    painter->save();
+    // Only a row taller than a whole page reaches past the text's foot; it is cut there.
+    painter->setClipRect(
+        QRectF(PageRect().left(), TextRect().top(), PageRect().width(), TextRect().height()));
+    const double height = table.heights[row];
+    double width = 0;
+    for (double columnWidth : table.widths)
+        width += columnWidth;
+    if (row == 0)
+        painter->fillRect(QRectF(TextRect().left(), top, width, height), QColor(0xe8, 0xe8, 0xe8));
+    double left = TextRect().left();
+    for (std::size_t column = 0; column < table.widths.size(); ++column) {
+        table.cells[row][column]->draw(painter, {left + CellPaddingX, top + CellPaddingY});
+        left += table.widths[column];
+    }
+    painter->setPen(QPen(row == 0 ? Qt::black : Qt::gray, row == 0 ? 0.8 : 0.4));
+    painter->drawLine(QPointF(TextRect().left(), top + height),
+                      QPointF(TextRect().left() + width, top + height));
+    painter->restore();
+}
+
+void TReportDocument::Layout::PlaceTable(const MeasuredTable& table) {
+    const std::size_t rows = table.heights.size();
+    // The header never stands alone: it comes with the first row.
+    PaintRow(table, 0, Reserve(table.heights[0], rows > 1 ? table.heights[1] : 0));
+    for (std::size_t row = 1; row < rows; ++row) {
+        // The first row stands under the header wherever the header went, even where it is
+        // taller than the page.
+        if (row > 1 && y + table.heights[row] > TextRect().bottom()) {
+            NewPage();
+            PaintRow(table, 0, Append(table.heights[0]));
+        }
+        PaintRow(table, row, Append(table.heights[row]));
+    }
+    gap = SpaceAfterTable;
+}
+
+void TReportDocument::Layout::PlacePicture(const MeasuredPicture& picture) {
+    const double top = Reserve(picture.size.height());
+    if (painter) {
+        const QRectF area(TextRect().left(), top, picture.size.width(), picture.size.height());
+        painter->save();
+        painter->setClipRect(area);
+        painter->setFont(ReportFont(BodyPoints, false));
+        painter->setPen(Qt::black);
+        picture.picture->draw(*painter, area);
+        painter->restore();
+    }
+    gap = SpaceAfterPicture;
+}
+
+int TReportDocument::Layout::Run(QPainter* runPainter, QPdfWriter* runWriter,
+                                 const QString& runPageWords, int runPageCount) {
+    painter = runPainter;
+    writer = runWriter;
+    pageWords = runPageWords;
+    pageCount = runPageCount;
+    page = 1;
+    y = TextRect().top();
+    gap = 0;
+    for (std::size_t index = 0; index < measured.size(); ++index) {
+        if (const auto* text = std::get_if<MeasuredText>(&measured[index]))
+            PlaceText(*text, text->kind == TextKind::Heading ? StartHeight(index + 1) : 0);
+        else if (const auto* table = std::get_if<MeasuredTable>(&measured[index]))
+            PlaceTable(*table);
+        else
+            PlacePicture(std::get<MeasuredPicture>(measured[index]));
+    }
+    FinishPage();
+    return page;
+}
+
+TReportDocument::TReportDocument() = default;
+
+void TReportDocument::AddTitle(const std::string& text) {
+    blocks.emplace_back(Text{TextKind::Title, text});
+}
+
+void TReportDocument::AddHeading(const std::string& text) {
+    blocks.emplace_back(Text{TextKind::Heading, text});
+}
+
+void TReportDocument::AddParagraph(const std::string& text) {
+    blocks.emplace_back(Text{TextKind::Paragraph, text});
+}
+
+void TReportDocument::AddTable(const std::vector<std::string>& header,
+                               const std::vector<std::vector<std::string>>& rows,
+                               const std::vector<bool>& rightAligned) {
+    blocks.emplace_back(Table{header, rows, rightAligned});
+}
+
+void TReportDocument::AddPicture(const std::function<void(QPainter&, const QRectF&)>& draw,
+                                 double heightToWidth) {
+    blocks.emplace_back(Picture{draw, heightToWidth});
+}
+
+QRectF TReportDocument::PageRect() {
+    return QPageSize(QPageSize::A4).rect(QPageSize::Point);
+}
+
+QRectF TReportDocument::TextRect() {
+    return PageRect().adjusted(Margin, Margin, -Margin, -Margin);
+}
+
+namespace {
+
+// A PDF device on `buffer` with A4 pages without margins, measured in points.
+void SetUp(QPdfWriter& writer) {
+    writer.setResolution(Resolution);
+    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+}
+
+} // namespace
+
+QByteArray TReportDocument::Pdf(const std::string& title, const std::string& creator,
+                                const std::string& pageWords) const {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        SetUp(writer);
+        writer.setTitle(QString::fromStdString(title));
+        writer.setCreator(QString::fromStdString(creator));
+        Layout layout(blocks, &writer);
+        const int pages = layout.Run();
+        QPainter painter(&writer);
+        layout.Run(&painter, &writer, QString::fromStdString(pageWords), pages);
+        painter.end();
+    }
+    buffer.close();
+    return bytes;
+}
+
+int TReportDocument::PageCount() const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    SetUp(writer);
+    return Layout(blocks, &writer).Run();
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPainter>
+#include <QRectF>
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+// A report laid out on A4 portrait pages and written as a PDF into memory: blocks (a title,
+// headings, paragraphs, tables, pictures) follow one another down the pages in the order they
+// were added. All texts are plain text, never markup, in one sans-serif family that has
+// Cyrillic (DejaVu Sans where the system has it, else the system's sans-serif), 10 pt in the
+// body; the fonts are embedded and the text stays text (selectable, searchable).
+//
+// Page units are points (1/72 inch). The margins are 20 mm on every side; the footer with the
+// page's number stands in the bottom margin.
+//
+// The layout runs twice over the same code, measuring and then painting, so the footer knows
+// the count of pages. Nothing is cut at a page's edge: a title or paragraph taller than the
+// space left continues on the next page line by line, a table breaks only between rows and
+// repeats its header on each page it continues on, a picture moves to the next page whole,
+// and a heading moves to the next page with the start of the block after it rather than stand
+// alone at a page's foot. The one exception: a single table row taller than a whole page is
+// clipped at the page's foot.
+class TReportDocument {
+public:
+    TReportDocument();
+
+    // Large and bold.
+    void AddTitle(const std::string& text);
+    // A section's heading, kept on one page with the start of the next block.
+    void AddHeading(const std::string& text);
+    // Wrapped to the page's text width; a line break in `text` starts a new line.
+    void AddParagraph(const std::string& text);
+    // A header row (bold, repeated on every page the table continues on), then `rows`. Each
+    // column is as wide as its longest text; where the columns together are wider than the
+    // page, every column shrinks in proportion and its texts wrap within their cells.
+    // `rightAligned[i]` aligns column i to the right (numbers); columns past its end align left.
+    // A row shorter than the header leaves its last cells empty.
+    void AddTable(const std::vector<std::string>& header,
+                  const std::vector<std::vector<std::string>>& rows,
+                  const std::vector<bool>& rightAligned = {});
+    // Drawn as vector graphics by `draw` into a rectangle as wide as the page's text and
+    // `heightToWidth` times as high (in points, so a pen 1 wide is 1 pt and a font's point
+    // size is its size on paper); painting outside the rectangle is clipped. A picture higher
+    // than a whole page is shrunk, keeping its proportions, to the page's height.
+    void AddPicture(const std::function<void(QPainter&, const QRectF&)>& draw,
+                    double heightToWidth);
+
+    // The PDF. Each page's footer is `pageWords` with "%1" replaced by the page's number and
+    // "%2" by the count of pages (as in "стр. %1 из %2"); the document's title and creator are
+    // written into its properties.
+    QByteArray Pdf(const std::string& title, const std::string& creator,
+                   const std::string& pageWords) const;
+    // The count of pages Pdf() writes, by the same layout (an empty report has one page).
+    int PageCount() const;
+
+    // The A4 page and its text area, in points.
+    static QRectF PageRect();
+    static QRectF TextRect();
+
+private:
+    enum class TextKind { Title, Heading, Paragraph };
+    struct Text {
+        TextKind kind;
+        std::string text;
+    };
+    struct Table {
+        std::vector<std::string> header;
+        std::vector<std::vector<std::string>> rows;
+        std::vector<bool> rightAligned;
+    };
+    struct Picture {
+        std::function<void(QPainter&, const QRectF&)> draw;
+        double heightToWidth;
+    };
+    using Block = std::variant<Text, Table, Picture>;
+    std::vector<Block> blocks;
+
+    class Layout;
+};
