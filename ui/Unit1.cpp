@@ -38,6 +38,7 @@
 #include "FloatToStr.h"
 #include "GraphLayout.h"
 #include "LengthBins.h"
+#include "Random.h"
 #include "Resolution.h"
 #include "RussianWords.h"
 #include "SignedText.h"
@@ -190,6 +191,7 @@ void TForm1::Button1Click(TObject*) {
         if (ExperimentCount < 0)
             throw EExperimentCountError(NegativeCountRefusal(Edit2->Text()));
         ReadGridMatrix(TransitionMatrix);
+        const uint32_t seedBefore = GeneratorSeed;
         TProgressWatch watch(this, Application->Title(), "Идёт моделирование…", "Отмена");
         const RunProgress progress = [&watch](double shareDone) { return watch.Report(shareDone); };
         RunStatistics lengths;
@@ -209,6 +211,8 @@ void TForm1::Button1Click(TObject*) {
             ShowAnalysis(lengths, chain->Plan());
             analysedTexts_ = GridTexts(MatrixSize);
             runChain_.emplace(TransitionMatrix, chain->Plan());
+            runSeed_ = seedBefore;
+            runExperiments_ = lengths.experiments;
             FitChances(true);
         }
         chain.reset();

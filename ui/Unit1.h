@@ -17,6 +17,7 @@
 #include "TLabel.h"
 #include "TListView.h"
 #include "TPageControl.h"
+#include "TReportDocument.h"
 #include "TStringGrid.h"
 
 #include <cstdint>
@@ -111,6 +112,8 @@ public:
     TButton* ChancesCloseButton;
     // Hides every exact value, so that a teacher can set the simulation as an exercise.
     TCheckBox* ShowExactCheck;
+    // Under the box: the last run saved as a PDF report (also Ctrl+E anywhere in the window).
+    TButton* SaveReportButton;
 
     void Button1Click(TObject* Sender);
     void Button2Click(TObject* Sender);
@@ -148,6 +151,10 @@ public:
     // Back to the plain graph; nothing when no walk is shown.
     void WalkCloseClick(TObject* Sender);
     bool Walking() const { return walk_.has_value(); }
+    // Asks for a file and writes the report of the last completed run there, the run's
+    // matrix beside it under the same name with «.csv»; refuses with EReportError before any
+    // run, and asks before replacing a matrix file of that name that holds other texts.
+    void SaveReportClick(TObject* Sender);
     void ChancesButtonClick(TObject* Sender);
     // Back to the plain graph; nothing when the view is not open.
     void ChancesCloseClick(TObject* Sender);
@@ -184,6 +191,11 @@ private:
     // opened, while the box hides it.
     void FitChances(bool anew);
     bool chancesOpen_ = false;
+    // The last completed run: the generator's state before its first draw and its count of
+    // experiments, which the report prints with the batch command that repeats the run.
+    uint32_t runSeed_ = 0;
+    uint64_t runExperiments_ = 0;
+    TReportDocument ComposeReport(const std::string& matrixFileName) const;
     template <typename Run> auto FocusingRefusedCell(Run run);
     // Puts a block of texts into the grid with its top-left corner at (left, top), growing
     // the size as if it had been typed into Edit1; all or nothing.
@@ -254,6 +266,12 @@ extern TForm1* Form1;
 
 // A matrix size the window refuses to apply.
 class EMatrixSizeError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// A report the window cannot write: there is no run to report yet.
+class EReportError : public Exception {
 public:
     using Exception::Exception;
 };

@@ -116,7 +116,7 @@ TForm1::TForm1() {
     EndingsCaption = PlaceLabel(this, 505, 233, 164, 14, "Где закончились опыты:");
     EndingsTable = Place<TListView>(this, 505, 250, 164, 63);
     EndingsTable->SetColumns({"Строка", "Доля", "Точно"});
-    EndingsTable->TabOrder = 9;
+    EndingsTable->TabOrder = 10;
     CoarseNote = PlaceLabel(this, 473, 4, 196, 78, "");
     CoarseNote->SetWordWrap(true);
     StaleNote = PlaceLabel(this, 135, 321, 205, 34, "Результаты — для прежней матрицы");
@@ -167,7 +167,9 @@ TForm1::TForm1() {
     ShowExactCheck = PlaceTabStop<TCheckBox>(this, 100, 475, 230, 20, "Показывать точное решение",
                                              8, &TCheckBox::SetCaption);
     ShowExactCheck->SetChecked(true);
-    ChartPages->TabOrder = 10; // last, for the same reason
+    // Under the box, and after it in the tab order.
+    SaveReportButton = PlaceButton(this, 100, 501, 150, 26, "Сохранить отчёт…", 9);
+    ChartPages->TabOrder = 11; // last, for the same reason
     for (TLabel* label : {ExactCaption, ExactValue, IntervalCaption, IntervalValue, SpreadCaption,
                           SampleSpreadValue, ExactSpreadValue, EndingsCaption, CoarseNote})
         StretchWithWindow(label, false);
@@ -201,6 +203,10 @@ TForm1::TForm1() {
     QObject::connect(cells, &QAbstractItemModel::modelReset, this,
                      [this] { CheckStalenessSoon(); });
     ShowExactCheck->OnClick = [this](TObject* sender) { ShowExactCheckClick(sender); };
+    SaveReportButton->OnClick = [this](TObject* sender) { SaveReportClick(sender); };
+    auto* saveReport = new QShortcut(QKeySequence("Ctrl+E"), this);
+    QObject::connect(saveReport, &QShortcut::activated, this,
+                     [this] { Application->Guard([this] { SaveReportClick(this); }); });
     StringGrid1->AddCommand("Открыть матрицу…", "Ctrl+O",
                             [this](TObject* sender) { OpenMatrixClick(sender); });
     StringGrid1->AddCommand("Сохранить матрицу…", "Ctrl+S",

@@ -182,17 +182,27 @@ std::string TPicture::PicturePath(const std::string& path, TPictureFormat format
     return (file.endsWith(ending, Qt::CaseInsensitive) ? file : file + ending).toStdString();
 }
 
-bool TPicture::SaveAs(const std::string& path, TPictureFormat format) {
-    const QString file = QString::fromStdString(PicturePath(path, format));
-    // Drawn anew at a size for a report, with its title, on white as a page is, whatever
-    // the desktop's theme.
-    const std::unique_ptr<TPicture> picture = NewCopy();
+// Drawn anew at a size for a report, with its title, on white as a page is, whatever the
+// desktop's theme.
+std::unique_ptr<TPicture> TPicture::PaperCopy() const {
+    std::unique_ptr<TPicture> picture = NewCopy();
     picture->setAttribute(Qt::WA_DontShowOnScreen);
     picture->setPalette(PaperPalette());
     picture->resize(PictureSize);
     CopyInto(*picture);
     picture->show();
     picture->Settle();
+    return picture;
+}
+
+void TPicture::RenderOnPage(QPainter& painter, const QRectF& target) const {
+    const std::unique_ptr<TPicture> picture = PaperCopy();
+    picture->QGraphicsView::render(&painter, target, picture->viewport()->rect());
+}
+
+bool TPicture::SaveAs(const std::string& path, TPictureFormat format) {
+    const QString file = QString::fromStdString(PicturePath(path, format));
+    const std::unique_ptr<TPicture> picture = PaperCopy();
     if (format == TPictureFormat::Svg) {
         QSvgGenerator svg;
         svg.setFileName(file);

@@ -46,6 +46,10 @@ public:
     // (see PicturePath): drawn anew at PictureSize with its title, a PNG at twice as many
     // pixels. False when it could not be written.
     bool SaveAs(const std::string& path, TPictureFormat format);
+    // Draws the picture as SaveAs draws it, at PictureSize with its title in the paper's
+    // colours, scaled into `target` of `painter`: vector graphics on a vector device (a PDF
+    // page).
+    void RenderOnPage(QPainter& painter, const QRectF& target) const;
     // Veils the picture in its background colour, so that it reads as no longer current;
     // what is saved or enlarged is drawn unveiled.
     void SetFaded(bool faded);
@@ -95,6 +99,7 @@ private:
     bool faded_ = false;
     static constexpr int FocusFrameWidth = 2;
     void SaveWithDialog(TPictureFormat format);
+    std::unique_ptr<TPicture> PaperCopy() const;
     void Follow();
 
     TPictureCaptions captions_;

@@ -464,9 +464,9 @@ private slots:
 
         form->ShowExactCheck->setFocus(Qt::TabFocusReason);
         form->ChartPages->setCurrentWidget(form->StatesTable);
-        for (QWidget* expected :
-             std::initializer_list<QWidget*>{form->EndingsTable, form->ChartPages->tabBar(),
-                                             form->StatesTable, form->StringGrid1}) {
+        for (QWidget* expected : std::initializer_list<QWidget*>{
+                 form->SaveReportButton, form->EndingsTable, form->ChartPages->tabBar(),
+                 form->StatesTable, form->StringGrid1}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
         }
@@ -492,9 +492,10 @@ private slots:
                 return picture->grab().toImage().pixelColor(0, picture->height() / 2) ==
                        picture->palette().color(QPalette::Highlight);
             };
-            // The graph's page goes on to «Опыт по шагам» and «После k шагов» before the focus
-            // wraps to the grid.
-            std::vector<QWidget*> chain = {form->EndingsTable, form->ChartPages->tabBar(), picture};
+            // The report's button under the box first; the graph's page goes on to «Опыт по
+            // шагам» and «После k шагов» before the focus wraps to the grid.
+            std::vector<QWidget*> chain = {form->SaveReportButton, form->EndingsTable,
+                                           form->ChartPages->tabBar(), picture};
             if (picture == form->ChainGraph)
                 chain.insert(chain.end(), {form->WalkButton, form->ChancesButton});
             chain.push_back(form->StringGrid1);

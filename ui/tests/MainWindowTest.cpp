@@ -185,13 +185,19 @@ private slots:
     void tabWalksTheControlsInTheirOrderAndWrapsAround() {
         WindowFixture window;
         TForm1* form = window.form.get();
-        // The first design's stops in their order; the box that hides the exact values and
-        // the charts' tabs come after them.
-        const QWidget* order[] = {
-            form->Edit1,      form->Button1,        form->Button2,
-            form->Edit2,      form->Edit3,          form->Edit4,
-            form->Edit5,      form->ShowExactCheck, form->ChartPages->tabBar(),
-            form->StringGrid1};
+        // The first design's stops in their order; the box that hides the exact values, the
+        // report's button under it and the charts' tabs come after them.
+        const QWidget* order[] = {form->Edit1,
+                                  form->Button1,
+                                  form->Button2,
+                                  form->Edit2,
+                                  form->Edit3,
+                                  form->Edit4,
+                                  form->Edit5,
+                                  form->ShowExactCheck,
+                                  form->SaveReportButton,
+                                  form->ChartPages->tabBar(),
+                                  form->StringGrid1};
         for (const QWidget* expected : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
@@ -202,6 +208,8 @@ private slots:
         QCOMPARE(form->ChartPages->currentWidget(), static_cast<QWidget*>(form->DistributionChart));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
         QCOMPARE(form->ChartPages->currentWidget(), static_cast<QWidget*>(form->ConvergenceChart));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->SaveReportButton));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->ShowExactCheck));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);

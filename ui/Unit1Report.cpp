@@ -1,0 +1,154 @@
+// The report of the last run, saved as a PDF to hand in: the chain, the run and, with
+// «Показывать точное решение» ticked, what the chain itself says, in the panel's own words.
+#include "Unit1.h"
+
+#include "FileAccess.h"
+#include "FloatToStr.h"
+#include "GraphLayout.h"
+#include "MatrixFile.h"
+#include "RussianWords.h"
+#include "ShellWord.h"
+#include "TApplication.h"
+#include "TFileDialog.h"
+#include "TReportDocument.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const ReportFilter = "Отчёты PDF (*.pdf);;Все файлы (*)";
+constexpr double PictureProportion = 500.0 / 800.0; // TPicture::PictureSize
+
+// A table as the window shows it: its shown columns, every row.
+void AddShownTable(TReportDocument& report, const TListView* table) {
+    std::vector<std::string> headings;
+    std::vector<bool> numbers;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem* heading = table->horizontalHeaderItem(column);
+        headings.push_back(heading != nullptr ? heading->text().toStdString() : std::string());
+        numbers.push_back(column > 0); // the first column holds words, the others numbers
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < table->RowCount(); ++row) {
+        rows.emplace_back();
+        for (int column = 0; column < table->columnCount(); ++column)
+            rows.back().push_back(table->Cell(column, row));
+    }
+    report.AddTable(headings, rows, numbers);
+}
+
+// A caption and its value, which the panel shows on two lines, on one.
+std::string Line(const TLabel* caption, const TLabel* value) {
+    return caption->Caption() + " " + value->Caption();
+}
+
+void AddPicture(TReportDocument& report, const TPicture* picture) {
+    report.AddPicture([picture](QPainter& painter,
+                                const QRectF& place) { picture->RenderOnPage(painter, place); },
+                      PictureProportion);
+}
+
+} // namespace
+
+void TForm1::SaveReportClick(TObject*) {
+    if (!runChain_ || !analysedTexts_)
+        throw EReportError("Отчёт пока не о чем составлять: сначала нажмите «Смоделировать».");
+    std::optional<std::string> chosen = ChooseFile(this, TFileDialogKind::Save, "Сохранить отчёт",
+                                                   ReportFilter, "отчёт.pdf", "pdf");
+    if (!chosen)
+        return;
+    QString path = QString::fromStdString(*chosen);
+    if (!path.endsWith(".pdf", Qt::CaseInsensitive))
+        path += ".pdf";
+    // The matrix beside the report, under its name: the batch command the report prints reads
+    // it, and the program opens it again. A file of that name holding something else is
+    // replaced only when the user says so.
+    const QString matrixPath = path.left(path.size() - 4) + ".csv";
+    if (QFileInfo::exists(matrixPath)) {
+        bool same = false;
+        try {
+            same = ReadMatrixFile(matrixPath.toStdString(), PreparedChain::MostStates) ==
+                   *analysedTexts_;
+        } catch (const Exception&) {
+        }
+        const std::string question = "Рядом с отчётом уже есть файл «" +
+                                     QFileInfo(matrixPath).fileName().toStdString() +
+                                     "». Заменить его матрицей отчёта?";
+        if (!same && Application->AskYesNoCancel(question, {"Да", "Нет", "Отмена"}) != TAnswer::Yes)
+            return;
+    }
+    WriteMatrixFile(matrixPath.toStdString(), *analysedTexts_);
+    const TReportDocument report = ComposeReport(QFileInfo(matrixPath).fileName().toStdString());
+    const QByteArray pdf =
+        report.Pdf("Отчёт о моделировании", "MarkovSim " MARKOV_VERSION, "стр. %1 из %2");
+    SaveFileSafely(path.toStdString(), std::string_view(pdf.constData(), pdf.size()));
+}
+
+TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) const {
+    const TMatrix& matrix = runChain_->first;
+    const auto size = static_cast<int>(matrix.size());
+    const bool exact = ShowExactCheck->Checked();
+    TReportDocument report;
+    report.AddTitle("Отчёт о моделировании цепи Маркова");
+    report.AddParagraph("MarkovSim " MARKOV_VERSION ", " +
+                        QDateTime::currentDateTime().toString("dd.MM.yyyy HH:mm").toStdString());
+
+    report.AddHeading("Цепь");
+    if (size <= MostGraphStates) {
+        report.AddParagraph("Матрица переходов " + std::to_string(size) + " × " +
+                            std::to_string(size) + ", как её прочитало моделирование:");
+        std::vector<std::string> headings = {""};
+        std::vector<bool> numbers = {false};
+        for (int column = 0; column < size; ++column) {
+            headings.push_back(std::to_string(column + 1));
+            numbers.push_back(true);
+        }
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 0; row < size; ++row) {
+            rows.push_back({std::to_string(row + 1)});
+            for (const double entry : matrix[static_cast<size_t>(row)])
+                rows.back().push_back(FloatToStr(entry));
+        }
+        report.AddTable(headings, rows, numbers);
+        report.AddParagraph("Та же матрица — в файле «" + matrixFileName + "» рядом с отчётом.");
+        AddPicture(report, ChainGraph);
+    } else {
+        report.AddParagraph("Матрица переходов " + std::to_string(size) + " × " +
+                            std::to_string(size) + " — в файле «" + matrixFileName +
+                            "» рядом с отчётом; программа открывает его снова.");
+    }
+
+    report.AddHeading("Моделирование");
+    report.AddParagraph("Число экспериментов: " + std::to_string(runExperiments_));
+    report.AddParagraph("Состояние генератора перед первым числом: " + std::to_string(runSeed_));
+    report.AddParagraph("Та же серия без окна: MarkovSim --matrix " + ShellWord(matrixFileName) +
+                        " --experiments " + std::to_string(runExperiments_) + " --seed " +
+                        std::to_string(runSeed_));
+    report.AddParagraph(Label2->Caption() + Edit5->Text() + " " + Label4->Caption());
+    report.AddParagraph(Line(IntervalCaption, IntervalValue));
+    report.AddParagraph(Line(SpreadCaption, SampleSpreadValue));
+    if (!CoarseNote->Caption().empty())
+        report.AddParagraph(CoarseNote->Caption());
+    report.AddParagraph(EndingsCaption->Caption());
+    AddShownTable(report, EndingsTable);
+
+    if (exact) {
+        report.AddHeading("Точное решение");
+        report.AddParagraph(Line(ExactCaption, ExactValue));
+        report.AddParagraph(SpreadCaption->Caption() + " " + ExactSpreadValue->Caption());
+        report.AddParagraph(StatesTable->accessibleName().toStdString() + ":");
+        if (StatesTable->RowCount() > 0)
+            AddShownTable(report, StatesTable);
+        else
+            report.AddParagraph(StatesTable->EmptyText());
+    }
+
+    report.AddHeading("Графики");
+    AddPicture(report, DistributionChart);
+    AddPicture(report, ConvergenceChart);
+    return report;
+}

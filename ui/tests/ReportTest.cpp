@@ -1,0 +1,228 @@
+// The report of a run as a PDF, read back as a reader and a teacher would read it: poppler's
+// pdftotext, pdfinfo and pdffonts, and the batch command it prints run again.
+#include "WindowFixture.h"
+
+#include "MatrixFile.h"
+#include "TFileDialog.h"
+#include "TextbookChains.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A poppler tool's output for the file, or the test fails.
+QString Poppler(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return "«" + tool + "» failed: " + QString::fromUtf8(process.readAllStandardError());
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The report's text with every run of white space made one space, so that a text the window
+// shows on one line is found however the page wrapped it.
+QString ReportText(const QString& path) {
+    return Poppler("pdftotext", {path, "-"}).simplified();
+}
+
+int PageCount(const QString& path) {
+    const QRegularExpressionMatch pages =
+        QRegularExpression("Pages:\\s+(\\d+)").match(Poppler("pdfinfo", {path}));
+    return pages.hasMatch() ? pages.captured(1).toInt() : -1;
+}
+
+QString Simplified(const std::string& text) {
+    return QString::fromStdString(text).simplified();
+}
+
+// Saves the report under `name` in `folder` through the window's own command.
+QString SaveReport(WindowFixture& window, const QTemporaryDir& folder, const QString& name) {
+    const QString path = folder.filePath(name);
+    SetFileChooser([path](TFileDialogKind) { return path.toStdString(); });
+    QTest::keyClick(window.form.get(), Qt::Key_E, Qt::ControlModifier);
+    SetFileChooser(nullptr);
+    return path;
+}
+
+// Every text a table of the window shows, row by row.
+QStringList TableTexts(const TListView* table) {
+    QStringList texts;
+    for (int row = 0; row < table->RowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column)
+            texts << QString::fromStdString(table->Cell(column, row));
+    return texts;
+}
+
+} // namespace
+
+class ReportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The default chain after 100 experiments: the panel's very texts, the chain, the run's
+    // state and command, on at most three A4 pages with their numbers, the fonts embedded;
+    // the matrix file beside it opens to the grid's texts.
+    void theDefaultChainsReportHoldsThePanelsTexts() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        QTemporaryDir folder;
+        SaveReport(window, folder, "отчёт"); // «.pdf» added
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        QVERIFY(QFileInfo::exists(folder.filePath("отчёт.pdf")));
+        const QString text = ReportText(folder.filePath("отчёт.pdf"));
+        QStringList expected = {
+            Simplified(form->Label2->Caption() + form->Edit5->Text() + " " +
+                       form->Label4->Caption()),
+            Simplified(form->IntervalCaption->Caption() + " " + form->IntervalValue->Caption()),
+            Simplified(form->SampleSpreadValue->Caption()),
+            Simplified(form->ExactCaption->Caption() + " " + form->ExactValue->Caption()),
+            Simplified(form->ExactSpreadValue->Caption()),
+            "Число экспериментов: 100",
+            "Состояние генератора перед первым числом: 0",
+            "MarkovSim --matrix отчёт.csv --experiments 100 --seed 0",
+            "Распределение числа шагов",
+            "Среднее после k опытов",
+            "Граф цепи"};
+        expected << TableTexts(form->EndingsTable) << TableTexts(form->StatesTable);
+        for (const QString& piece : expected)
+            QVERIFY2(text.contains(piece), qPrintable(piece + " not in: " + text));
+        const int pages = PageCount(folder.filePath("отчёт.pdf"));
+        QVERIFY2(pages >= 1 && pages <= 3, qPrintable(QString::number(pages)));
+        QVERIFY(text.contains(QString("стр. %1 из %1").arg(pages)));
+        const QString info = Poppler("pdfinfo", {folder.filePath("отчёт.pdf")});
+        QVERIFY2(info.contains(QRegularExpression("Page size:\\s+59[45](\\.\\d+)? x 84[12]")),
+                 qPrintable(info));
+        const QStringList fonts =
+            Poppler("pdffonts", {folder.filePath("отчёт.pdf")}).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(fonts.size() > 2); // two heading lines, then a font a line
+        for (const QString& font : fonts.mid(2))
+            QVERIFY2(font.section(' ', 0, -1, QString::SectionSkipEmpty).contains(" yes "),
+                     qPrintable(font));
+        MatrixTexts grid = {{"0,5", "0,2", "0,3", "0"},
+                            {"0,5", "0", "0,3", "0,2"},
+                            {"1", "0", "0", "0"},
+                            {"1", "0", "0", "0"}};
+        for (auto& row : grid)
+            for (std::string& cell : row)
+                cell = WindowFixture::Local(cell);
+        QCOMPARE(ReadMatrixFile(folder.filePath("отчёт.csv").toStdString(), 200), grid);
+    }
+
+    // With «Показывать точное решение» off the report is an exercise sheet: no exact value,
+    // caption, column, line or table at all.
+    void withTheBoxOffNoExactValueIsInTheReport() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        const QString exactMean = QString::fromStdString(form->ExactValue->Caption());
+        const QString exactSpread = QString::fromStdString(form->ExactSpreadValue->Caption());
+        QTest::mouseClick(form->ShowExactCheck, Qt::LeftButton, {}, QPoint(8, 10));
+        QVERIFY(!form->ShowExactCheck->Checked());
+        QTemporaryDir folder;
+        SaveReport(window, folder, "задание.pdf");
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        const QString text = ReportText(folder.filePath("задание.pdf"));
+        QVERIFY(text.contains(Simplified(form->IntervalValue->Caption())));
+        for (const QString& exact :
+             {QString("Точное"), QString("точно"), QString("Точно"), QString("Посещений"),
+              QString("Шагов до конца"), exactSpread, "шагов: " + exactMean})
+            QVERIFY2(!text.contains(exact), qPrintable(exact));
+    }
+
+    // Past 12 states the matrix goes only into the file beside the report, which opens again
+    // to the same texts, and every row of the states table is in the report.
+    void aLargeChainsReportHoldsEveryStateAndItsMatrixFile() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        const std::vector<std::vector<std::string>> cells =
+            TypedCells(EveryStateToEvery(200, 0.03));
+        window.PasteRows(cells);
+        window.Enter(form->Edit2, "10");
+        window.PressSimulate();
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        QCOMPARE(form->StatesTable->RowCount(), 199);
+        QTemporaryDir folder;
+        SaveReport(window, folder, "большая.pdf");
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        const QString text = ReportText(folder.filePath("большая.pdf"));
+        QVERIFY(text.contains("Матрица переходов 200 × 200 — в файле «большая.csv»"));
+        // Each row of the states table whole, in order: its three cells one after another.
+        qsizetype from = 0;
+        for (int row = 0; row < form->StatesTable->RowCount(); ++row) {
+            const QString line = QString::fromStdString(form->StatesTable->Cell(0, row) + " " +
+                                                        form->StatesTable->Cell(1, row) + " " +
+                                                        form->StatesTable->Cell(2, row));
+            from = text.indexOf(line, from);
+            QVERIFY2(from >= 0, qPrintable(line));
+        }
+        MatrixTexts expected(cells.size());
+        for (size_t row = 0; row < cells.size(); ++row)
+            for (const std::string& cell : cells[row])
+                expected[row].push_back(WindowFixture::Local(cell));
+        QCOMPARE(ReadMatrixFile(folder.filePath("большая.csv").toStdString(), 200), expected);
+    }
+
+    // The batch command the report prints, run in the report's folder, gives the report's
+    // mean for a run that was not the first after the start, under a name that needs quotes.
+    void theReportsBatchCommandGivesItsMean() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        window.PressSimulate(); // the second press starts where the first left the generator
+        QTemporaryDir folder;
+        SaveReport(window, folder, "мой 'отчёт'.pdf");
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        const QString text = ReportText(folder.filePath("мой 'отчёт'.pdf"));
+        const QRegularExpressionMatch command =
+            QRegularExpression("MarkovSim --matrix .*? --experiments 100 --seed (\\d+)")
+                .match(text);
+        QVERIFY2(command.hasMatch(), qPrintable(text));
+        QVERIFY(command.captured(1) != "0");
+        QProcess shell;
+        shell.setWorkingDirectory(folder.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH",
+                           QFileInfo(MARKOV_PROGRAM).path() + ":" + environment.value("PATH"));
+        shell.setProcessEnvironment(environment);
+        shell.start("sh", {"-c", command.captured(0)});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(),
+                 QString::fromStdString(form->Edit5->Text()));
+    }
+
+    // Before any run there is nothing to report: said, and no file asked for or written. A
+    // folder that cannot be written is refused in Russian, naming the file.
+    void nothingToReportAndAFolderThatCannotBeWritten() {
+        WindowFixture window;
+        bool asked = false;
+        SetFileChooser([&](TFileDialogKind) {
+            asked = true;
+            return std::optional<std::string>("/nonexistent-folder/отчёт.pdf");
+        });
+        QTest::mouseClick(window.form->SaveReportButton, Qt::LeftButton);
+        QVERIFY(!asked);
+        QCOMPARE(window.LastError(),
+                 std::string("Отчёт пока не о чем составлять: сначала нажмите «Смоделировать»."));
+        window.PressSimulate();
+        window.errors.clear();
+        QTest::mouseClick(window.form->SaveReportButton, Qt::LeftButton);
+        SetFileChooser(nullptr);
+        QVERIFY(asked);
+        QVERIFY2(window.LastError().find("/nonexistent-folder/отчёт.csv") != std::string::npos,
+                 window.LastError().c_str());
+    }
+};
+
+int main(int argc, char** argv) {
+    return RunWindowTests<ReportTest>(argc, argv);
+}
+
+#include "ReportTest.moc"
