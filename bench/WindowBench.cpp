@@ -1,12 +1,16 @@
 // How long the window takes to apply a matrix size and to run one experiment on a full
 // matrix of that size: what decides the largest size the window accepts; and how long the
 // graph takes to be placed anew, which it is at every size the window passes through while
-// it is resized. Run it with QT_QPA_PLATFORM=offscreen where there is no display.
+// it is resized; and how long a report of a run takes to be written. Run it with
+// QT_QPA_PLATFORM=offscreen where there is no display.
 #include "DecimalSeparator.h"
 #include "GraphLayout.h"
 #include "Random.h"
 #include "TApplication.h"
+#include "TFileDialog.h"
 #include "Unit1.h"
+
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +55,25 @@ void SimulateOnce(benchmark::State& state) {
     }
 }
 
+// The report of a run on a uniform chain of that size written whole: the matrix file beside
+// it, the tables (199 rows of states for 200), the charts and, up to 12 states, the graph.
+void SaveReport(benchmark::State& state) {
+    TForm1 form;
+    const auto size = static_cast<int>(state.range(0));
+    form.Edit1->SetText(std::to_string(size));
+    form.Edit1Exit(&form);
+    form.Edit2->SetText("100");
+    FillUniform(form, size);
+    GeneratorSeed = 0;
+    form.Button1Click(&form);
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("отчёт.pdf").toStdString();
+    SetFileChooser([&path](TFileDialogKind) { return path; });
+    for (auto _ : state)
+        form.SaveReportClick(&form);
+    SetFileChooser(nullptr);
+}
+
 // Every state joined to every state, itself included: the most a graph of that size draws.
 void PlaceCompleteGraph(benchmark::State& state) {
     GraphShape shape;
@@ -68,6 +91,7 @@ void PlaceCompleteGraph(benchmark::State& state) {
 BENCHMARK(PlaceCompleteGraph)->Arg(4)->Arg(8)->Arg(12)->Unit(benchmark::kMillisecond);
 BENCHMARK(ApplySize)->Arg(10)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(SimulateOnce)->Arg(10)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveReport)->Arg(4)->Arg(200)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
