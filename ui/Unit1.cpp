@@ -206,12 +206,14 @@ void TForm1::Button1Click(TObject*) {
             return RunExperiments(*chain, ExperimentCount, progress, &lengths);
         });
         Edit5->SetText(FloatToStr(mean));
+        const std::string meanText = Edit5->Text();
         ClearAnalysis();
         if (chain) {
             ShowAnalysis(lengths, chain->Plan());
             analysedTexts_ = GridTexts(MatrixSize);
             runChain_.emplace(TransitionMatrix, chain->Plan());
             runSeed_ = seedBefore;
+            runMean_ = meanText; // Edit5 takes typing
             runExperiments_ = lengths.experiments;
             FitChances(true);
         }
@@ -264,7 +266,7 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
 
     ShowDistribution(lengths);
     ShowConvergence(lengths, exact ? std::optional(exact->mean) : std::nullopt, shortest);
-    ShowGraph(TransitionMatrix, plan);
+    ShowGraph(*ChainGraph, TransitionMatrix, plan);
     ShowExactCheckClick(this); // new lines follow the box
     ShareOnePanelFont();
 }
@@ -437,14 +439,14 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
 // The matrix as the run read it, every positive entry an arrow labelled with its value in
 // the result's format; past MostGraphStates states, why there is no drawing. A screen reader hears
 // the same in words: the states, which one starts and which end, then every arrow.
-void TForm1::ShowGraph(const TMatrix& matrix, const ChainPlan& plan) {
+void TForm1::ShowGraph(TGraph& graph, const TMatrix& matrix, const ChainPlan& plan) {
     const auto size = static_cast<int>(matrix.size());
     if (size > MostGraphStates) {
         const std::string message =
             "Граф из " + Counted(size, "состояния", "состояний", "состояний") +
             " слишком велик, чтобы нарисовать его разборчиво: рисуются цепи не больше чем из " +
             std::to_string(MostGraphStates) + " состояний.";
-        ChainGraph->ShowMessage(message);
+        graph.ShowMessage(message);
         return;
     }
     std::vector<TGraphState> states;
@@ -467,9 +469,8 @@ void TForm1::ShowGraph(const TMatrix& matrix, const ChainPlan& plan) {
                           std::to_string(to + 1) + ": " + arrows.back().label;
         }
     }
-    ChainGraph->Show(states, arrows, "начало",
-                     "Состояния: " + stateWords + ". Переходы с вероятностями: " + arrowWords +
-                         ".");
+    graph.Show(states, arrows, "начало",
+               "Состояния: " + stateWords + ". Переходы с вероятностями: " + arrowWords + ".");
 }
 
 // The exact values stay computed; the box only shows or hides them.
@@ -515,7 +516,7 @@ void TForm1::ClearAnalysis() {
 // The graph of the last run, faded while the grid differs from it, or why there is none.
 void TForm1::ShowRunGraph() {
     if (runChain_)
-        ShowGraph(runChain_->first, runChain_->second);
+        ShowGraph(*ChainGraph, runChain_->first, runChain_->second);
     else
         ChainGraph->ShowMessage(GraphAwaitsRun);
     ChainGraph->SetFaded(!StaleNote->isHidden());

@@ -195,7 +195,9 @@ private:
     // experiments, which the report prints with the batch command that repeats the run.
     uint32_t runSeed_ = 0;
     uint64_t runExperiments_ = 0;
-    TReportDocument ComposeReport(const std::string& matrixFileName) const;
+    std::string runMean_;
+    TGraph* ReportGraph;
+    TReportDocument ComposeReport(const std::string& matrixFileName);
     template <typename Run> auto FocusingRefusedCell(Run run);
     // Puts a block of texts into the grid with its top-left corner at (left, top), growing
     // the size as if it had been typed into Edit1; all or nothing.
@@ -216,7 +218,7 @@ private:
     void ShowPeriodNote(const Checkpoint& totals);
     void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean,
                          uint64_t shortest);
-    void ShowGraph(const TMatrix& matrix, const ChainPlan& plan);
+    void ShowGraph(TGraph& graph, const TMatrix& matrix, const ChainPlan& plan);
     void ClearAnalysis();
     // The matrix the shown analysis belongs to, as its cells' texts; none while nothing is
     // shown. Compared with the grid once the events of an edit have passed, so that a file

@@ -151,12 +151,18 @@ TForm1::TForm1() {
     graphCaptions.saveDialogTitle = "Сохранить граф";
     graphCaptions.suggestedName = "граф";
     ChainGraph->SetCaptions(graphCaptions);
-    ChainGraph->SetTitle("Граф цепи");
-    ChainGraph->SetCrampedMessages(
-        "Граф не помещается здесь: раскройте окно или откройте граф в отдельном окне (двойной "
-        "щелчок или Enter)",
-        "Граф не помещается разборчиво на рисунке этого размера: подписи стрелок легли бы одна "
-        "на другую");
+    // The report draws the last run's chain on one of its own, never shown: the page's may
+    // show a walk of the grid's chain meanwhile.
+    ReportGraph = new TGraph(this);
+    ReportGraph->hide();
+    for (TGraph* graph : {ChainGraph, ReportGraph}) {
+        graph->SetTitle("Граф цепи");
+        graph->SetCrampedMessages(
+            "Граф не помещается здесь: раскройте окно или откройте граф в отдельном окне "
+            "(двойной щелчок или Enter)",
+            "Граф не помещается разборчиво на рисунке этого размера: подписи стрелок легли бы "
+            "одна на другую");
+    }
     PlaceWalk();
     PlaceChances();
     ChartPages->AddPage("Граф", GraphPage);
@@ -204,7 +210,9 @@ TForm1::TForm1() {
                      [this] { CheckStalenessSoon(); });
     ShowExactCheck->OnClick = [this](TObject* sender) { ShowExactCheckClick(sender); };
     SaveReportButton->OnClick = [this](TObject* sender) { SaveReportClick(sender); };
-    auto* saveReport = new QShortcut(QKeySequence("Ctrl+E"), this);
+    // The button's own: held with it while a run goes on.
+    auto* saveReport = new QShortcut(QKeySequence("Ctrl+E"), SaveReportButton);
+    saveReport->setContext(Qt::WindowShortcut);
     QObject::connect(saveReport, &QShortcut::activated, this,
                      [this] { Application->Guard([this] { SaveReportClick(this); }); });
     StringGrid1->AddCommand("Открыть матрицу…", "Ctrl+O",

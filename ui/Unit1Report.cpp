@@ -11,6 +11,7 @@
 #include "TApplication.h"
 #include "TFileDialog.h"
 #include "TReportDocument.h"
+#include "VisibleText.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -52,43 +53,54 @@ void AddPicture(TReportDocument& report, const TPicture* picture) {
                       PictureProportion);
 }
 
+// Asks before a file is replaced that the save dialog did not ask about; false to stop.
+bool MayReplace(const QString& path, const std::string& question) {
+    return !QFileInfo::exists(path) ||
+           Application->AskYesNoCancel(question, {"Заменить", "", "Отмена"}) == TAnswer::Yes;
+}
+
 } // namespace
 
 void TForm1::SaveReportClick(TObject*) {
     if (!runChain_ || !analysedTexts_)
-        throw EReportError("Отчёт пока не о чем составлять: сначала нажмите «Смоделировать».");
-    std::optional<std::string> chosen = ChooseFile(this, TFileDialogKind::Save, "Сохранить отчёт",
-                                                   ReportFilter, "отчёт.pdf", "pdf");
+        throw EReportError("Отчёта пока нет: сначала нажмите «Смоделировать».");
+    const std::optional<std::string> chosen = ChooseFile(
+        this, TFileDialogKind::Save, "Сохранить отчёт", ReportFilter, "отчёт.pdf", "pdf");
     if (!chosen)
         return;
     QString path = QString::fromStdString(*chosen);
-    if (!path.endsWith(".pdf", Qt::CaseInsensitive))
+    // «отчёт.v2» becomes «отчёт.v2.pdf», which the dialog did not ask about.
+    if (!path.endsWith(".pdf", Qt::CaseInsensitive)) {
         path += ".pdf";
-    // The matrix beside the report, under its name: the batch command the report prints reads
-    // it, and the program opens it again. A file of that name holding something else is
-    // replaced only when the user says so.
-    const QString matrixPath = path.left(path.size() - 4) + ".csv";
-    if (QFileInfo::exists(matrixPath)) {
-        bool same = false;
-        try {
-            same = ReadMatrixFile(matrixPath.toStdString(), PreparedChain::MostStates) ==
-                   *analysedTexts_;
-        } catch (const Exception&) {
-        }
-        const std::string question = "Рядом с отчётом уже есть файл «" +
-                                     QFileInfo(matrixPath).fileName().toStdString() +
-                                     "». Заменить его матрицей отчёта?";
-        if (!same && Application->AskYesNoCancel(question, {"Да", "Нет", "Отмена"}) != TAnswer::Yes)
+        if (!MayReplace(path, "Файл «" + VisibleText(QFileInfo(path).fileName().toStdString()) +
+                                  "» уже есть. Заменить его?"))
             return;
     }
-    WriteMatrixFile(matrixPath.toStdString(), *analysedTexts_);
-    const TReportDocument report = ComposeReport(QFileInfo(matrixPath).fileName().toStdString());
+    // The matrix beside the report, under its name: the batch command the report prints reads
+    // it, and the program opens it again. A file of that name that holds another matrix is
+    // replaced only when the user says so.
+    const QString matrixPath = path.left(path.size() - 4) + ".csv";
+    const std::string matrixName = QFileInfo(matrixPath).fileName().toStdString();
+    bool sameMatrix = false;
+    try {
+        sameMatrix =
+            ReadMatrixFile(matrixPath.toStdString(), PreparedChain::MostStates) == *analysedTexts_;
+    } catch (const Exception&) {
+    }
+    if (!sameMatrix &&
+        !MayReplace(matrixPath, "Рядом с отчётом уже есть файл «" + VisibleText(matrixName) +
+                                    "» с другой матрицей. Заменить его матрицей "
+                                    "этого отчёта?"))
+        return;
+    // Laid out before either file is written: a report that cannot be made replaces nothing.
     const QByteArray pdf =
-        report.Pdf("Отчёт о моделировании", "MarkovSim " MARKOV_VERSION, "стр. %1 из %2");
+        ComposeReport(matrixName)
+            .Pdf("Отчёт о моделировании", "MarkovSim " MARKOV_VERSION, "стр. %1 из %2");
+    WriteMatrixFile(matrixPath.toStdString(), *analysedTexts_);
     SaveFileSafely(path.toStdString(), std::string_view(pdf.constData(), pdf.size()));
 }
 
-TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) const {
+TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
     const TMatrix& matrix = runChain_->first;
     const auto size = static_cast<int>(matrix.size());
     const bool exact = ShowExactCheck->Checked();
@@ -115,7 +127,8 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) const {
         }
         report.AddTable(headings, rows, numbers);
         report.AddParagraph("Та же матрица — в файле «" + matrixFileName + "» рядом с отчётом.");
-        AddPicture(report, ChainGraph);
+        ShowGraph(*ReportGraph, matrix, runChain_->second);
+        AddPicture(report, ReportGraph);
     } else {
         report.AddParagraph("Матрица переходов " + std::to_string(size) + " × " +
                             std::to_string(size) + " — в файле «" + matrixFileName +
@@ -125,10 +138,10 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) const {
     report.AddHeading("Моделирование");
     report.AddParagraph("Число экспериментов: " + std::to_string(runExperiments_));
     report.AddParagraph("Состояние генератора перед первым числом: " + std::to_string(runSeed_));
-    report.AddParagraph("Та же серия без окна: MarkovSim --matrix " + ShellWord(matrixFileName) +
-                        " --experiments " + std::to_string(runExperiments_) + " --seed " +
-                        std::to_string(runSeed_));
-    report.AddParagraph(Label2->Caption() + Edit5->Text() + " " + Label4->Caption());
+    report.AddParagraph("Та же серия без окна, в папке отчёта:");
+    report.AddUnbrokenLine("MarkovSim --matrix " + ShellWord(matrixFileName) + " --experiments " +
+                           std::to_string(runExperiments_) + " --seed " + std::to_string(runSeed_));
+    report.AddParagraph(Label2->Caption() + runMean_ + " " + Label4->Caption());
     report.AddParagraph(Line(IntervalCaption, IntervalValue));
     report.AddParagraph(Line(SpreadCaption, SampleSpreadValue));
     if (!CoarseNote->Caption().empty())
@@ -139,7 +152,8 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) const {
     if (exact) {
         report.AddHeading("Точное решение");
         report.AddParagraph(Line(ExactCaption, ExactValue));
-        report.AddParagraph(SpreadCaption->Caption() + " " + ExactSpreadValue->Caption());
+        if (!ExactSpreadValue->Caption().empty()) // none where the exact law is not finite
+            report.AddParagraph(SpreadCaption->Caption() + " " + ExactSpreadValue->Caption());
         report.AddParagraph(StatesTable->accessibleName().toStdString() + ":");
         if (StatesTable->RowCount() > 0)
             AddShownTable(report, StatesTable);

@@ -31,7 +31,7 @@ void TForm1::WalkButtonClick(TObject*) {
     chancesOpen_ = false; // its filled circles would read as the walk's
     walk_.emplace(walkMatrix_, walkPlan_, walkSeed_);
     FitChances(false);
-    ShowGraph(walkMatrix_, walkPlan_);
+    ShowGraph(*ChainGraph, walkMatrix_, walkPlan_);
     ChainGraph->SetFaded(false); // the grid's own chain, whatever the run before drew
     WalkButton->hide();
     WalkPanel->show();

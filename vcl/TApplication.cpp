@@ -81,7 +81,9 @@ TAnswer ShowQuestionBox(const std::string& caption, const std::string& text,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(QString::fromStdString(buttons.yes), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QString::fromStdString(buttons.no), QMessageBox::NoRole);
+    QPushButton* no = buttons.no.empty()
+                          ? nullptr
+                          : box.addButton(QString::fromStdString(buttons.no), QMessageBox::NoRole);
     QPushButton* cancel =
         box.addButton(QString::fromStdString(buttons.cancel), QMessageBox::RejectRole);
     box.setDefaultButton(yes);

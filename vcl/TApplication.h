@@ -54,7 +54,8 @@ public:
     void SetErrorBoxPresenter(ErrorBoxPresenter presenter);
 
     // Asks a question in a box titled Title(): the text as plain text, the question icon and
-    // three buttons, the first the default; Escape or the box's close button answers Cancel.
+    // three buttons, the first the default (two where `no` is empty); Escape or the box's close
+    // button answers Cancel.
     TAnswer AskYesNoCancel(const std::string& text, const TAnswerCaptions& buttons);
     // Tests put an answerer here, as they do for the error box.
     using QuestionBoxPresenter = std::function<TAnswer(

@@ -25,6 +25,7 @@ constexpr double BodyPoints = 10;
 constexpr double TitlePoints = 16;
 constexpr double HeadingPoints = 12;
 constexpr double FooterPoints = 9;
+constexpr double SmallestUnbrokenPoints = 6;
 
 constexpr double SpaceAfterTitle = 10;
 constexpr double SpaceBeforeHeading = 10;
@@ -214,11 +215,19 @@ TReportDocument::Layout::Layout(const std::vector<Block>& blocks, QPaintDevice* 
     const double width = TextRect().width();
     for (const Block& block : blocks) {
         if (const auto* text = std::get_if<Text>(&block)) {
-            const QFont font = text->kind == TextKind::Title     ? ReportFont(TitlePoints, true)
-                               : text->kind == TextKind::Heading ? ReportFont(HeadingPoints, true)
-                                                                 : ReportFont(BodyPoints, false);
-            measured.emplace_back(
-                MeasuredText{text->kind, LayOut(Plain(text->text), font, device, width)});
+            QFont font = text->kind == TextKind::Title     ? ReportFont(TitlePoints, true)
+                         : text->kind == TextKind::Heading ? ReportFont(HeadingPoints, true)
+                                                           : ReportFont(BodyPoints, false);
+            std::unique_ptr<QTextLayout> lines = LayOut(Plain(text->text), font, device, width);
+            // Smaller letters rather than a second line, as far as they stay legible.
+            for (double points = BodyPoints; text->kind == TextKind::Unbroken &&
+                                             lines->lineCount() > 1 &&
+                                             points > SmallestUnbrokenPoints;) {
+                points = std::max(SmallestUnbrokenPoints, points * 0.95);
+                font = ReportFont(points, false);
+                lines = LayOut(Plain(text->text), font, device, width);
+            }
+            measured.emplace_back(MeasuredText{text->kind, std::move(lines)});
         } else if (const auto* table = std::get_if<Table>(&block)) {
             measured.emplace_back(MeasureTable(*table));
         } else {
@@ -453,6 +462,10 @@ void TReportDocument::AddHeading(const std::string& text) {
 
 void TReportDocument::AddParagraph(const std::string& text) {
     blocks.emplace_back(Text{TextKind::Paragraph, text});
+}
+
+void TReportDocument::AddUnbrokenLine(const std::string& text) {
+    blocks.emplace_back(Text{TextKind::Unbroken, text});
 }
 
 void TReportDocument::AddTable(const std::vector<std::string>& header,

@@ -35,6 +35,9 @@ public:
     void AddHeading(const std::string& text);
     // Wrapped to the page's text width; a line break in `text` starts a new line.
     void AddParagraph(const std::string& text);
+    // A line meant to be copied whole, as a command: in smaller letters where it is wider than
+    // the page, down to 6 pt, and wrapped only where even those do not fit.
+    void AddUnbrokenLine(const std::string& text);
     // A header row (bold, repeated on every page the table continues on), then `rows`. Each
     // column is as wide as its longest text; where the columns together are wider than the
     // page, every column shrinks in proportion and its texts wrap within their cells.
@@ -63,7 +66,7 @@ public:
     static QRectF TextRect();
 
 private:
-    enum class TextKind { Title, Heading, Paragraph };
+    enum class TextKind { Title, Heading, Paragraph, Unbroken };
     struct Text {
         TextKind kind;
         std::string text;

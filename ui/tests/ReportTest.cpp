@@ -102,9 +102,15 @@ private slots:
         const QStringList fonts =
             Poppler("pdffonts", {folder.filePath("отчёт.pdf")}).split('\n', Qt::SkipEmptyParts);
         QVERIFY(fonts.size() > 2); // two heading lines, then a font a line
-        for (const QString& font : fonts.mid(2))
-            QVERIFY2(font.section(' ', 0, -1, QString::SectionSkipEmpty).contains(" yes "),
-                     qPrintable(font));
+        // The columns from the right: emb sub uni object ID.
+        for (const QString& font : fonts.mid(2)) {
+            const QStringList columns = font.split(' ', Qt::SkipEmptyParts);
+            QVERIFY2(columns.size() > 5 && columns[columns.size() - 5] == "yes", qPrintable(font));
+        }
+        // The command on a line of its own, whole, to be copied into a terminal.
+        const QStringList lines =
+            Poppler("pdftotext", {folder.filePath("отчёт.pdf"), "-"}).split('\n');
+        QVERIFY(lines.contains("MarkovSim --matrix отчёт.csv --experiments 100 --seed 0"));
         MatrixTexts grid = {{"0,5", "0,2", "0,3", "0"},
                             {"0,5", "0", "0,3", "0,2"},
                             {"1", "0", "0", "0"},
@@ -132,8 +138,13 @@ private slots:
         QVERIFY(text.contains(Simplified(form->IntervalValue->Caption())));
         for (const QString& exact :
              {QString("Точное"), QString("точно"), QString("Точно"), QString("Посещений"),
-              QString("Шагов до конца"), exactSpread, "шагов: " + exactMean})
-            QVERIFY2(!text.contains(exact), qPrintable(exact));
+              QString("Шагов до конца"), exactSpread, "шагов: " + exactMean}) {
+            // As a word: «точность» may stand in a note on the generator.
+            const QRegularExpression word("(?<!\\w)" + QRegularExpression::escape(exact) +
+                                              "(?!\\w)",
+                                          QRegularExpression::UseUnicodePropertiesOption);
+            QVERIFY2(!text.contains(word), qPrintable(exact));
+        }
     }
 
     // Past 12 states the matrix goes only into the file beside the report, which opens again
@@ -179,9 +190,11 @@ private slots:
         QTemporaryDir folder;
         SaveReport(window, folder, "мой 'отчёт'.pdf");
         QVERIFY2(window.errors.empty(), window.LastError().c_str());
-        const QString text = ReportText(folder.filePath("мой 'отчёт'.pdf"));
+        // From the report's lines as they stand, not joined: the command must be copyable.
+        const QString text = Poppler("pdftotext", {folder.filePath("мой 'отчёт'.pdf"), "-"});
         const QRegularExpressionMatch command =
-            QRegularExpression("MarkovSim --matrix .*? --experiments 100 --seed (\\d+)")
+            QRegularExpression("^MarkovSim --matrix .*? --experiments 100 --seed (\\d+)$",
+                               QRegularExpression::MultilineOption)
                 .match(text);
         QVERIFY2(command.hasMatch(), qPrintable(text));
         QVERIFY(command.captured(1) != "0");
@@ -198,6 +211,40 @@ private slots:
                  QString::fromStdString(form->Edit5->Text()));
     }
 
+    // A matrix file of the report's name that holds another matrix is replaced only when the
+    // user says so: «Отмена» writes neither file. The estimate is the run's, whatever was
+    // typed into the result field since.
+    void anotherMatrixBesideIsReplacedOnlyWhenAsked() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        const std::string mean = form->Edit5->Text();
+        window.Enter(form->Edit5, "40");
+        QTemporaryDir folder;
+        const QString matrix = folder.filePath("отчёт.csv");
+        WriteMatrixFile(matrix.toStdString(), {{"1"}});
+        Application->SetQuestionBoxPresenter(
+            [](const std::string&, const std::string&, const TAnswerCaptions&) {
+                return TAnswer::Cancel;
+            });
+        SaveReport(window, folder, "отчёт.pdf");
+        QVERIFY(!QFileInfo::exists(folder.filePath("отчёт.pdf")));
+        QCOMPARE(ReadMatrixFile(matrix.toStdString(), 200), (MatrixTexts{{"1"}}));
+        std::string asked;
+        Application->SetQuestionBoxPresenter(
+            [&asked](const std::string&, const std::string& text, const TAnswerCaptions&) {
+                asked = text;
+                return TAnswer::Yes;
+            });
+        SaveReport(window, folder, "отчёт.pdf");
+        QCOMPARE(asked, std::string("Рядом с отчётом уже есть файл «отчёт.csv» с другой матрицей. "
+                                    "Заменить его матрицей этого отчёта?"));
+        QCOMPARE(ReadMatrixFile(matrix.toStdString(), 200).size(), size_t{4});
+        const QString text = ReportText(folder.filePath("отчёт.pdf"));
+        QVERIFY(text.contains(Simplified(form->Label2->Caption() + mean)));
+        QVERIFY(!text.contains(Simplified(form->Label2->Caption() + "40")));
+    }
+
     // Before any run there is nothing to report: said, and no file asked for or written. A
     // folder that cannot be written is refused in Russian, naming the file.
     void nothingToReportAndAFolderThatCannotBeWritten() {
@@ -210,7 +257,7 @@ private slots:
         QTest::mouseClick(window.form->SaveReportButton, Qt::LeftButton);
         QVERIFY(!asked);
         QCOMPARE(window.LastError(),
-                 std::string("Отчёт пока не о чем составлять: сначала нажмите «Смоделировать»."));
+                 std::string("Отчёта пока нет: сначала нажмите «Смоделировать»."));
         window.PressSimulate();
         window.errors.clear();
         QTest::mouseClick(window.form->SaveReportButton, Qt::LeftButton);

@@ -215,6 +215,23 @@ TEST(ReportDocument, TextsComeOutAsTyped) {
         }
 }
 
+// A command too wide for the page at the body's size stays on one line, in smaller letters,
+// where a paragraph of the same text wraps.
+TEST(ReportDocument, AnUnbrokenLineStaysOneLine) {
+    const std::string command = "MarkovSim --matrix 'лабораторная работа № 3, вариант 17, "
+                                "две цепи.csv' --experiments 2147483647 --seed 4294967295";
+    TReportDocument unbroken;
+    unbroken.AddUnbrokenLine(command);
+    TReportDocument wrapped;
+    wrapped.AddParagraph(command);
+    const auto lines = [](const TReportDocument& report) {
+        const PdfFile pdf(report.Pdf("Отчёт", "MarkovSim", PageWords));
+        return QString::fromStdString(Output("pdftotext", {pdf.Path(), "-"})).split('\n');
+    };
+    EXPECT_TRUE(lines(unbroken).contains(QString::fromStdString(command)));
+    EXPECT_FALSE(lines(wrapped).contains(QString::fromStdString(command)));
+}
+
 TEST(ReportDocument, FontsAreEmbedded) {
     TReportDocument report;
     report.AddTitle("Отчёт о моделировании");
