@@ -126,12 +126,13 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
                 rows.back().push_back(FloatToStr(entry));
         }
         report.AddTable(headings, rows, numbers);
-        report.AddParagraph("Та же матрица — в файле «" + matrixFileName + "» рядом с отчётом.");
+        report.AddParagraph("Та же матрица — в файле «" + VisibleText(matrixFileName) +
+                            "» рядом с отчётом.");
         ShowGraph(*ReportGraph, matrix, runChain_->second);
         AddPicture(report, ReportGraph);
     } else {
         report.AddParagraph("Матрица переходов " + std::to_string(size) + " × " +
-                            std::to_string(size) + " — в файле «" + matrixFileName +
+                            std::to_string(size) + " — в файле «" + VisibleText(matrixFileName) +
                             "» рядом с отчётом; программа открывает его снова.");
     }
 

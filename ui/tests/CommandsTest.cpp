@@ -62,17 +62,7 @@ void ExpectNothingChanged(WindowFixture& window) {
 // person would do then; returns once the run has ended.
 void PressSimulateAndThen(WindowFixture& window,
                           const std::function<void(QProgressDialog*)>& onDialog) {
-    bool seen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QProgressDialog* dialog = VisibleProgressDialog();
-        if (dialog == nullptr || seen)
-            return;
-        seen = true;
-        onDialog(dialog);
-    });
-    poll.start(20);
-    window.PressSimulate();
+    WhenProgressShows([&window] { window.PressSimulate(); }, onDialog);
 }
 
 struct CancelledRun {
@@ -94,9 +84,7 @@ CancelledRun PressSimulateAndCancel(WindowFixture& window) {
                  form->StringGrid1, form->Edit1, form->Button1, form->Button2, form->Edit2,
                  form->Edit3, form->Edit4, form->Edit5})
             run.inputHeld = run.inputHeld && !control->isEnabled();
-        for (QPushButton* button : dialog->findChildren<QPushButton*>())
-            if (button->text() == "Отмена")
-                QTest::mouseClick(button, Qt::LeftButton);
+        PressCancel(dialog);
     });
     return run;
 }

@@ -179,20 +179,13 @@ private slots:
         QTest::mouseClick(form->WalkButton, Qt::LeftButton);
         QString told;
         bool inputHeld = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QProgressDialog* dialog = VisibleProgressDialog();
-            if (dialog == nullptr || !told.isEmpty())
-                return;
-            told = dialog->labelText();
-            inputHeld = !form->WalkStepButton->isEnabled() && !form->Button1->isEnabled();
-            for (QPushButton* button : dialog->findChildren<QPushButton*>())
-                if (button->text() == "Отмена")
-                    QTest::mouseClick(button, Qt::LeftButton);
-        });
-        poll.start(20);
-        QTest::mouseClick(form->WalkToEndButton, Qt::LeftButton);
-        poll.stop();
+        WhenProgressShows([form] { QTest::mouseClick(form->WalkToEndButton, Qt::LeftButton); },
+                          [&](QProgressDialog* dialog) {
+                              told = dialog->labelText();
+                              inputHeld =
+                                  !form->WalkStepButton->isEnabled() && !form->Button1->isEnabled();
+                              PressCancel(dialog);
+                          });
         QVERIFY2(told.startsWith("Опыт идёт к концу. Переходов: "), qPrintable(told));
         QVERIFY(inputHeld);
         QVERIFY(form->Walking());
@@ -221,13 +214,9 @@ private slots:
         ShowGraphPage(form);
         QTest::mouseClick(form->WalkButton, Qt::LeftButton);
         bool dialogSeen = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout,
-                         [&] { dialogSeen |= VisibleProgressDialog() != nullptr; });
-        poll.start(20);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->WalkStepButton));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
-        poll.stop();
+        WhenProgressShows([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_End); },
+                          [&](QProgressDialog*) { dialogSeen = true; });
         QVERIFY(dialogSeen);
         QCOMPARE(form->WalkEndText->text().toStdString(), WalkEndWords(1, 388061326));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->WalkRestartButton));

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +34,30 @@ inline QProgressDialog* VisibleProgressDialog() {
         if (auto* dialog = qobject_cast<QProgressDialog*>(window); dialog && dialog->isVisible())
             return dialog;
     return nullptr;
+}
+
+// Does `work` (a press that starts long work and returns when it ends) and, the first time the
+// progress dialog is seen meanwhile, what a person would do then.
+inline void WhenProgressShows(const std::function<void()>& work,
+                              const std::function<void(QProgressDialog*)>& onDialog) {
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = VisibleProgressDialog();
+        if (dialog == nullptr || seen)
+            return;
+        seen = true;
+        onDialog(dialog);
+    });
+    poll.start(20);
+    work();
+}
+
+// Presses the progress dialog's «Отмена» as a person would.
+inline void PressCancel(QProgressDialog* dialog) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == "Отмена")
+            QTest::mouseClick(button, Qt::LeftButton);
 }
 
 // Shows the page that holds `content`: the graph shares its page with the walk's controls.
