@@ -21,20 +21,38 @@ MARKOV_PACKAGES=(
     poppler-utils
 )
 
+# What building and checking the Debian package needs: its build tools, the build
+# dependencies in debian/control (dpkg-buildpackage refuses to start without them), lintian,
+# and the validators of the desktop entry and the metainfo; man-db, with which the installed
+# package's test finds the manual page.
+MARKOV_PACKAGE_TOOLS=(
+    build-essential dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream man-db
+    cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
+)
+
 # Runs a command as root: through sudo when the scripts are not run as root.
 as_root() {
     if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
 }
 
+# Installs the packages named, or MARKOV_PACKAGES when none is named. Where it cannot become
+# root (not root, no sudo) it prints the command to run as root and fails instead.
 ensure_packages() {
+    local wanted=("$@")
+    [ ${#wanted[@]} -eq 0 ] && wanted=("${MARKOV_PACKAGES[@]}")
     local missing=()
     local package
-    for package in "${MARKOV_PACKAGES[@]}"; do
+    for package in "${wanted[@]}"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$package")
         fi
     done
     [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+        echo "Some packages are missing, and there is no sudo here. Run as root:" >&2
+        echo "    apt-get install --no-install-recommends ${missing[*]}" >&2
+        return 1
+    fi
     echo "Installing missing packages: ${missing[*]}"
     as_root apt-get update -qq
     as_root env DEBIAN_FRONTEND=noninteractive \
