@@ -271,7 +271,7 @@ void CountEndings(const uint32_t* notes, uint32_t absorbed, uint32_t firstRestar
 // state's note in the slot of the absorption that led there (counted from 1), any other in
 // slot 0, which nothing reads. An absorption is the only way into a restart state, so slot k
 // holds where and how the chunk's k-th experiment ended, and each draw costs one store.
-template <Lengths Noting, bool SeveralEndings = false>
+template <Lengths Noting, bool SeveralEndings, bool Selecting>
 [[gnu::always_inline]] inline void AdvanceLanesBody(const TransitionTable& table, Walk* walks,
                                                     uint64_t draws) {
     // Draws left in the chunk, counting the noted one; with several endings, a state above.
@@ -321,7 +321,10 @@ template <Lengths Noting, bool SeveralEndings = false>
                     notes[lane * (Chunk + 1) + TransitionTable::Absorptions(tally[lane])] =
                         static_cast<Note>(left);
                 seed[lane] = NextSeed(seed[lane]);
-                tally[lane] = TransitionTable::Next(tables, tally[lane], seed[lane]);
+                if constexpr (Selecting)
+                    tally[lane] = TransitionTable::NextSelecting(tables, tally[lane], seed[lane]);
+                else
+                    tally[lane] = TransitionTable::Next(tables, tally[lane], seed[lane]);
                 if constexpr (SeveralEndings) {
                     const uint32_t key = TransitionTable::Key(tally[lane]);
                     const auto slot =
@@ -364,17 +367,26 @@ template <Lengths Noting, bool SeveralEndings = false>
 // instruction per draw.
 __attribute__((target_clones("default", "bmi2"))) void AdvanceLanes(const TransitionTable& table,
                                                                     Walk* walks, uint64_t draws) {
-    AdvanceLanesBody<Lengths::Counted>(table, walks, draws);
+    if (table.Selecting())
+        AdvanceLanesBody<Lengths::Counted, false, true>(table, walks, draws);
+    else
+        AdvanceLanesBody<Lengths::Counted, false, false>(table, walks, draws);
 }
 
 __attribute__((target_clones("default", "bmi2"))) void
 AdvanceLanesNotingLengths(const TransitionTable& table, Walk* walks, uint64_t draws) {
-    AdvanceLanesBody<Lengths::Noted>(table, walks, draws);
+    if (table.Selecting())
+        AdvanceLanesBody<Lengths::Noted, false, true>(table, walks, draws);
+    else
+        AdvanceLanesBody<Lengths::Noted, false, false>(table, walks, draws);
 }
 
 __attribute__((target_clones("default", "bmi2"))) void
 AdvanceLanesNotingEndings(const TransitionTable& table, Walk* walks, uint64_t draws) {
-    AdvanceLanesBody<Lengths::Noted, true>(table, walks, draws);
+    if (table.Selecting())
+        AdvanceLanesBody<Lengths::Noted, true, true>(table, walks, draws);
+    else
+        AdvanceLanesBody<Lengths::Noted, true, false>(table, walks, draws);
 }
 
 struct Meeting {

@@ -68,6 +68,7 @@ TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
     classOf_ = std::move(classes.classOf);
     classOf_.resize(static_cast<size_t>(keyed), 0); // restart states are in state 0's class
     quick_.assign(static_cast<size_t>(keyed) << BucketBits, 0);
+    uint64_t withThresholds = 0;
     for (int state = 0; state < keyed; ++state) {
         // A restart state draws as state 0 does.
         const std::vector<uint64_t>& thresholds = plan.thresholds[state < matrixSize ? state : 0];
@@ -83,6 +84,27 @@ TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
             } else {
                 const uint64_t entry = Entry(thresholds, first, OffsetBits);
                 quick_[index] = static_cast<int64_t>(Tagged | entry);
+                ++withThresholds;
+            }
+        }
+    }
+    if (withThresholds * SelectingShare >= quick_.size() && keyed < CrowdedOutcome >> 1) {
+        selecting_.resize(quick_.size());
+        for (size_t index = 0; index < quick_.size(); ++index) {
+            const auto quick = static_cast<uint64_t>(quick_[index]);
+            if (quick_[index] <= Ambiguous) {
+                const uint64_t entry = quick & ~Tagged;
+                selecting_[index] = entry & Crowded
+                                        ? CrowdedOutcome | uint64_t{CrowdedOutcome} << 16 |
+                                              (entry & 0xFFFFFFFF) << 32
+                                        : entry;
+            } else {
+                // Undo Step: the outcome from the state this row belongs to.
+                const auto from = static_cast<uint32_t>(index >> BucketBits << BucketBits);
+                const uint64_t tally = Tally(0, 0) + from + quick;
+                const auto to = static_cast<uint16_t>(Key(tally) >> BucketBits);
+                const uint16_t outcome = Absorptions(tally) != 0 ? AbsorbedOutcome | to : to;
+                selecting_[index] = outcome | uint64_t{outcome} << 16;
             }
         }
     }

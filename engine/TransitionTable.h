@@ -65,8 +65,13 @@ public:
     struct Pointers {
         const int64_t* quick;
         const uint64_t* finer;
+        const uint64_t* selecting;
     };
-    Pointers Tables() const { return {quick_.data(), finer_.data()}; }
+    Pointers Tables() const { return {quick_.data(), finer_.data(), selecting_.data()}; }
+
+    // Whether the chain's rows hold so many thresholds that a draw is better settled by
+    // NextSelecting: the table for it is built only then.
+    bool Selecting() const { return !selecting_.empty(); }
 
     // The tally after the draw that made `seed`. A draw that enters an ending state counts an
     // absorption and moves to state 0, or its restart state, where the next experiment starts.
@@ -75,6 +80,24 @@ public:
         if (step <= Ambiguous) [[unlikely]]
             step = Precise(tables, static_cast<uint64_t>(step), Key(tally), seed);
         return tally + static_cast<uint64_t>(step);
+    }
+
+    // Next's answer, found without a branch wherever the draw's bucket holds at most one
+    // threshold: each entry of the selecting table is a precise entry (see Precise), a
+    // bucket without a threshold holding the same outcome on both sides of offset 0. A
+    // crowded bucket holds CrowdedOutcome on both sides and its finer table's index in place
+    // of the offset. More work than Next's one addition, but the work of every draw is the
+    // same, so the processor never takes back the draws of other walks it had started.
+    static uint64_t NextSelecting(const Pointers& tables, uint64_t tally, uint32_t seed) {
+        const uint64_t entry = tables.selecting[Key(tally) | (seed >> OffsetBits)];
+        const bool above = (seed & OffsetMask) >= (entry >> 32);
+        const auto outcome = static_cast<uint16_t>(above ? entry >> 16 : entry);
+        if (outcome == CrowdedOutcome) [[unlikely]]
+            return tally +
+                   static_cast<uint64_t>(Precise(
+                       tables, Crowded | uint64_t{OffsetBits - FinerBits} << 32 | entry >> 32,
+                       Key(tally), seed));
+        return ((tally >> 32) + (outcome >> 15)) << 32 | Key(outcome & 0x7FFF);
     }
 
 private:
@@ -90,6 +113,11 @@ private:
     static constexpr int FinerBits = 4;
     static constexpr uint32_t FinerCount = 1u << FinerBits;
     static constexpr uint16_t AbsorbedOutcome = 0x8000;
+    // Never an outcome where the selecting table is built: it names the absorbed state
+    // 0x7FFF, and that table is built only for fewer keys.
+    static constexpr uint16_t CrowdedOutcome = 0xFFFF;
+    // The selecting table is built where at least one bucket in this many holds a threshold.
+    static constexpr uint64_t SelectingShare = 16;
 
     static uint32_t Key(int state) { return static_cast<uint32_t>(state) << BucketBits; }
 
@@ -125,4 +153,5 @@ private:
     std::vector<int> classOf_; // [state], for every keyed state
     std::vector<int64_t> quick_;
     std::vector<uint64_t> finer_;
+    std::vector<uint64_t> selecting_;
 };
