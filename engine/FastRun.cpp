@@ -112,8 +112,9 @@ constexpr int64_t NoTarget = std::numeric_limits<int64_t>::max();
 constexpr uint16_t ShortLength = 16;
 constexpr uint32_t ManyShortLengths = 64;
 constexpr uint32_t LongestShortMean = 6;
-constexpr uint32_t BlockLengths = 8;
-using ShortBlock = uint16_t __attribute__((vector_size(2 * BlockLengths)));
+constexpr uint32_t BlockLengths = 16;
+using LengthWords = uint16_t __attribute__((vector_size(16)));
+using LengthBytes = uint8_t __attribute__((vector_size(16)));
 static_assert(ShortLength <= 64, "the counts of lengths are never shorter than 64");
 
 // The lengths a walk saw over one segment, positions counted in draws from the segment's
@@ -160,41 +161,51 @@ struct SegmentLengths {
         uint32_t k = 0;
         for (; k < absorbed && (first == 0 || complete.lengthCounts.empty()); ++k)
             Absorb(start + chunk + 1 - static_cast<uint16_t>(notes[k]));
+        if (k == absorbed)
+            return;
+        // The first may have begun chunks before; every later one began in the chunk, its
+        // length the draws between two notes.
+        Absorb(start + chunk + 1 - static_cast<uint16_t>(notes[k]));
         if constexpr (std::is_same_v<Note, uint16_t>) {
-            if (absorbed - k > ManyShortLengths && (absorbed - k) * LongestShortMean > chunk) {
-                // The first may have begun chunks before; every later one began in the chunk.
-                Absorb(start + chunk + 1 - notes[k]);
+            if (absorbed - k > ManyShortLengths && (absorbed - k) * LongestShortMean > chunk)
                 CountShortLengths(notes, k + 1, absorbed);
-                last = start + chunk + 1 - notes[absorbed - 1];
-                return;
-            }
+            else
+                CountLengths(notes, k + 1, absorbed);
+        } else {
+            CountLengths(notes, k + 1, absorbed);
         }
+        last = start + chunk + 1 - static_cast<uint16_t>(notes[absorbed - 1]);
+    }
+
+    // The lengths between notes[k - 1] and notes[k] for k from `from` to `to`, all begun in
+    // the chunk, one by one: their sum is the draws from the first note to the last.
+    template <typename Note> void CountLengths(const Note* notes, uint32_t from, uint32_t to) {
+        if (from >= to)
+            return;
         uint64_t* counts = complete.lengthCounts.data();
         uint64_t countsSize = complete.lengthCounts.size();
-        uint64_t experiments = 0;
-        uint64_t steps = 0;
-        uint64_t squares = 0; // at most 2048 lengths of at most LengthCap: below 2^36
-        uint64_t at = last;
-        for (; k < absorbed; ++k) {
-            const uint64_t position = start + chunk + 1 - static_cast<uint16_t>(notes[k]);
-            const uint64_t length = position - at;
-            at = position;
+        uint64_t squares = 0; // at most 2048 lengths of at most 2048: below 2^33
+        uint64_t added = 0;   // the experiments and the steps handed to Add
+        uint64_t addedSteps = 0;
+        uint32_t before = static_cast<uint16_t>(notes[from - 1]);
+        for (uint32_t k = from; k < to; ++k) {
+            const uint32_t note = static_cast<uint16_t>(notes[k]);
+            const uint32_t length = before - note;
+            before = note;
             if (length >= countsSize) [[unlikely]] {
-                // Longer than any so far, or past LengthCap: the first of the chunk, say,
-                // begun chunks before.
+                // Longer than any so far.
                 complete.Add(length);
                 counts = complete.lengthCounts.data();
                 countsSize = complete.lengthCounts.size();
+                ++added;
+                addedSteps += length;
                 continue;
             }
             ++counts[length];
-            ++experiments;
-            steps += length;
             squares += length * length;
         }
-        last = at;
-        complete.experiments += experiments;
-        complete.stepTotal += steps;
+        complete.experiments += to - from - added;
+        complete.stepTotal += static_cast<uint16_t>(notes[from - 1]) - before - addedSteps;
         complete.squareTotal += squares;
     }
 
@@ -205,30 +216,44 @@ struct SegmentLengths {
     // steps and the squares follow from the number of each. The longer lengths, few where
     // most are short, are set apart without a branch and added one by one.
     void CountShortLengths(const uint16_t* notes, uint32_t from, uint32_t to) {
-        ShortBlock times[ShortLength] = {}; // [length]; 0 unused; at most 2048 each
+        // [length], 0 unused: byte j counts the lengths in place j of a block, at most one
+        // a block, and a chunk has at most 128 blocks.
+        static_assert(Chunk / BlockLengths <= UINT8_MAX);
+        LengthBytes times[ShortLength] = {};
         uint16_t longer[Chunk];
         uint32_t longerCount = 0;
         uint32_t k = from;
         for (; k + BlockLengths <= to; k += BlockLengths) {
-            ShortBlock before;
-            ShortBlock after;
-            std::memcpy(&before, notes + k - 1, sizeof before);
-            std::memcpy(&after, notes + k, sizeof after);
-            const ShortBlock lengths = before - after;
-#pragma GCC unroll 16
-            for (uint16_t length = 1; length < ShortLength; ++length)
-                times[length] -= reinterpret_cast<ShortBlock>(lengths == length);
-            const ShortBlock isLong = reinterpret_cast<ShortBlock>(lengths >= ShortLength);
-            uint64_t halves[sizeof(ShortBlock) / 8];
-            std::memcpy(halves, &isLong, sizeof halves);
+            // Two halves of 16-bit lengths, the long ones set to all ones, and their low bytes
+            // side by side: a long length's is 255, never a short length.
+            LengthWords before[2];
+            LengthWords after[2];
+            std::memcpy(before, notes + k - 1, sizeof before);
+            std::memcpy(after, notes + k, sizeof after);
+            LengthWords lengths[2];
+            LengthWords marked[2];
             uint64_t anyLong = 0;
-            for (const uint64_t half : halves)
-                anyLong |= half;
+            for (int half = 0; half < 2; ++half) {
+                lengths[half] = before[half] - after[half];
+                const auto isLong = reinterpret_cast<LengthWords>(lengths[half] >= ShortLength);
+                marked[half] = lengths[half] | isLong;
+                uint64_t words[2];
+                std::memcpy(words, &isLong, sizeof words);
+                anyLong |= words[0] | words[1];
+            }
+            const auto low = reinterpret_cast<LengthBytes>(marked[0]);
+            const auto high = reinterpret_cast<LengthBytes>(marked[1]);
+            const LengthBytes bytes = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14,
+                                                              16, 18, 20, 22, 24, 26, 28, 30);
+#pragma GCC unroll 16
+            for (uint8_t length = 1; length < ShortLength; ++length)
+                times[length] -= reinterpret_cast<LengthBytes>(bytes == length);
             if (anyLong != 0)
-                for (uint32_t j = 0; j < BlockLengths; ++j) {
-                    longer[longerCount] = lengths[j];
-                    longerCount += lengths[j] >= ShortLength ? 1 : 0;
-                }
+                for (int half = 0; half < 2; ++half)
+                    for (uint32_t j = 0; j < BlockLengths / 2; ++j) {
+                        longer[longerCount] = lengths[half][j];
+                        longerCount += lengths[half][j] >= ShortLength ? 1 : 0;
+                    }
         }
         for (; k < to; ++k)
             longer[longerCount++] = static_cast<uint16_t>(notes[k - 1] - notes[k]);
@@ -236,9 +261,15 @@ struct SegmentLengths {
         uint64_t steps = 0;
         uint64_t squares = 0; // at most 2048 lengths of at most 2048: below 2^33
         for (uint64_t length = 1; length < ShortLength; ++length) {
+            // The sixteen bytes summed: in pairs, then the four sums of each half at once.
+            uint64_t words[2];
+            std::memcpy(words, &times[length], sizeof words);
             uint64_t count = 0;
-            for (uint32_t j = 0; j < BlockLengths; ++j)
-                count += times[length][j];
+            for (uint64_t word : words) {
+                constexpr uint64_t EvenBytes = 0x00FF00FF00FF00FF;
+                word = (word & EvenBytes) + (word >> 8 & EvenBytes); // four sums of at most 256
+                count += word * 0x0001000100010001 >> 48;
+            }
             complete.lengthCounts[length] += count;
             experiments += count;
             steps += length * count;
