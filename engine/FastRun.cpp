@@ -106,9 +106,11 @@ constexpr int Lanes = 4;
 // first-level cache, and a draw's place in its chunk fits 16 bits.
 constexpr uint32_t Chunk = 2048;
 constexpr int64_t NoTarget = std::numeric_limits<int64_t>::max();
-// Lengths below this are counted a block at a time (SegmentLengths::CountShortLengths), in
-// a chunk with more than ManyShortLengths experiments: fewer are counted one by one, as the
-// sums of a block's counts would cost more than they save.
+// Lengths below ShortLength are counted BlockLengths at a time (CountShortLengths) in a
+// chunk with more than ManyShortLengths experiments, of fewer than LongestShortMean draws on
+// average: the sums of the blocks' counts cost more than they save on fewer, and with longer
+// experiments more lengths are long, set apart one by one (measured by the instructions
+// counted under cachegrind: a mean of 9 cost the ring of 4 states 7 % more than 6).
 constexpr uint16_t ShortLength = 16;
 constexpr uint32_t ManyShortLengths = 64;
 constexpr uint32_t LongestShortMean = 6;
@@ -214,7 +216,8 @@ struct SegmentLengths {
     // same count, which with lengths of 1 or 2 draws is nearly every one before it: instead,
     // a block of lengths is compared with each short length at once, and the counts, the
     // steps and the squares follow from the number of each. The longer lengths, few where
-    // most are short, are set apart without a branch and added one by one.
+    // most are short, are set apart, from a block that holds any, without a branch per
+    // length, and added one by one.
     void CountShortLengths(const uint16_t* notes, uint32_t from, uint32_t to) {
         // [length], 0 unused: byte j counts the lengths in place j of a block, at most one
         // a block, and a chunk has at most 128 blocks.
