@@ -71,6 +71,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -105,6 +106,18 @@ constexpr int Lanes = 4;
 // first-level cache, and a draw's place in its chunk fits 16 bits.
 constexpr uint32_t Chunk = 2048;
 constexpr int64_t NoTarget = std::numeric_limits<int64_t>::max();
+// Lengths below ShortLength are counted BlockLengths at a time (CountShortLengths) in a
+// chunk with more than ManyShortLengths experiments, of fewer than LongestShortMean draws on
+// average: the sums of the blocks' counts cost more than they save on fewer, and with longer
+// experiments more lengths are long, set apart one by one (measured by the instructions
+// counted under cachegrind: a mean of 9 cost the ring of 4 states 7 % more than 6).
+constexpr uint16_t ShortLength = 16;
+constexpr uint32_t ManyShortLengths = 64;
+constexpr uint32_t LongestShortMean = 6;
+constexpr uint32_t BlockLengths = 16;
+using LengthWords = uint16_t __attribute__((vector_size(16)));
+using LengthBytes = uint8_t __attribute__((vector_size(16)));
+static_assert(ShortLength <= 64, "the counts of lengths are never shorter than 64");
 
 // The lengths a walk saw over one segment, positions counted in draws from the segment's
 // start: where it first and last entered an ending state (0: not yet), and the experiments
@@ -150,33 +163,126 @@ struct SegmentLengths {
         uint32_t k = 0;
         for (; k < absorbed && (first == 0 || complete.lengthCounts.empty()); ++k)
             Absorb(start + chunk + 1 - static_cast<uint16_t>(notes[k]));
+        if (k == absorbed)
+            return;
+        // The first may have begun chunks before; every later one began in the chunk, its
+        // length the draws between two notes.
+        Absorb(start + chunk + 1 - static_cast<uint16_t>(notes[k]));
+        if constexpr (std::is_same_v<Note, uint16_t>) {
+            if (absorbed - k > ManyShortLengths && (absorbed - k) * LongestShortMean > chunk)
+                CountShortLengths(notes, k + 1, absorbed);
+            else
+                CountLengths(notes, k + 1, absorbed);
+        } else {
+            CountLengths(notes, k + 1, absorbed);
+        }
+        last = start + chunk + 1 - static_cast<uint16_t>(notes[absorbed - 1]);
+    }
+
+    // The lengths between notes[k - 1] and notes[k] for k from `from` to `to`, all begun in
+    // the chunk, one by one: their sum is the draws from the first note to the last.
+    template <typename Note> void CountLengths(const Note* notes, uint32_t from, uint32_t to) {
+        if (from >= to)
+            return;
         uint64_t* counts = complete.lengthCounts.data();
         uint64_t countsSize = complete.lengthCounts.size();
-        uint64_t experiments = 0;
-        uint64_t steps = 0;
-        uint64_t squares = 0; // at most 2048 lengths of at most LengthCap: below 2^36
-        uint64_t at = last;
-        for (; k < absorbed; ++k) {
-            const uint64_t position = start + chunk + 1 - static_cast<uint16_t>(notes[k]);
-            const uint64_t length = position - at;
-            at = position;
+        uint64_t squares = 0; // at most 2048 lengths of at most 2048: below 2^33
+        uint64_t added = 0;   // the experiments and the steps handed to Add
+        uint64_t addedSteps = 0;
+        uint32_t before = static_cast<uint16_t>(notes[from - 1]);
+        for (uint32_t k = from; k < to; ++k) {
+            const uint32_t note = static_cast<uint16_t>(notes[k]);
+            const uint32_t length = before - note;
+            before = note;
             if (length >= countsSize) [[unlikely]] {
-                // Longer than any so far, or past LengthCap: the first of the chunk, say,
-                // begun chunks before.
+                // Longer than any so far.
                 complete.Add(length);
                 counts = complete.lengthCounts.data();
                 countsSize = complete.lengthCounts.size();
+                ++added;
+                addedSteps += length;
                 continue;
             }
             ++counts[length];
-            ++experiments;
-            steps += length;
             squares += length * length;
         }
-        last = at;
+        complete.experiments += to - from - added;
+        complete.stepTotal += static_cast<uint16_t>(notes[from - 1]) - before - addedSteps;
+        complete.squareTotal += squares;
+    }
+
+    // The lengths between notes[k - 1] and notes[k] for k from `from` to `to`, all begun in
+    // the chunk. One increment of a count per experiment waits on the last increment of the
+    // same count, which with lengths of 1 or 2 draws is nearly every one before it: instead,
+    // a block of lengths is compared with each short length at once, and the counts, the
+    // steps and the squares follow from the number of each. The longer lengths, few where
+    // most are short, are set apart, from a block that holds any, without a branch per
+    // length, and added one by one.
+    void CountShortLengths(const uint16_t* notes, uint32_t from, uint32_t to) {
+        // [length], 0 unused: byte j counts the lengths in place j of a block, at most one
+        // a block, and a chunk has at most 128 blocks.
+        static_assert(Chunk / BlockLengths <= UINT8_MAX);
+        LengthBytes times[ShortLength] = {};
+        uint16_t longer[Chunk];
+        uint32_t longerCount = 0;
+        uint32_t k = from;
+        for (; k + BlockLengths <= to; k += BlockLengths) {
+            // Two halves of 16-bit lengths, the long ones set to all ones, and their low bytes
+            // side by side: a long length's is 255, never a short length.
+            LengthWords before[2];
+            LengthWords after[2];
+            std::memcpy(before, notes + k - 1, sizeof before);
+            std::memcpy(after, notes + k, sizeof after);
+            LengthWords lengths[2];
+            LengthWords marked[2];
+            uint64_t anyLong = 0;
+            for (int half = 0; half < 2; ++half) {
+                lengths[half] = before[half] - after[half];
+                const auto isLong = reinterpret_cast<LengthWords>(lengths[half] >= ShortLength);
+                marked[half] = lengths[half] | isLong;
+                uint64_t words[2];
+                std::memcpy(words, &isLong, sizeof words);
+                anyLong |= words[0] | words[1];
+            }
+            const auto low = reinterpret_cast<LengthBytes>(marked[0]);
+            const auto high = reinterpret_cast<LengthBytes>(marked[1]);
+            const LengthBytes bytes = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14,
+                                                              16, 18, 20, 22, 24, 26, 28, 30);
+#pragma GCC unroll 16
+            for (uint8_t length = 1; length < ShortLength; ++length)
+                times[length] -= reinterpret_cast<LengthBytes>(bytes == length);
+            if (anyLong != 0)
+                for (int half = 0; half < 2; ++half)
+                    for (uint32_t j = 0; j < BlockLengths / 2; ++j) {
+                        longer[longerCount] = lengths[half][j];
+                        longerCount += lengths[half][j] >= ShortLength ? 1 : 0;
+                    }
+        }
+        for (; k < to; ++k)
+            longer[longerCount++] = static_cast<uint16_t>(notes[k - 1] - notes[k]);
+        uint64_t experiments = 0;
+        uint64_t steps = 0;
+        uint64_t squares = 0; // at most 2048 lengths of at most 2048: below 2^33
+        for (uint64_t length = 1; length < ShortLength; ++length) {
+            // The sixteen bytes summed: in pairs, then the four sums of each half at once.
+            uint64_t words[2];
+            std::memcpy(words, &times[length], sizeof words);
+            uint64_t count = 0;
+            for (uint64_t word : words) {
+                constexpr uint64_t EvenBytes = 0x00FF00FF00FF00FF;
+                word = (word & EvenBytes) + (word >> 8 & EvenBytes); // four sums of at most 256
+                count += word * 0x0001000100010001 >> 48;
+            }
+            complete.lengthCounts[length] += count;
+            experiments += count;
+            steps += length * count;
+            squares += length * length * count;
+        }
         complete.experiments += experiments;
         complete.stepTotal += steps;
         complete.squareTotal += squares;
+        for (uint32_t j = 0; j < longerCount; ++j)
+            complete.Add(longer[j]);
     }
 };
 
@@ -236,29 +342,20 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
 // Counts where `absorbed` experiments ended, from the restart state each led to (the high
 // 16 bits of its note), into `counts`: four per ending state, which the caller adds up. An
 // increment of a count chosen by the state waits for the last increment of that count to
-// reach memory, so many ending states take four counts each in turn; a few, the textbooks'
-// usual two or three, are each counted by comparing every note with its own state, a cycle
-// an experiment.
+// reach memory, so each ending state takes four counts in turn.
 void CountEndings(const uint32_t* notes, uint32_t absorbed, uint32_t firstRestart,
                   std::vector<uint64_t>& counts) {
-    constexpr size_t FewEndings = 4;
     const size_t endingCount = counts.size() / 4;
-    if (endingCount <= FewEndings) {
-        uint32_t left = absorbed;
-        for (size_t ending = 0; ending + 1 < endingCount; ++ending) {
-            const uint32_t state = firstRestart + static_cast<uint32_t>(ending);
-            uint32_t times = 0;
-            for (uint32_t k = 0; k < absorbed; ++k)
-                times += notes[k] >> 16 == state ? 1 : 0;
-            counts[ending] += times;
-            left -= times;
-        }
-        counts[endingCount - 1] += left;
-        return;
-    }
     for (uint32_t k = 0; k < absorbed; ++k)
         ++counts[(k & 3) * endingCount + ((notes[k] >> 16) - firstRestart)];
 }
+
+// How the lanes learn where each experiment ended: with one ending state they need not; with
+// a few, the textbooks' usual two or three, each lane counts after every draw, for each
+// ending state but the first, whether it stands in that state's restart state or a later
+// one, a comparison a draw and no store; with more, where each ended is noted with the draw.
+constexpr int ManyEndings = 0;
+constexpr int MostCountedEndings = 4;
 
 // Advances Lanes walks, all at the same position, by the same number of draws at once.
 // Their steps do not depend on each other, so the processor overlaps the lookups that one
@@ -266,29 +363,40 @@ void CountEndings(const uint32_t* notes, uint32_t absorbed, uint32_t firstRestar
 // branch, in the slot of its next absorption: slot k is last written by the draw that ends
 // the k-th experiment of the chunk, since after it the lane writes to slot k + 1. A branch
 // per absorption instead cost half the speed, as the processor cannot predict it.
-// With several ending states, each note also holds, in its high 16 bits, the state the draw
+// With many ending states, each note also holds, in its high 16 bits, the state the draw
 // led to, and each lane writes it after the draw instead, again without a branch: a restart
 // state's note in the slot of the absorption that led there (counted from 1), any other in
 // slot 0, which nothing reads. An absorption is the only way into a restart state, so slot k
 // holds where and how the chunk's k-th experiment ended, and each draw costs one store.
-template <Lengths Noting, bool SeveralEndings, bool Selecting>
+template <Lengths Noting, int Endings, bool Selecting>
 [[gnu::always_inline]] inline void AdvanceLanesBody(const TransitionTable& table, Walk* walks,
                                                     uint64_t draws) {
-    // Draws left in the chunk, counting the noted one; with several endings, a state above.
-    using Note = std::conditional_t<SeveralEndings, uint32_t, uint16_t>;
+    constexpr bool NotingEndings = Endings == ManyEndings;
+    constexpr int Compared = Endings > 1 ? Endings - 1 : 0; // ending states compared with
+    // Draws left in the chunk, counting the noted one; with many endings, a state above.
+    using Note = std::conditional_t<NotingEndings, uint32_t, uint16_t>;
     static_assert(Chunk <= UINT16_MAX && TransitionTable::MaxStates <= UINT16_MAX);
-    static_assert(!SeveralEndings || Noting == Lengths::Noted);
+    static_assert(Endings == 1 || Noting == Lengths::Noted);
+    static_assert(Endings <= MostCountedEndings);
     // On the stack: allocated and freed for every segment, they cost page faults. Every
     // slot read has been written first.
     Note notes[Noting == Lengths::Noted ? (Chunk + 1) * Lanes : 1];
-    // Where the lanes' experiments ended, counted here and handed on once.
+    // Where the lanes' experiments ended, counted here and handed on once: the absorptions,
+    // and for each compared ending state those into it or a later one; with many ending
+    // states, the notes' counts.
     const size_t endingCount = table.EndingCount();
-    std::vector<uint64_t> endings[Lanes];
-    if constexpr (Noting == Lengths::Noted)
-        for (std::vector<uint64_t>& counts : endings)
-            counts.assign(SeveralEndings ? 4 * endingCount : 1, 0);
+    uint64_t absorbedInAll[Lanes] = {};
+    uint64_t laterEndings[Lanes][Compared > 0 ? Compared : 1] = {};
+    std::vector<uint64_t> notedEndings[NotingEndings ? Lanes : 1];
+    if constexpr (NotingEndings)
+        for (std::vector<uint64_t>& counts : notedEndings)
+            counts.assign(4 * endingCount, 0);
     const uint32_t firstRestart = table.FirstRestartKey();
     const uint32_t firstRestartState = firstRestart >> TransitionTable::BucketBits;
+    uint32_t restartKeys[Compared > 0 ? Compared : 1] = {};
+    for (int ending = 1; ending <= Compared; ++ending)
+        restartKeys[ending - 1] =
+            firstRestart + (static_cast<uint32_t>(ending) << TransitionTable::BucketBits);
     uint32_t seed[Lanes];
     uint64_t tally[Lanes];
     for (int lane = 0; lane < Lanes; ++lane) {
@@ -317,7 +425,7 @@ template <Lengths Noting, bool SeveralEndings, bool Selecting>
         for (uint32_t left = chunk; left > 0; --left) {
 #pragma GCC unroll 8
             for (int lane = 0; lane < Lanes; ++lane) {
-                if constexpr (Noting == Lengths::Noted && !SeveralEndings)
+                if constexpr (Noting == Lengths::Noted && !NotingEndings)
                     notes[lane * (Chunk + 1) + TransitionTable::Absorptions(tally[lane])] =
                         static_cast<Note>(left);
                 seed[lane] = NextSeed(seed[lane]);
@@ -325,7 +433,13 @@ template <Lengths Noting, bool SeveralEndings, bool Selecting>
                     tally[lane] = TransitionTable::NextSelecting(tables, tally[lane], seed[lane]);
                 else
                     tally[lane] = TransitionTable::Next(tables, tally[lane], seed[lane]);
-                if constexpr (SeveralEndings) {
+                if constexpr (Compared > 0) {
+                    const uint32_t key = TransitionTable::Key(tally[lane]);
+#pragma GCC unroll 4
+                    for (int ending = 0; ending < Compared; ++ending)
+                        laterEndings[lane][ending] += key >= restartKeys[ending] ? 1 : 0;
+                }
+                if constexpr (NotingEndings) {
                     const uint32_t key = TransitionTable::Key(tally[lane]);
                     const auto slot =
                         static_cast<uint32_t>(TransitionTable::Absorptions(tally[lane])) &
@@ -339,14 +453,12 @@ template <Lengths Noting, bool SeveralEndings, bool Selecting>
             if constexpr (Noting == Lengths::Noted) {
                 const auto absorbed =
                     static_cast<uint32_t>(TransitionTable::Absorptions(tally[lane]));
-                // With several endings, the first absorption's note is in slot 1.
-                const Note* laneNotes = notes + lane * (Chunk + 1) + (SeveralEndings ? 1 : 0);
+                // With many endings, the first absorption's note is in slot 1.
+                const Note* laneNotes = notes + lane * (Chunk + 1) + (NotingEndings ? 1 : 0);
                 walks[lane].lengths.AbsorbChunk(start, chunk, laneNotes, absorbed);
-                if constexpr (SeveralEndings) {
-                    CountEndings(laneNotes, absorbed, firstRestartState, endings[lane]);
-                } else {
-                    endings[lane][0] += absorbed;
-                }
+                if constexpr (NotingEndings)
+                    CountEndings(laneNotes, absorbed, firstRestartState, notedEndings[lane]);
+                absorbedInAll[lane] += absorbed;
             }
             tally[lane] += absorbedBefore[lane];
         }
@@ -356,37 +468,66 @@ template <Lengths Noting, bool SeveralEndings, bool Selecting>
         walks[lane].seed = seed[lane];
         walks[lane].tally = tally[lane];
         walks[lane].position += draws;
-        for (size_t ending = 0; ending < endings[lane].size(); ++ending)
-            if (endings[lane][ending] != 0)
-                walks[lane].lengths.complete.CountEnding(ending % endingCount,
-                                                         endings[lane][ending]);
+        if constexpr (Noting == Lengths::Noted) {
+            RunStatistics& complete = walks[lane].lengths.complete;
+            if constexpr (NotingEndings) {
+                for (size_t ending = 0; ending < notedEndings[lane].size(); ++ending)
+                    if (notedEndings[lane][ending] != 0)
+                        complete.CountEnding(ending % endingCount, notedEndings[lane][ending]);
+            } else {
+                // Those into the first ending state are the rest.
+                uint64_t intoLater = 0;
+                uint64_t times[Compared + 1];
+                for (int ending = Compared; ending >= 1; --ending) {
+                    times[ending] = laterEndings[lane][ending - 1] - intoLater;
+                    intoLater = laterEndings[lane][ending - 1];
+                }
+                times[0] = absorbedInAll[lane] - intoLater;
+                for (int ending = 0; ending <= Compared; ++ending)
+                    if (times[ending] != 0)
+                        complete.CountEnding(static_cast<size_t>(ending), times[ending]);
+            }
+        }
     }
+}
+
+// The draw the table settles best on this chain's rows (TransitionTable::Selecting).
+template <Lengths Noting, int Endings>
+[[gnu::always_inline]] inline void AdvanceLanesDrawing(const TransitionTable& table, Walk* walks,
+                                                       uint64_t draws) {
+    if (table.Selecting())
+        AdvanceLanesBody<Noting, Endings, true>(table, walks, draws);
+    else
+        AdvanceLanesBody<Noting, Endings, false>(table, walks, draws);
 }
 
 // Each compiled twice, and the processor's best picked at load time: BMI2's shifts save an
 // instruction per draw.
 __attribute__((target_clones("default", "bmi2"))) void AdvanceLanes(const TransitionTable& table,
                                                                     Walk* walks, uint64_t draws) {
-    if (table.Selecting())
-        AdvanceLanesBody<Lengths::Counted, false, true>(table, walks, draws);
-    else
-        AdvanceLanesBody<Lengths::Counted, false, false>(table, walks, draws);
+    AdvanceLanesDrawing<Lengths::Counted, 1>(table, walks, draws);
 }
 
 __attribute__((target_clones("default", "bmi2"))) void
 AdvanceLanesNotingLengths(const TransitionTable& table, Walk* walks, uint64_t draws) {
-    if (table.Selecting())
-        AdvanceLanesBody<Lengths::Noted, false, true>(table, walks, draws);
-    else
-        AdvanceLanesBody<Lengths::Noted, false, false>(table, walks, draws);
+    AdvanceLanesDrawing<Lengths::Noted, 1>(table, walks, draws);
 }
 
 __attribute__((target_clones("default", "bmi2"))) void
 AdvanceLanesNotingEndings(const TransitionTable& table, Walk* walks, uint64_t draws) {
-    if (table.Selecting())
-        AdvanceLanesBody<Lengths::Noted, true, true>(table, walks, draws);
-    else
-        AdvanceLanesBody<Lengths::Noted, true, false>(table, walks, draws);
+    switch (table.EndingCount()) {
+    case 2:
+        AdvanceLanesDrawing<Lengths::Noted, 2>(table, walks, draws);
+        break;
+    case 3:
+        AdvanceLanesDrawing<Lengths::Noted, 3>(table, walks, draws);
+        break;
+    case 4:
+        AdvanceLanesDrawing<Lengths::Noted, 4>(table, walks, draws);
+        break;
+    default:
+        AdvanceLanesDrawing<Lengths::Noted, ManyEndings>(table, walks, draws);
+    }
 }
 
 struct Meeting {

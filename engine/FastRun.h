@@ -37,8 +37,12 @@ double ShareOfWork(const RunPosition& position);
 
 // Whether a run notes the length of every experiment, for its statistics, or only counts
 // the experiments. Noting costs a store per draw: on the default chain 0.16 s against 0.15 s
-// for 10^7 experiments and 1.8 s against 1.3 s for 2147483647; with several ending states,
-// whose notes also say where each experiment ended, about 3.5 times the count alone.
+// for 10^7 experiments and 1.8 s against 1.3 s for 2147483647. Where experiments are short,
+// their lengths cost more: for 10^7 experiments, in processor time on a shared machine, the
+// coin's 20–21 ms against 14–15 ms counted, the gambler's ruin (two ending states, each
+// experiment's counted by a comparison a draw) 26–27 ms against 14 ms. With more than four
+// ending states the notes also say where each experiment ended, which costs more (the ruin
+// took 3.5 times the count alone when its endings were noted so).
 enum class Lengths { Counted, Noted };
 
 struct RunTotals {

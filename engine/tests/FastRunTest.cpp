@@ -366,6 +366,35 @@ TEST(FastRun, EndsWhereThePlainLoopEndsInChainsWithSeveralEndingStates) {
     ExpectLongRunAsInPieces(GamblersRuin(), INT32_MAX, 1 << 29, 0, "gambler's ruin");
 }
 
+// Experiments of a few draws, where a chunk's lengths are counted a block at a time and the
+// lanes count where each ended by comparing states, with one to six ending states: state 0
+// is kept with 0,5 and ends with 0,47, shared among the ending states; with 0,03 it goes on
+// to state 1, kept with 0,97, so that one experiment in a few hundred is longer than 64
+// draws, past the shortest counts of lengths and the lengths counted a block at a time.
+TEST(FastRun, MatchesThePlainLoopOnShortExperimentsWithOneToSixEndingStates) {
+    for (const int endings : {1, 2, 3, 4, 5, 6}) {
+        const int size = 2 + endings;
+        TMatrix chain(size, std::vector<double>(size, 0.0));
+        chain[0][0] = 0.5;
+        chain[0][1] = 0.03;
+        chain[1][1] = 0.97;
+        for (int ending = 0; ending < endings; ++ending) {
+            const int state = 2 + ending;
+            chain[0][state] = 0.47 / endings;
+            chain[1][state] = 0.03 / endings;
+            chain[state][state] = 1;
+        }
+        const std::string what = std::to_string(endings) + " ending states";
+        GeneratorSeed = 3;
+        RunStatistics lengths;
+        RunExperimentsPlain(chain, size, 1000000, &lengths);
+        ASSERT_EQ(lengths.endingCounts.size(), static_cast<size_t>(endings)) << what;
+        EXPECT_GT(lengths.lengthCounts.size(), 64u) << what;
+        const auto draws = static_cast<uint64_t>(ExpectSameAsPlain(chain, size, 1000000, 3, what));
+        EXPECT_GT(draws, uint64_t{1} << 19) << what << ": short of the parallel run";
+    }
+}
+
 TEST(FastRun, CountsCyclesOfPeriodsWherePathsNeverMeet) {
     // States 0 and 1 alternate until an experiment ends, 8 transitions on average: the
     // largest count takes about four generator periods. Walks one step apart never meet,
