@@ -7,7 +7,11 @@
 //
 // One draw. The plain loop's choice from a row is a non-decreasing function of the 32-bit
 // seed, so it is described exactly by thresholds per row (ChoiceThresholds), and the
-// TransitionTable answers it from the state and the seed alone, for every seed.
+// TransitionTable answers it from the state and the seed alone, for every seed. Its two ways
+// of answering, Next and NextSelecting, are one answer: the entry of the seed's bucket in
+// either table is built from the same thresholds, and holds the outcome of every seed of the
+// bucket, or the one threshold inside it with the outcome on each side, or the place of the
+// same finer table; they differ only in the branch the processor takes to read it.
 //
 // Two walks that meet stay together. Everything a walk does next depends on its state and
 // on the seeds to come; two walks over the same draws that are in the same state after the

@@ -15,12 +15,19 @@
 // experiment. A bucket holding one threshold holds instead the threshold and the outcomes on
 // either side, a second step behind a branch the processor cannot predict; one holding
 // several, the place of a finer table of its own, down to single seeds if need be, a load
-// more. So a draw costs what its row makes it. On rows of a few entries (the default chain,
-// the coin, the ruin, a walk) about 1 draw in 300 takes the second step; the more entries a
-// row has, the more of its buckets hold a threshold: measured, an eighth of the draws on three
-// classes of 66 states, a third on dense 200-state rows (3 % of all draws going on to a finer
-// table there), and 2 % where entries halve from one to the next, crowding the thresholds
-// into a few buckets. The answer is the one the plain loop gives for every seed.
+// more. On rows of a few entries (the default chain, the coin, the ruin, a walk, a ring) about
+// 1 draw in 300 takes the second step, and this quick table is the cheapest there is.
+//
+// The more entries a row has, the more of its buckets hold a threshold: a third on dense
+// 200-state rows, an eighth on three classes of 66 states. Each such draw that takes the
+// second step makes the processor throw away the draws of the other walks it had begun. On
+// chains where one bucket in 16 or more holds a threshold, the runs therefore draw from a
+// second, selecting table (NextSelecting): every entry holds a threshold and the outcomes on
+// its two sides, a bucket without one the same outcome on both, so every draw costs the same
+// load, comparison and few operations, without a branch. Only a bucket holding several
+// thresholds still goes on to a finer table: about 4 draws in 100 on dense 200-state rows.
+// Measured on dense-200 (bench/ChainsBench.cpp): about half the time of the quick table's
+// draws. The answer is the one the plain loop gives for every seed, from either table.
 class TransitionTable {
 public:
     static constexpr int BucketBits = 9;
