@@ -28,7 +28,8 @@
 // thresholds still goes on to a finer table: about 4 draws in 100 on dense 200-state rows.
 // Measured on dense-200 (bench/ChainsBench.cpp), 2147483647 experiments: 12.5 s, where the
 // quick table's draws took 22 s. Either way a dense 200-state table (0,8 MB) lives in the
-// second-level cache, not the first, and every draw waits on it. The answer is the one the plain loop gives for every seed, from either table.
+// second-level cache, not the first, and every draw waits on it. The answer is the one the
+// plain loop gives for every seed, from either table.
 class TransitionTable {
 public:
     static constexpr int BucketBits = 9;
