@@ -3,12 +3,14 @@
 // per experiment on average), and what several ending states cost the run the window makes.
 // Each iteration starts from a fresh generator. And a walk shown step by step, taken to its
 // end at once, and where the experiments are after k steps, computed at once for a large k.
+// And every seed drawn by the selecting table from rows full of thresholds, a check too.
 #include "ChancesAfterSteps.h"
 #include "DefaultChain.h"
 #include "Experiments.h"
 #include "Random.h"
 #include "StepWalk.h"
 #include "TextbookChains.h"
+#include "TransitionTable.h"
 
 #include <benchmark/benchmark.h>
 
@@ -151,5 +153,46 @@ BENCHMARK(Measure<FastWithLengths, DrunkardsWalkNumberedApart>)
     ->Arg(100000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// Every one of the 2^32 seeds drawn by the selecting table from a row full of thresholds,
+// against the choice the row's thresholds give, which the row walk's own tests hold at every
+// edge: a check as much as a measure, an error where any seed differs. Rows: a random one, a
+// halving one (its thresholds crowded into its last buckets), one of tiny entries.
+void SelectingTableEverySeed(benchmark::State& state) {
+    static const char* const kinds[] = {"random", "mixed", "tiny"};
+    const TMatrix chain = ThresholdsEverywhere(kinds[state.range(0)]);
+    const auto size = static_cast<int32_t>(chain.size());
+    const ChainPlan plan = CheckChain(chain, size);
+    const TransitionTable table(size, plan);
+    if (!table.Selecting()) {
+        state.SkipWithError("these rows are meant for the selecting table");
+        return;
+    }
+    const TransitionTable::Pointers tables = table.Tables();
+    const auto row = static_cast<int>(state.range(1));
+    const std::vector<uint64_t>& thresholds = plan.thresholds[row];
+    const uint64_t from = TransitionTable::Tally(row, 0);
+    uint64_t differing = 0;
+    for (auto _ : state) {
+        int column = 0;
+        for (uint64_t seed = 0; seed < GeneratorPeriod; ++seed) {
+            while (thresholds[column + 1] <= seed)
+                ++column;
+            const uint64_t expected = plan.ending[column] ? TransitionTable::Tally(0, 1)
+                                                          : TransitionTable::Tally(column, 0);
+            differing += TransitionTable::NextSelecting(tables, from,
+                                                        static_cast<uint32_t>(seed)) != expected;
+        }
+    }
+    state.counters["seeds differing"] = static_cast<double>(differing);
+    if (differing != 0)
+        state.SkipWithError("the selecting table differs from the row walk");
+}
+
 BENCHMARK(WalkToTheEnd)->Arg(0)->Arg(12345)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChancesToTheEnd)->Arg(230)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(SelectingTableEverySeed)
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({2, 57})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);

@@ -2,7 +2,9 @@
 
 #include "Chain.h"
 
+#include <algorithm>
 #include <charconv>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -92,4 +94,43 @@ inline std::vector<std::vector<std::string>> TypedCells(const TMatrix& matrix) {
         }
     }
     return rows;
+}
+
+// Rows whose thresholds fill many of a table's buckets, each kind built into the rows of a
+// 200-state chain whose last state ends: every entry random; every entry random in even rows
+// and halving in odd ones, so that their thresholds crowd into a row's last buckets; and runs
+// of tiny entries, several thresholds a few seeds apart inside one bucket.
+inline TMatrix ThresholdsEverywhere(const std::string& kind) {
+    constexpr int Size = 200;
+    std::mt19937_64 random(31);
+    std::uniform_real_distribution<double> uniform(0.01, 1);
+    TMatrix chain(Size, std::vector<double>(Size, 0.0));
+    for (int state = 0; state < Size - 1; ++state) {
+        std::vector<double>& row = chain[state];
+        if (kind == "random" || (kind == "mixed" && state % 2 == 0)) {
+            double sum = 0;
+            for (int column = 0; column < Size - 1; ++column)
+                sum += row[column] = uniform(random);
+            for (int column = 0; column < Size - 1; ++column)
+                row[column] *= 0.97 / sum;
+        } else if (kind == "mixed") {
+            double left = 0.97;
+            for (int k = 0; k < Size - 2; ++k) {
+                row[(state + 1 + k) % (Size - 1)] = left / 2;
+                left /= 2;
+            }
+            row[state] += left;
+        } else { // tiny
+            double left = 0.97;
+            for (int column = 0; column < Size - 1; ++column) {
+                const double entry = column % 3 == 0 ? 0.0145 : 3e-9 * (1 + column % 5);
+                row[column] = std::min(entry, left);
+                left -= row[column];
+            }
+            row[state] += left;
+        }
+        row[Size - 1] = 0.03;
+    }
+    chain[Size - 1][Size - 1] = 1;
+    return chain;
 }
