@@ -313,6 +313,33 @@ TEST(FastRun, KeepsACountForEveryEndingStateAsThePlainLoopDoes) {
     }
 }
 
+// Rows full of thresholds with several ending states: the selecting table's restart rows and
+// absorbed outcomes, with two ending states (each counted by a comparison a draw) and with
+// five (each noted with its draw).
+TEST(FastRun, MatchesThePlainLoopOnDenseRowsWithSeveralEndingStates) {
+    std::mt19937_64 random(20261216);
+    TMatrix dense = RandomChain(random, 60);
+    for (auto& row : dense) { // every entry positive, the last state with 0,05
+        for (double& entry : row)
+            entry = entry * 0.9 + 0.05 / 60;
+        row.back() += 0.05;
+    }
+    dense.back().assign(60, 0.0);
+    dense.back().back() = 1;
+    for (const int middleEndings : {1, 4}) {
+        TMatrix chain = dense;
+        for (int k = 0; k < middleEndings; ++k) {
+            const size_t ending = 11 + 10 * static_cast<size_t>(k);
+            chain[ending].assign(60, 0.0);
+            chain[ending][ending] = 1;
+        }
+        const std::string what = std::to_string(middleEndings + 1) + " ending states";
+        ASSERT_TRUE(TransitionTable(60, CheckChain(chain, 60)).Selecting()) << what;
+        const auto draws = static_cast<uint64_t>(ExpectSameAsPlain(chain, 60, 200000, 9, what));
+        EXPECT_GT(draws, uint64_t{1} << 19) << what << ": short of the parallel run";
+    }
+}
+
 // Past the first generator period, the runs of a ring of three and of five states, whose
 // later periods start in another class than the first: counted or run, never settled by a
 // meeting that cannot come.
