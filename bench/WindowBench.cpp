@@ -42,13 +42,17 @@ void ApplySize(benchmark::State& state) {
     }
 }
 
-void SimulateOnce(benchmark::State& state) {
-    TForm1 form;
-    const auto size = static_cast<int>(state.range(0));
+// The window sized to a uniform chain of `size` states, set to run `experiments` a press.
+void SetUpUniformRun(TForm1& form, int size, const std::string& experiments) {
     form.Edit1->SetText(std::to_string(size));
     form.Edit1Exit(&form);
-    form.Edit2->SetText("1");
+    form.Edit2->SetText(experiments);
     FillUniform(form, size);
+}
+
+void SimulateOnce(benchmark::State& state) {
+    TForm1 form;
+    SetUpUniformRun(form, static_cast<int>(state.range(0)), "1");
     for (auto _ : state) {
         GeneratorSeed = 0;
         form.Button1Click(&form);
@@ -59,11 +63,7 @@ void SimulateOnce(benchmark::State& state) {
 // it, the tables (199 rows of states for 200), the charts and, up to 12 states, the graph.
 void SaveReport(benchmark::State& state) {
     TForm1 form;
-    const auto size = static_cast<int>(state.range(0));
-    form.Edit1->SetText(std::to_string(size));
-    form.Edit1Exit(&form);
-    form.Edit2->SetText("100");
-    FillUniform(form, size);
+    SetUpUniformRun(form, static_cast<int>(state.range(0)), "100");
     GeneratorSeed = 0;
     form.Button1Click(&form);
     QTemporaryDir folder;
