@@ -76,6 +76,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 #include <optional>
 #include <thread>
@@ -534,6 +535,218 @@ AdvanceLanesNotingEndings(const TransitionTable& table, Walk* walks, uint64_t dr
     }
 }
 
+// GCC 12 takes the intrinsics' own undefined starting values for uninitialised variables
+// (its bug 105593, mended in GCC 13).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// Where the processor gathers eight table entries with one instruction (AVX-512), a worker
+// advances WideLanes walks at once, two groups of 16 in vector registers: the loads of 32
+// walks overlap where four scalar walks' could not, which doubles the pace on tables of
+// the second-level cache and speeds up small ones too. Each draw settles every walk of a
+// group as Next or NextSelecting would; the few entries those settle by a second step (a
+// precise or crowded bucket) are settled for their walks one by one, by the same functions.
+// Only chains with one ending state take this way: a walk's absorptions say all.
+constexpr int WideLanes = 32;
+constexpr int WideGroup = 16;
+// Draws the walks take between turning their absorptions into notes: the masks and one
+// walk's notes stay in the first-level cache.
+constexpr uint32_t WideChunk = 512;
+static_assert(Chunk % WideChunk == 0);
+
+bool DrawsWide(const TransitionTable& table) {
+    return !table.SeveralEndings() && table.Selecting() && __builtin_cpu_supports("avx512f");
+}
+
+int LanesPerWorker(const TransitionTable& table) {
+    return DrawsWide(table) ? WideLanes : Lanes;
+}
+
+// The tallies after one draw of a group's 16 walks, `low` the first eight walks' and `high`
+// the others'; `seeds` are the seeds of this draw. Returns the walks that ended an experiment.
+template <bool Selecting>
+[[gnu::always_inline]] inline __attribute__((target("avx512f"))) __mmask16
+DrawGroup(const TransitionTable::Pointers& tables, __m512i seeds, __m512i& low, __m512i& high) {
+    const __m512i keyPicks =
+        _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    const __m512i keys = _mm512_permutex2var_epi32(low, keyPicks, high);
+    const __m512i index =
+        _mm512_or_si512(keys, _mm512_srli_epi32(seeds, 32 - TransitionTable::BucketBits));
+    const __m256i indices[2] = {_mm512_castsi512_si256(index), _mm512_extracti64x4_epi64(index, 1)};
+    __m512i* tallies[2] = {&low, &high};
+    __mmask8 second[2];
+    __m512i after[2];
+    for (int half = 0; half < 2; ++half) {
+        const __m512i before = *tallies[half];
+        if constexpr (Selecting) {
+            const __m512i entries = _mm512_i32gather_epi64(indices[half], tables.selecting, 8);
+            const __m512i offsets = _mm512_and_si512(
+                _mm512_cvtepu32_epi64(half == 0 ? _mm512_castsi512_si256(seeds)
+                                                : _mm512_extracti64x4_epi64(seeds, 1)),
+                _mm512_set1_epi64(TransitionTable::SelectingOffsetMask));
+            const __mmask8 above = _mm512_cmpge_epu64_mask(offsets, _mm512_srli_epi64(entries, 32));
+            const __m512i outcomes = _mm512_and_si512(
+                _mm512_mask_blend_epi64(above, entries, _mm512_srli_epi64(entries, 16)),
+                _mm512_set1_epi64(0xFFFF));
+            second[half] = _mm512_cmpeq_epi64_mask(
+                outcomes, _mm512_set1_epi64(TransitionTable::SelectingCrowdedOutcome));
+            const __m512i absorbed = _mm512_srli_epi64(outcomes, 15);
+            const __m512i key = _mm512_slli_epi64(
+                _mm512_and_si512(outcomes, _mm512_set1_epi64(0x7FFF)), TransitionTable::BucketBits);
+            after[half] = _mm512_or_si512(
+                _mm512_slli_epi64(_mm512_add_epi64(_mm512_srli_epi64(before, 32), absorbed), 32),
+                key);
+        } else {
+            const __m512i steps = _mm512_i32gather_epi64(indices[half], tables.quick, 8);
+            second[half] =
+                _mm512_cmple_epi64_mask(steps, _mm512_set1_epi64(TransitionTable::QuickAmbiguous));
+            after[half] = _mm512_add_epi64(before, steps);
+        }
+    }
+    if ((second[0] | second[1]) != 0) [[unlikely]] {
+        alignas(64) uint32_t seedValues[WideGroup];
+        alignas(64) uint64_t values[WideGroup];
+        alignas(64) uint64_t results[WideGroup];
+        _mm512_store_si512(seedValues, seeds);
+        _mm512_store_si512(values, low);
+        _mm512_store_si512(values + 8, high);
+        _mm512_store_si512(results, after[0]);
+        _mm512_store_si512(results + 8, after[1]);
+        for (uint32_t lanes = second[0] | static_cast<uint32_t>(second[1]) << 8; lanes != 0;
+             lanes &= lanes - 1) {
+            const int lane = __builtin_ctz(lanes);
+            results[lane] =
+                Selecting ? TransitionTable::NextSelecting(tables, values[lane], seedValues[lane])
+                          : TransitionTable::Next(tables, values[lane], seedValues[lane]);
+        }
+        after[0] = _mm512_load_si512(results);
+        after[1] = _mm512_load_si512(results + 8);
+    }
+    const __mmask8 absorbedLow =
+        _mm512_cmpneq_epi64_mask(_mm512_srli_epi64(low, 32), _mm512_srli_epi64(after[0], 32));
+    const __mmask8 absorbedHigh =
+        _mm512_cmpneq_epi64_mask(_mm512_srli_epi64(high, 32), _mm512_srli_epi64(after[1], 32));
+    low = after[0];
+    high = after[1];
+    return static_cast<__mmask16>(absorbedLow | absorbedHigh << 8);
+}
+
+// Lane `lane`'s notes for a chunk of `chunk` draws from the masks of the walks that ended an
+// experiment at each draw: the draws left in the chunk at each of its absorptions, in order.
+// Returns how many. `masks` holds zeros from `chunk` to the next multiple of 16, and `notes`
+// room for 16 past the chunk.
+__attribute__((target("avx512f"))) uint32_t NotesOfLane(const uint32_t* masks, uint32_t chunk,
+                                                        int lane, uint16_t* notes) {
+    const __m512i bit = _mm512_set1_epi32(static_cast<int>(1u << lane));
+    __m512i left =
+        _mm512_sub_epi32(_mm512_set1_epi32(static_cast<int>(chunk)),
+                         _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+    uint32_t count = 0;
+    for (uint32_t row = 0; row < chunk; row += 16) {
+        const __mmask16 ended = _mm512_test_epi32_mask(_mm512_loadu_si512(masks + row), bit);
+        if (ended != 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(notes + count),
+                                _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(ended, left)));
+            count += static_cast<uint32_t>(__builtin_popcount(ended));
+        }
+        left = _mm512_sub_epi32(left, _mm512_set1_epi32(16));
+    }
+    return count;
+}
+
+template <Lengths Noting, bool Selecting>
+__attribute__((target("avx512f"))) void AdvanceWideBody(const TransitionTable& table, Walk* walks,
+                                                        uint64_t draws) {
+    constexpr int Groups = WideLanes / WideGroup;
+    alignas(64) uint32_t seedValues[WideLanes];
+    alignas(64) uint64_t tallyValues[WideLanes];
+    for (int lane = 0; lane < WideLanes; ++lane) {
+        seedValues[lane] = walks[lane].seed;
+        tallyValues[lane] = walks[lane].tally;
+    }
+    __m512i seeds[Groups];
+    __m512i low[Groups];
+    __m512i high[Groups];
+    for (int group = 0; group < Groups; ++group) {
+        seeds[group] = _mm512_load_si512(seedValues + group * WideGroup);
+        low[group] = _mm512_load_si512(tallyValues + group * WideGroup);
+        high[group] = _mm512_load_si512(tallyValues + group * WideGroup + 8);
+    }
+    const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(GeneratorMultiplier));
+    const __m512i one = _mm512_set1_epi32(1);
+    const TransitionTable::Pointers tables = table.Tables();
+    alignas(64) uint32_t masks[Noting == Lengths::Noted ? WideChunk : 1];
+    alignas(64) uint16_t notes[Noting == Lengths::Noted ? WideChunk + WideGroup : 1];
+    uint64_t absorbedInAll[WideLanes] = {}; // all of them into the one ending state
+    if constexpr (Noting == Lengths::Noted)
+        for (int lane = 0; lane < WideLanes; ++lane)
+            walks[lane].lengths.samples.reserve(walks[lane].lengths.samples.size() + draws / Chunk +
+                                                1);
+    for (uint64_t done = 0; done < draws;) {
+        const uint64_t start = walks[0].position + done;
+        const auto chunk = static_cast<uint32_t>(std::min<uint64_t>(WideChunk, draws - done));
+        if constexpr (Noting == Lengths::Noted) {
+            if (done % Chunk == 0) {
+                for (int group = 0; group < Groups; ++group) {
+                    _mm512_store_si512(tallyValues + group * WideGroup, low[group]);
+                    _mm512_store_si512(tallyValues + group * WideGroup + 8, high[group]);
+                }
+                for (int lane = 0; lane < WideLanes; ++lane)
+                    walks[lane].lengths.TakeSample(start, TransitionTable::Key(tallyValues[lane]));
+            }
+        }
+        for (uint32_t draw = 0; draw < chunk; ++draw) {
+            uint32_t ended = 0;
+#pragma GCC unroll 2
+            for (int group = 0; group < Groups; ++group) {
+                seeds[group] = _mm512_add_epi32(_mm512_mullo_epi32(seeds[group], multiplier), one);
+                ended |= static_cast<uint32_t>(
+                             DrawGroup<Selecting>(tables, seeds[group], low[group], high[group]))
+                         << (group * WideGroup);
+            }
+            if constexpr (Noting == Lengths::Noted)
+                masks[draw] = ended;
+        }
+        if constexpr (Noting == Lengths::Noted) {
+            for (uint32_t draw = chunk; draw % WideGroup != 0; ++draw)
+                masks[draw] = 0;
+            for (int lane = 0; lane < WideLanes; ++lane) {
+                const uint32_t absorbed = NotesOfLane(masks, chunk, lane, notes);
+                walks[lane].lengths.AbsorbChunk(start, chunk, notes, absorbed);
+                absorbedInAll[lane] += absorbed;
+            }
+        }
+        done += chunk;
+    }
+    for (int group = 0; group < Groups; ++group) {
+        _mm512_store_si512(seedValues + group * WideGroup, seeds[group]);
+        _mm512_store_si512(tallyValues + group * WideGroup, low[group]);
+        _mm512_store_si512(tallyValues + group * WideGroup + 8, high[group]);
+    }
+    for (int lane = 0; lane < WideLanes; ++lane) {
+        walks[lane].seed = seedValues[lane];
+        walks[lane].tally = tallyValues[lane];
+        walks[lane].position += draws;
+        if (absorbedInAll[lane] != 0)
+            walks[lane].lengths.complete.CountEnding(0, absorbedInAll[lane]);
+    }
+}
+
+// WideLanes walks at the same position, by the same number of draws, on a chain with one
+// ending state, where DrawsWide says the processor can.
+void AdvanceWide(const TransitionTable& table, Walk* walks, uint64_t draws, Lengths noting) {
+    if (noting == Lengths::Noted && table.Selecting())
+        AdvanceWideBody<Lengths::Noted, true>(table, walks, draws);
+    else if (noting == Lengths::Noted)
+        AdvanceWideBody<Lengths::Noted, false>(table, walks, draws);
+    else if (table.Selecting())
+        AdvanceWideBody<Lengths::Counted, true>(table, walks, draws);
+    else
+        AdvanceWideBody<Lengths::Counted, false>(table, walks, draws);
+}
+
+#pragma GCC diagnostic pop
+
 struct Meeting {
     bool met;
     Walk guessed;
@@ -654,8 +867,8 @@ public:
                const RunProgress& progress, Lengths lengthsWanted)
         : table_(table), target_(experimentCount), firstSeed_(seed), progress_(progress),
           lengthsWanted_(lengthsWanted),
-          workers_(std::max(1u, std::thread::hardware_concurrency())), seed_(seed),
-          checkpoints_(experimentCount) {}
+          workers_(std::max(1u, std::thread::hardware_concurrency())),
+          lanesPerWorker_(LanesPerWorker(table)), seed_(seed), checkpoints_(experimentCount) {}
 
     RunTotals Run() {
         periodStarts_.push_back({key_, 0, 0, 0, {}});
@@ -716,7 +929,7 @@ private:
         const double drawsPerExperiment =
             static_cast<double>(drawsDone_) / static_cast<double>(std::max<int64_t>(absorbed_, 1));
         const double drawsLeft = static_cast<double>(target_ - absorbed_) * drawsPerExperiment;
-        const size_t segmentCount = static_cast<size_t>(workers_) * Lanes;
+        const size_t segmentCount = static_cast<size_t>(workers_) * lanesPerWorker_;
         const auto segmentDraws =
             static_cast<uint64_t>(std::clamp(drawsLeft / (RoundsLeft * segmentCount),
                                              double(SmallestSegment), double(LargestSegment)));
@@ -744,26 +957,29 @@ private:
                 return;
     }
 
-    // Runs every segment from state 0, Lanes segments per worker, the calling thread being
-    // one of them.
+    // Runs every segment from state 0, lanesPerWorker_ segments per worker, the calling thread
+    // being one of them.
     void RunGuesses(std::vector<Segment>& segments) const {
         auto work = [this, &segments](size_t worker) {
-            Segment* lanes = &segments[worker * Lanes];
-            Walk walks[Lanes];
-            uint64_t common = lanes[0].draws;
-            for (int lane = 0; lane < Lanes; ++lane) {
-                walks[lane] = std::move(lanes[lane].guessed);
-                common = std::min(common, lanes[lane].draws);
+            const auto lanes = static_cast<size_t>(lanesPerWorker_);
+            Segment* segment = &segments[worker * lanes];
+            Walk walks[WideLanes];
+            uint64_t common = segment[0].draws;
+            for (size_t lane = 0; lane < lanes; ++lane) {
+                walks[lane] = std::move(segment[lane].guessed);
+                common = std::min(common, segment[lane].draws);
             }
-            if (lengthsWanted_ == Lengths::Noted && table_.SeveralEndings())
+            if (lanes == WideLanes)
+                AdvanceWide(table_, walks, common, lengthsWanted_);
+            else if (lengthsWanted_ == Lengths::Noted && table_.SeveralEndings())
                 AdvanceLanesNotingEndings(table_, walks, common);
             else if (lengthsWanted_ == Lengths::Noted)
                 AdvanceLanesNotingLengths(table_, walks, common);
             else
                 AdvanceLanes(table_, walks, common);
-            for (int lane = 0; lane < Lanes; ++lane) {
-                Advance(table_, walks[lane], lanes[lane].draws - common, NoTarget);
-                lanes[lane].guessed = std::move(walks[lane]);
+            for (size_t lane = 0; lane < lanes; ++lane) {
+                Advance(table_, walks[lane], segment[lane].draws - common, NoTarget);
+                segment[lane].guessed = std::move(walks[lane]);
             }
         };
         std::vector<std::thread> threads;
@@ -994,6 +1210,7 @@ private:
     const RunProgress& progress_;
     const Lengths lengthsWanted_; // when only counted, the run's statistics are not kept
     const unsigned workers_;
+    const int lanesPerWorker_; // walks each worker advances at once
     // The true walk so far.
     uint32_t seed_;
     uint32_t key_ = 0;

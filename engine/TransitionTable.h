@@ -109,13 +109,21 @@ public:
         return ((tally >> 32) + (outcome >> 15)) << 32 | Key(outcome & 0x7FFF);
     }
 
+    // For a draw that settles many walks at once: a quick entry at or below QuickAmbiguous
+    // needs Next's second step, a selecting entry whose outcome comes out as
+    // SelectingCrowdedOutcome needs NextSelecting's finer table; the selecting entry's
+    // threshold is compared with the seed's bits under SelectingOffsetMask.
+    static constexpr int64_t QuickAmbiguous = INT32_MIN;
+    static constexpr uint16_t SelectingCrowdedOutcome = 0xFFFF;
+    static constexpr uint32_t SelectingOffsetMask = (1u << (32 - BucketBits)) - 1;
+
 private:
     static constexpr int OffsetBits = 32 - BucketBits;
     static constexpr uint32_t OffsetMask = (1u << OffsetBits) - 1;
     // A quick entry at or below this is not a step but a precise entry, tagged: no step is
     // this far below zero (keys differ by less than 2^24), and it fits an instruction's
     // immediate operand, so the test takes no register in the hot loop.
-    static constexpr int64_t Ambiguous = INT32_MIN;
+    static constexpr int64_t Ambiguous = QuickAmbiguous;
     static_assert((int64_t{MaxStates} << BucketBits) < -int64_t{Ambiguous});
     static constexpr uint64_t Tagged = uint64_t{1} << 63;
     static constexpr uint64_t Crowded = uint64_t{1} << 62;
@@ -124,7 +132,7 @@ private:
     static constexpr uint16_t AbsorbedOutcome = 0x8000;
     // Never an outcome where the selecting table is built: it names the absorbed state
     // 0x7FFF, and that table is built only for fewer keys.
-    static constexpr uint16_t CrowdedOutcome = 0xFFFF;
+    static constexpr uint16_t CrowdedOutcome = SelectingCrowdedOutcome;
     // The selecting table is built where at least one bucket in this many holds a threshold.
     static constexpr uint64_t SelectingShare = 16;
 

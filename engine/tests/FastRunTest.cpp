@@ -313,10 +313,11 @@ TEST(FastRun, KeepsACountForEveryEndingStateAsThePlainLoopDoes) {
     }
 }
 
-// Rows full of thresholds with several ending states: the selecting table's restart rows and
-// absorbed outcomes, with two ending states (each counted by a comparison a draw) and with
-// five (each noted with its draw).
-TEST(FastRun, MatchesThePlainLoopOnDenseRowsWithSeveralEndingStates) {
+// Rows full of thresholds, drawn from the selecting table: with one ending state (where the
+// processor gathers, 32 walks a core at once, the crowded buckets settled one walk at a
+// time), and the restart rows and absorbed outcomes of several, with two ending states (each
+// counted by a comparison a draw) and with five (each noted with its draw).
+TEST(FastRun, MatchesThePlainLoopOnDenseRowsWithOneOrSeveralEndingStates) {
     std::mt19937_64 random(20261216);
     TMatrix dense = RandomChain(random, 60);
     for (auto& row : dense) { // every entry positive, the last state with 0,05
@@ -326,7 +327,7 @@ TEST(FastRun, MatchesThePlainLoopOnDenseRowsWithSeveralEndingStates) {
     }
     dense.back().assign(60, 0.0);
     dense.back().back() = 1;
-    for (const int middleEndings : {1, 4}) {
+    for (const int middleEndings : {0, 1, 4}) {
         TMatrix chain = dense;
         for (int k = 0; k < middleEndings; ++k) {
             const size_t ending = 11 + 10 * static_cast<size_t>(k);
