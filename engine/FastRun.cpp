@@ -93,6 +93,8 @@ constexpr uint64_t SmallestSegment = uint64_t{1} << 12;
 // Bounds a segment re-run in full when its walks never meet, and the time between progress
 // reports: a round of such segments takes a few hundredths of a second on chains of a few
 // entries a row, and tenths on dense 200-state chains, whose draws are slower (see RunProgress).
+// A worker advancing more walks at once (WideLanes) takes as many draws a round, in shorter
+// segments.
 constexpr uint64_t LargestSegment = uint64_t{1} << 21;
 // Segments are sized so that the work left takes at least this many rounds, so the last
 // round runs little past the run's end.
@@ -932,7 +934,8 @@ private:
         const size_t segmentCount = static_cast<size_t>(workers_) * lanesPerWorker_;
         const auto segmentDraws =
             static_cast<uint64_t>(std::clamp(drawsLeft / (RoundsLeft * segmentCount),
-                                             double(SmallestSegment), double(LargestSegment)));
+                                             double(SmallestSegment),
+                                             double(LargestSegment * Lanes / lanesPerWorker_)));
         const uint64_t roundDraws =
             std::min(segmentDraws * segmentCount, GeneratorPeriod - drawsDone_ % GeneratorPeriod);
         // Every segment but the last has the same size, a multiple of the chain's period, so
