@@ -932,10 +932,9 @@ private:
             static_cast<double>(drawsDone_) / static_cast<double>(std::max<int64_t>(absorbed_, 1));
         const double drawsLeft = static_cast<double>(target_ - absorbed_) * drawsPerExperiment;
         const size_t segmentCount = static_cast<size_t>(workers_) * lanesPerWorker_;
-        const auto segmentDraws =
-            static_cast<uint64_t>(std::clamp(drawsLeft / (RoundsLeft * segmentCount),
-                                             double(SmallestSegment),
-                                             double(LargestSegment * Lanes / lanesPerWorker_)));
+        const auto segmentDraws = static_cast<uint64_t>(
+            std::clamp(drawsLeft / (RoundsLeft * segmentCount), double(SmallestSegment),
+                       double(LargestSegment * Lanes / lanesPerWorker_)));
         const uint64_t roundDraws =
             std::min(segmentDraws * segmentCount, GeneratorPeriod - drawsDone_ % GeneratorPeriod);
         // Every segment but the last has the same size, a multiple of the chain's period, so
