@@ -11,7 +11,12 @@
 // of answering, Next and NextSelecting, are one answer: the entry of the seed's bucket in
 // either table is built from the same thresholds, and holds the outcome of every seed of the
 // bucket, or the one threshold inside it with the outcome on each side, or the place of the
-// same finer table; they differ only in the branch the processor takes to read it.
+// same finer table; they differ only in the branch the processor takes to read it. Where
+// the processor gathers (AVX-512), a worker settles 32 walks' draws at once from the
+// selecting table (AdvanceWide): for each walk the same comparison of the seed's offset with
+// its entry's threshold and the same choice of outcome as NextSelecting, in vector lanes, and
+// a walk whose entry is crowded is settled by NextSelecting itself; a walk's absorption is a
+// change in its tally's count, noted at its draw like the scalar walks' (AbsorbChunk).
 //
 // Two walks that meet stay together. Everything a walk does next depends on its state and
 // on the seeds to come; two walks over the same draws that are in the same state after the

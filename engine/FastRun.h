@@ -7,12 +7,14 @@
 #include <functional>
 
 // Told the share of the run's work done (see ShareOfWork), from the calling thread, once a
-// round of a long run: a round is at most four segments of 2^21 draws on each core, and
-// their stitching, so the calls come as far apart as those draws take on the chain. With 2147483647
-// experiments on a quiet 2-core machine (the benchmark's counter "longest wait (s)"): at most
-// 0.01–0.03 s apart on small chains, 0.04 s on three classes of 66 states, 0.08 s on a dense
-// 200-state chain; on cores busy with other work several times that (0.4 s seen on the dense
-// chain). The shares never go back and stay below 1. Returning false cancels the run.
+// round of a long run: a round is at most four segments of 2^21 draws on each core (32 of
+// 2^18 where a core draws 32 walks at once), and their stitching, so the calls come as far
+// apart as those draws take on the chain. With 2147483647 experiments on a quiet 2-core
+// machine (the benchmark's counter "longest wait (s)"): at most 0.01–0.02 s apart on small
+// chains, 0.02 s on three classes of 66 states, 0.03–0.05 s on a dense 200-state chain; on
+// cores busy with other work several times that (0.4 s seen on the dense chain before its
+// walks were drawn 32 at once). The shares never go back and stay below 1. Returning false
+// cancels the run.
 using RunProgress = std::function<bool(double shareDone)>;
 
 // Where a run stands when it reports its progress.

@@ -28,8 +28,11 @@
 // thresholds still goes on to a finer table: about 4 draws in 100 on dense 200-state rows.
 // Measured on dense-200 (bench/ChainsBench.cpp), 2147483647 experiments: 12.5 s, where the
 // quick table's draws took 22 s. Either way a dense 200-state table (0,8 MB) lives in the
-// second-level cache, not the first, and every draw waits on it. The answer is the one the
-// plain loop gives for every seed, from either table.
+// second-level cache, not the first, and every draw waits on it: on one core the largest
+// run took 16–18 s on dense-200 against 3–4.4 s on the default chain. A processor that
+// gathers eight entries with one instruction (AVX-512) overlaps those waits for 32 walks at
+// once (the fast run's AdvanceWide): dense-200 then took 6.3–7.9 s on two cores. The answer
+// is the one the plain loop gives for every seed, from either table.
 class TransitionTable {
 public:
     static constexpr int BucketBits = 9;
