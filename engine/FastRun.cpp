@@ -97,7 +97,8 @@ constexpr uint64_t FirstStretch = uint64_t{1} << 16;
 constexpr uint64_t SmallestSegment = uint64_t{1} << 12;
 // Bounds a segment re-run in full when its walks never meet, and the time between progress
 // reports: a round of such segments takes a few hundredths of a second on chains of a few
-// entries a row, and tenths on dense 200-state chains, whose draws are slower (see RunProgress).
+// entries a row, and tenths on dense 200-state chains drawn four walks a core, whose draws
+// are slower (see RunProgress).
 // A worker advancing more walks at once (WideLanes) takes as many draws a round, in shorter
 // segments.
 constexpr uint64_t LargestSegment = uint64_t{1} << 21;
@@ -351,6 +352,12 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
     walk.position = position;
 }
 
+// Room for the samples `lanes` walks take over `draws` draws, one every Chunk draws.
+void ReserveSamples(Walk* walks, int lanes, uint64_t draws) {
+    for (int lane = 0; lane < lanes; ++lane)
+        walks[lane].lengths.samples.reserve(walks[lane].lengths.samples.size() + draws / Chunk + 1);
+}
+
 // Counts where `absorbed` experiments ended, from the restart state each led to (the high
 // 16 bits of its note), into `counts`: four per ending state, which the caller adds up. An
 // increment of a count chosen by the state waits for the last increment of that count to
@@ -417,9 +424,7 @@ template <Lengths Noting, int Endings, bool Selecting>
     }
     const TransitionTable::Pointers tables = table.Tables();
     if constexpr (Noting == Lengths::Noted)
-        for (int lane = 0; lane < Lanes; ++lane)
-            walks[lane].lengths.samples.reserve(walks[lane].lengths.samples.size() + draws / Chunk +
-                                                1);
+        ReserveSamples(walks, Lanes, draws);
     for (uint64_t done = 0; done < draws;) {
         const uint64_t start = walks[0].position + done;
         const auto chunk = static_cast<uint32_t>(std::min<uint64_t>(Chunk, draws - done));
@@ -542,18 +547,14 @@ AdvanceLanesNotingEndings(const TransitionTable& table, Walk* walks, uint64_t dr
     }
 }
 
-// GCC 12 takes the intrinsics' own undefined starting values for uninitialised variables
-// (its bug 105593, mended in GCC 13).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 // Where the processor gathers eight table entries with one instruction (AVX-512), a worker
-// advances WideLanes walks at once, two groups of 16 in vector registers: the loads of 32
-// walks overlap where four scalar walks' could not, which doubles the pace on tables of
-// the second-level cache and speeds up small ones too. Each draw settles every walk of a
-// group as Next or NextSelecting would; the few entries those settle by a second step (a
-// precise or crowded bucket) are settled for their walks one by one, by the same functions.
-// Only chains with one ending state take this way: a walk's absorptions say all.
+// on a chain whose rows are full of thresholds (TransitionTable::Selecting) advances
+// WideLanes walks at once, two groups of 16 in vector registers: the loads of 32 walks from a
+// table of the second-level cache overlap where four scalar walks' could not. Each draw
+// settles every walk of a group as NextSelecting would; the walks whose bucket is crowded are
+// settled one by one by NextSelecting itself. Only chains with one ending state take this
+// way: a walk's absorptions say all. (On small tables, of the first-level cache, 32 walks at
+// once were slower than four scalar walks.)
 constexpr int WideLanes = 32;
 constexpr int WideGroup = 16;
 // Draws the walks take between turning their absorptions into notes: the masks and one
@@ -569,9 +570,13 @@ int LanesPerWorker(const TransitionTable& table) {
     return DrawsWide(table) ? WideLanes : Lanes;
 }
 
+// GCC 12 takes the intrinsics' own undefined starting values for uninitialised variables
+// (its bug 105593, mended in GCC 13).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 // The tallies after one draw of a group's 16 walks, `low` the first eight walks' and `high`
 // the others'; `seeds` are the seeds of this draw. Returns the walks that ended an experiment.
-template <bool Selecting>
 [[gnu::always_inline]] inline __attribute__((target("avx512f"))) __mmask16
 DrawGroup(const TransitionTable::Pointers& tables, __m512i seeds, __m512i& low, __m512i& high) {
     const __m512i keyPicks =
@@ -585,30 +590,22 @@ DrawGroup(const TransitionTable::Pointers& tables, __m512i seeds, __m512i& low, 
     __m512i after[2];
     for (int half = 0; half < 2; ++half) {
         const __m512i before = *tallies[half];
-        if constexpr (Selecting) {
-            const __m512i entries = _mm512_i32gather_epi64(indices[half], tables.selecting, 8);
-            const __m512i offsets = _mm512_and_si512(
-                _mm512_cvtepu32_epi64(half == 0 ? _mm512_castsi512_si256(seeds)
-                                                : _mm512_extracti64x4_epi64(seeds, 1)),
-                _mm512_set1_epi64(TransitionTable::SelectingOffsetMask));
-            const __mmask8 above = _mm512_cmpge_epu64_mask(offsets, _mm512_srli_epi64(entries, 32));
-            const __m512i outcomes = _mm512_and_si512(
-                _mm512_mask_blend_epi64(above, entries, _mm512_srli_epi64(entries, 16)),
-                _mm512_set1_epi64(0xFFFF));
-            second[half] = _mm512_cmpeq_epi64_mask(
-                outcomes, _mm512_set1_epi64(TransitionTable::SelectingCrowdedOutcome));
-            const __m512i absorbed = _mm512_srli_epi64(outcomes, 15);
-            const __m512i key = _mm512_slli_epi64(
-                _mm512_and_si512(outcomes, _mm512_set1_epi64(0x7FFF)), TransitionTable::BucketBits);
-            after[half] = _mm512_or_si512(
-                _mm512_slli_epi64(_mm512_add_epi64(_mm512_srli_epi64(before, 32), absorbed), 32),
-                key);
-        } else {
-            const __m512i steps = _mm512_i32gather_epi64(indices[half], tables.quick, 8);
-            second[half] =
-                _mm512_cmple_epi64_mask(steps, _mm512_set1_epi64(TransitionTable::QuickAmbiguous));
-            after[half] = _mm512_add_epi64(before, steps);
-        }
+        const __m512i entries = _mm512_i32gather_epi64(indices[half], tables.selecting, 8);
+        const __m512i offsets =
+            _mm512_and_si512(_mm512_cvtepu32_epi64(half == 0 ? _mm512_castsi512_si256(seeds)
+                                                             : _mm512_extracti64x4_epi64(seeds, 1)),
+                             _mm512_set1_epi64(TransitionTable::SelectingOffsetMask));
+        const __mmask8 above = _mm512_cmpge_epu64_mask(offsets, _mm512_srli_epi64(entries, 32));
+        const __m512i outcomes = _mm512_and_si512(
+            _mm512_mask_blend_epi64(above, entries, _mm512_srli_epi64(entries, 16)),
+            _mm512_set1_epi64(0xFFFF));
+        second[half] = _mm512_cmpeq_epi64_mask(
+            outcomes, _mm512_set1_epi64(TransitionTable::SelectingCrowdedOutcome));
+        const __m512i absorbed = _mm512_srli_epi64(outcomes, 15);
+        const __m512i key = _mm512_slli_epi64(_mm512_and_si512(outcomes, _mm512_set1_epi64(0x7FFF)),
+                                              TransitionTable::BucketBits);
+        after[half] = _mm512_or_si512(
+            _mm512_slli_epi64(_mm512_add_epi64(_mm512_srli_epi64(before, 32), absorbed), 32), key);
     }
     if ((second[0] | second[1]) != 0) [[unlikely]] {
         alignas(64) uint32_t seedValues[WideGroup];
@@ -622,9 +619,7 @@ DrawGroup(const TransitionTable::Pointers& tables, __m512i seeds, __m512i& low, 
         for (uint32_t lanes = second[0] | static_cast<uint32_t>(second[1]) << 8; lanes != 0;
              lanes &= lanes - 1) {
             const int lane = __builtin_ctz(lanes);
-            results[lane] =
-                Selecting ? TransitionTable::NextSelecting(tables, values[lane], seedValues[lane])
-                          : TransitionTable::Next(tables, values[lane], seedValues[lane]);
+            results[lane] = TransitionTable::NextSelecting(tables, values[lane], seedValues[lane]);
         }
         after[0] = _mm512_load_si512(results);
         after[1] = _mm512_load_si512(results + 8);
@@ -661,7 +656,7 @@ __attribute__((target("avx512f"))) uint32_t NotesOfLane(const uint32_t* masks, u
     return count;
 }
 
-template <Lengths Noting, bool Selecting>
+template <Lengths Noting>
 __attribute__((target("avx512f"))) void AdvanceWideBody(const TransitionTable& table, Walk* walks,
                                                         uint64_t draws) {
     constexpr int Groups = WideLanes / WideGroup;
@@ -686,9 +681,7 @@ __attribute__((target("avx512f"))) void AdvanceWideBody(const TransitionTable& t
     alignas(64) uint16_t notes[Noting == Lengths::Noted ? WideChunk + WideGroup : 1];
     uint64_t absorbedInAll[WideLanes] = {}; // all of them into the one ending state
     if constexpr (Noting == Lengths::Noted)
-        for (int lane = 0; lane < WideLanes; ++lane)
-            walks[lane].lengths.samples.reserve(walks[lane].lengths.samples.size() + draws / Chunk +
-                                                1);
+        ReserveSamples(walks, WideLanes, draws);
     for (uint64_t done = 0; done < draws;) {
         const uint64_t start = walks[0].position + done;
         const auto chunk = static_cast<uint32_t>(std::min<uint64_t>(WideChunk, draws - done));
@@ -707,9 +700,9 @@ __attribute__((target("avx512f"))) void AdvanceWideBody(const TransitionTable& t
 #pragma GCC unroll 2
             for (int group = 0; group < Groups; ++group) {
                 seeds[group] = _mm512_add_epi32(_mm512_mullo_epi32(seeds[group], multiplier), one);
-                ended |= static_cast<uint32_t>(
-                             DrawGroup<Selecting>(tables, seeds[group], low[group], high[group]))
-                         << (group * WideGroup);
+                ended |=
+                    static_cast<uint32_t>(DrawGroup(tables, seeds[group], low[group], high[group]))
+                    << (group * WideGroup);
             }
             if constexpr (Noting == Lengths::Noted)
                 masks[draw] = ended;
@@ -742,14 +735,10 @@ __attribute__((target("avx512f"))) void AdvanceWideBody(const TransitionTable& t
 // WideLanes walks at the same position, by the same number of draws, on a chain with one
 // ending state, where DrawsWide says the processor can.
 void AdvanceWide(const TransitionTable& table, Walk* walks, uint64_t draws, Lengths noting) {
-    if (noting == Lengths::Noted && table.Selecting())
-        AdvanceWideBody<Lengths::Noted, true>(table, walks, draws);
-    else if (noting == Lengths::Noted)
-        AdvanceWideBody<Lengths::Noted, false>(table, walks, draws);
-    else if (table.Selecting())
-        AdvanceWideBody<Lengths::Counted, true>(table, walks, draws);
+    if (noting == Lengths::Noted)
+        AdvanceWideBody<Lengths::Noted>(table, walks, draws);
     else
-        AdvanceWideBody<Lengths::Counted, false>(table, walks, draws);
+        AdvanceWideBody<Lengths::Counted>(table, walks, draws);
 }
 
 #pragma GCC diagnostic pop

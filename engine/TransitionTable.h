@@ -112,11 +112,9 @@ public:
         return ((tally >> 32) + (outcome >> 15)) << 32 | Key(outcome & 0x7FFF);
     }
 
-    // For a draw that settles many walks at once: a quick entry at or below QuickAmbiguous
-    // needs Next's second step, a selecting entry whose outcome comes out as
-    // SelectingCrowdedOutcome needs NextSelecting's finer table; the selecting entry's
-    // threshold is compared with the seed's bits under SelectingOffsetMask.
-    static constexpr int64_t QuickAmbiguous = INT32_MIN;
+    // For a draw that settles many walks at once from the selecting table: an entry whose
+    // outcome comes out as SelectingCrowdedOutcome needs NextSelecting's finer table; the
+    // entry's threshold is compared with the seed's bits under SelectingOffsetMask.
     static constexpr uint16_t SelectingCrowdedOutcome = 0xFFFF;
     static constexpr uint32_t SelectingOffsetMask = (1u << (32 - BucketBits)) - 1;
 
@@ -126,7 +124,7 @@ private:
     // A quick entry at or below this is not a step but a precise entry, tagged: no step is
     // this far below zero (keys differ by less than 2^24), and it fits an instruction's
     // immediate operand, so the test takes no register in the hot loop.
-    static constexpr int64_t Ambiguous = QuickAmbiguous;
+    static constexpr int64_t Ambiguous = INT32_MIN;
     static_assert((int64_t{MaxStates} << BucketBits) < -int64_t{Ambiguous});
     static constexpr uint64_t Tagged = uint64_t{1} << 63;
     static constexpr uint64_t Crowded = uint64_t{1} << 62;
