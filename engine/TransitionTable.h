@@ -120,7 +120,8 @@ public:
 
 private:
     static constexpr int OffsetBits = 32 - BucketBits;
-    static constexpr uint32_t OffsetMask = (1u << OffsetBits) - 1;
+    static constexpr uint32_t OffsetMask = SelectingOffsetMask;
+    static_assert(OffsetMask == (1u << OffsetBits) - 1);
     // A quick entry at or below this is not a step but a precise entry, tagged: no step is
     // this far below zero (keys differ by less than 2^24), and it fits an instruction's
     // immediate operand, so the test takes no register in the hot loop.
