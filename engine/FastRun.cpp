@@ -547,91 +547,201 @@ AdvanceLanesNotingEndings(const TransitionTable& table, Walk* walks, uint64_t dr
     }
 }
 
-// Where the processor gathers eight table entries with one instruction (AVX-512), a worker
-// on a chain whose rows are full of thresholds (TransitionTable::Selecting) advances
-// WideLanes walks at once, two groups of 16 in vector registers: the loads of 32 walks from a
-// table of the second-level cache overlap where four scalar walks' could not. Each draw
-// settles every walk of a group as NextSelecting would; the walks whose bucket is crowded are
-// settled one by one by NextSelecting itself. Only chains with one ending state take this
-// way: a walk's absorptions say all. (On small tables, of the first-level cache, 32 walks at
-// once were slower than four scalar walks.)
-constexpr int WideLanes = 32;
+// Where the processor has AVX-512, a worker on some chains advances many walks at once, in
+// groups of 16 held in vector registers:
+// - on a chain whose rows are full of thresholds (TransitionTable::Selecting) and which has
+//   one ending state, 32 walks drawn from the selecting table by gathers of eight entries
+//   (GatheredWalks): the loads of 32 walks from a table of the second-level cache overlap
+//   where four scalar walks' could not. Each draw settles every walk of a group as
+//   NextSelecting would; the walks whose bucket is crowded are settled one by one by
+//   NextSelecting itself;
+// - on a chain small enough for its choices to stay in registers (RegisterTable), RegisterLanes
+//   walks with no load at all (RegisterWalks). On such chains the gathers were slower than
+//   four scalar walks, which lose little to waiting on a table of the first-level cache.
+// Only chains with one ending state take these ways: a walk's absorptions say all.
+constexpr int GatheredLanes = 32;
+constexpr int RegisterLanes = 64;
+constexpr int WideLanes = std::max(GatheredLanes, RegisterLanes); // the most of any way
 constexpr int WideGroup = 16;
 // Draws the walks take between turning their absorptions into notes: the masks and one
 // walk's notes stay in the first-level cache.
 constexpr uint32_t WideChunk = 512;
 static_assert(Chunk % WideChunk == 0);
 
-bool DrawsWide(const TransitionTable& table) {
+bool DrawsGathered(const TransitionTable& table) {
     return !table.SeveralEndings() && table.Selecting() && __builtin_cpu_supports("avx512f");
 }
 
+bool DrawsInRegisters(const TransitionTable& table) {
+    return table.Registers() != nullptr && __builtin_cpu_supports("avx512f");
+}
+
 int LanesPerWorker(const TransitionTable& table) {
-    return DrawsWide(table) ? WideLanes : Lanes;
+    if (DrawsInRegisters(table))
+        return RegisterLanes;
+    return DrawsGathered(table) ? GatheredLanes : Lanes;
 }
 
 // GCC 12 takes the intrinsics' own undefined starting values for uninitialised variables
 // (its bug 105593, mended in GCC 13).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
-// The tallies after one draw of a group's 16 walks, `low` the first eight walks' and `high`
-// the others'; `seeds` are the seeds of this draw. Returns the walks that ended an experiment.
-[[gnu::always_inline]] inline __attribute__((target("avx512f"))) __mmask16
-DrawGroup(const TransitionTable::Pointers& tables, __m512i seeds, __m512i& low, __m512i& high) {
-    const __m512i keyPicks =
-        _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    const __m512i keys = _mm512_permutex2var_epi32(low, keyPicks, high);
-    const __m512i index =
-        _mm512_or_si512(keys, _mm512_srli_epi32(seeds, 32 - TransitionTable::BucketBits));
-    const __m256i indices[2] = {_mm512_castsi512_si256(index), _mm512_extracti64x4_epi64(index, 1)};
-    __m512i* tallies[2] = {&low, &high};
-    __mmask8 second[2];
-    __m512i after[2];
-    for (int half = 0; half < 2; ++half) {
-        const __m512i before = *tallies[half];
-        const __m512i entries = _mm512_i32gather_epi64(indices[half], tables.selecting, 8);
-        const __m512i offsets =
-            _mm512_and_si512(_mm512_cvtepu32_epi64(half == 0 ? _mm512_castsi512_si256(seeds)
-                                                             : _mm512_extracti64x4_epi64(seeds, 1)),
-                             _mm512_set1_epi64(TransitionTable::SelectingOffsetMask));
-        const __mmask8 above = _mm512_cmpge_epu64_mask(offsets, _mm512_srli_epi64(entries, 32));
-        const __m512i outcomes = _mm512_and_si512(
-            _mm512_mask_blend_epi64(above, entries, _mm512_srli_epi64(entries, 16)),
-            _mm512_set1_epi64(0xFFFF));
-        second[half] = _mm512_cmpeq_epi64_mask(
-            outcomes, _mm512_set1_epi64(TransitionTable::SelectingCrowdedOutcome));
-        const __m512i absorbed = _mm512_srli_epi64(outcomes, 15);
-        const __m512i key = _mm512_slli_epi64(_mm512_and_si512(outcomes, _mm512_set1_epi64(0x7FFF)),
-                                              TransitionTable::BucketBits);
-        after[half] = _mm512_or_si512(
-            _mm512_slli_epi64(_mm512_add_epi64(_mm512_srli_epi64(before, 32), absorbed), 32), key);
+// 16 walks drawn from the selecting table, their tallies as the scalar walks keep them:
+// `low` the first eight walks', `high` the others'.
+struct GatheredWalks {
+    struct Group {
+        __m512i low;
+        __m512i high;
+    };
+
+    TransitionTable::Pointers tables;
+
+    explicit GatheredWalks(const TransitionTable& table) : tables(table.Tables()) {}
+
+    [[gnu::always_inline]] __attribute__((target("avx512f"))) static Group
+    Load(const uint64_t* tallies) {
+        return {_mm512_load_si512(tallies), _mm512_load_si512(tallies + 8)};
     }
-    if ((second[0] | second[1]) != 0) [[unlikely]] {
-        alignas(64) uint32_t seedValues[WideGroup];
-        alignas(64) uint64_t values[WideGroup];
-        alignas(64) uint64_t results[WideGroup];
-        _mm512_store_si512(seedValues, seeds);
-        _mm512_store_si512(values, low);
-        _mm512_store_si512(values + 8, high);
-        _mm512_store_si512(results, after[0]);
-        _mm512_store_si512(results + 8, after[1]);
-        for (uint32_t lanes = second[0] | static_cast<uint32_t>(second[1]) << 8; lanes != 0;
-             lanes &= lanes - 1) {
-            const int lane = __builtin_ctz(lanes);
-            results[lane] = TransitionTable::NextSelecting(tables, values[lane], seedValues[lane]);
+
+    [[gnu::always_inline]] __attribute__((target("avx512f"))) static void Store(const Group& group,
+                                                                                uint64_t* tallies) {
+        _mm512_store_si512(tallies, group.low);
+        _mm512_store_si512(tallies + 8, group.high);
+    }
+
+    // The tallies after one draw whose seeds are `seeds`. Returns the walks that ended an
+    // experiment.
+    [[gnu::always_inline]] __attribute__((target("avx512f"))) __mmask16 Draw(Group& group,
+                                                                             __m512i seeds) const {
+        const __m512i keyPicks =
+            _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i keys = _mm512_permutex2var_epi32(group.low, keyPicks, group.high);
+        const __m512i index =
+            _mm512_or_si512(keys, _mm512_srli_epi32(seeds, 32 - TransitionTable::BucketBits));
+        const __m256i indices[2] = {_mm512_castsi512_si256(index),
+                                    _mm512_extracti64x4_epi64(index, 1)};
+        __m512i* tallies[2] = {&group.low, &group.high};
+        __mmask8 second[2];
+        __m512i after[2];
+        for (int half = 0; half < 2; ++half) {
+            const __m512i before = *tallies[half];
+            const __m512i entries = _mm512_i32gather_epi64(indices[half], tables.selecting, 8);
+            const __m512i offsets = _mm512_and_si512(
+                _mm512_cvtepu32_epi64(half == 0 ? _mm512_castsi512_si256(seeds)
+                                                : _mm512_extracti64x4_epi64(seeds, 1)),
+                _mm512_set1_epi64(TransitionTable::SelectingOffsetMask));
+            const __mmask8 above = _mm512_cmpge_epu64_mask(offsets, _mm512_srli_epi64(entries, 32));
+            const __m512i outcomes = _mm512_and_si512(
+                _mm512_mask_blend_epi64(above, entries, _mm512_srli_epi64(entries, 16)),
+                _mm512_set1_epi64(0xFFFF));
+            second[half] = _mm512_cmpeq_epi64_mask(
+                outcomes, _mm512_set1_epi64(TransitionTable::SelectingCrowdedOutcome));
+            const __m512i absorbed = _mm512_srli_epi64(outcomes, 15);
+            const __m512i key = _mm512_slli_epi64(
+                _mm512_and_si512(outcomes, _mm512_set1_epi64(0x7FFF)), TransitionTable::BucketBits);
+            after[half] = _mm512_or_si512(
+                _mm512_slli_epi64(_mm512_add_epi64(_mm512_srli_epi64(before, 32), absorbed), 32),
+                key);
         }
-        after[0] = _mm512_load_si512(results);
-        after[1] = _mm512_load_si512(results + 8);
+        if ((second[0] | second[1]) != 0) [[unlikely]] {
+            alignas(64) uint32_t seedValues[WideGroup];
+            alignas(64) uint64_t values[WideGroup];
+            alignas(64) uint64_t results[WideGroup];
+            _mm512_store_si512(seedValues, seeds);
+            Store(group, values);
+            _mm512_store_si512(results, after[0]);
+            _mm512_store_si512(results + 8, after[1]);
+            for (uint32_t lanes = second[0] | static_cast<uint32_t>(second[1]) << 8; lanes != 0;
+                 lanes &= lanes - 1) {
+                const int lane = __builtin_ctz(lanes);
+                results[lane] =
+                    TransitionTable::NextSelecting(tables, values[lane], seedValues[lane]);
+            }
+            after[0] = _mm512_load_si512(results);
+            after[1] = _mm512_load_si512(results + 8);
+        }
+        const __mmask8 absorbedLow = _mm512_cmpneq_epi64_mask(_mm512_srli_epi64(group.low, 32),
+                                                              _mm512_srli_epi64(after[0], 32));
+        const __mmask8 absorbedHigh = _mm512_cmpneq_epi64_mask(_mm512_srli_epi64(group.high, 32),
+                                                               _mm512_srli_epi64(after[1], 32));
+        group.low = after[0];
+        group.high = after[1];
+        return static_cast<__mmask16>(absorbedLow | absorbedHigh << 8);
     }
-    const __mmask8 absorbedLow =
-        _mm512_cmpneq_epi64_mask(_mm512_srli_epi64(low, 32), _mm512_srli_epi64(after[0], 32));
-    const __mmask8 absorbedHigh =
-        _mm512_cmpneq_epi64_mask(_mm512_srli_epi64(high, 32), _mm512_srli_epi64(after[1], 32));
-    low = after[0];
-    high = after[1];
-    return static_cast<__mmask16>(absorbedLow | absorbedHigh << 8);
-}
+};
+
+// 16 walks drawn from a RegisterTable held in registers: each walk's state and absorptions
+// in a lane of its own. A draw looks up each of the row's thresholds for every walk at once,
+// counts those the seed has reached, and looks up the outcome: a few instructions for 16
+// walks, and no load.
+static_assert(RegisterTable::MostStates <= WideGroup &&
+              RegisterTable::MostOutcomes == 2 * WideGroup);
+
+template <int Thresholds> struct RegisterWalks {
+    struct Group {
+        __m512i states; // with RegisterTable::Absorbed where the last draw ended an experiment
+        __m512i absorptions;
+    };
+
+    __m512i thresholds[Thresholds > 0 ? Thresholds : 1];
+    __m512i outcomesLow;
+    __m512i outcomesHigh;
+    __m512i stride;
+
+    __attribute__((target("avx512f"))) explicit RegisterWalks(const TransitionTable& table) {
+        const RegisterTable& registers = *table.Registers();
+        for (int k = 0; k < Thresholds; ++k)
+            thresholds[k] = _mm512_load_si512(registers.thresholds[k]);
+        outcomesLow = _mm512_load_si512(registers.outcomes);
+        outcomesHigh = _mm512_load_si512(registers.outcomes + WideGroup);
+        stride = _mm512_set1_epi32(registers.states);
+    }
+
+    [[gnu::always_inline]] __attribute__((target("avx512f"))) static Group
+    Load(const uint64_t* tallies) {
+        const __m512i low = _mm512_load_si512(tallies);
+        const __m512i high = _mm512_load_si512(tallies + 8);
+        const __m512i keyPicks =
+            _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i countPicks =
+            _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        return {_mm512_srli_epi32(_mm512_permutex2var_epi32(low, keyPicks, high),
+                                  TransitionTable::BucketBits),
+                _mm512_permutex2var_epi32(low, countPicks, high)};
+    }
+
+    [[gnu::always_inline]] __attribute__((target("avx512f"))) static void Store(const Group& group,
+                                                                                uint64_t* tallies) {
+        const __m512i keys =
+            _mm512_slli_epi32(_mm512_and_si512(group.states, _mm512_set1_epi32(WideGroup - 1)),
+                              TransitionTable::BucketBits);
+        const __m512i lowPicks =
+            _mm512_setr_epi32(0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const __m512i highPicks =
+            _mm512_setr_epi32(8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+        _mm512_store_si512(tallies, _mm512_permutex2var_epi32(keys, lowPicks, group.absorptions));
+        _mm512_store_si512(tallies + 8,
+                           _mm512_permutex2var_epi32(keys, highPicks, group.absorptions));
+    }
+
+    [[gnu::always_inline]] __attribute__((target("avx512f"))) __mmask16 Draw(Group& group,
+                                                                             __m512i seeds) const {
+        __m512i index = group.states;
+        for (int k = 0; k < Thresholds; ++k) {
+            const __mmask16 reached = _mm512_cmpge_epu32_mask(
+                seeds, _mm512_permutexvar_epi32(group.states, thresholds[k]));
+            index = _mm512_mask_add_epi32(index, reached, index, stride);
+        }
+        group.states = _mm512_permutex2var_epi32(outcomesLow, index, outcomesHigh);
+        const __mmask16 absorbed = _mm512_test_epi32_mask(
+            group.states, _mm512_set1_epi32(static_cast<int>(RegisterTable::Absorbed)));
+        group.absorptions = _mm512_mask_add_epi32(group.absorptions, absorbed, group.absorptions,
+                                                  _mm512_set1_epi32(1));
+        return absorbed;
+    }
+};
 
 // Lane `lane`'s notes for a chunk of `chunk` draws from the masks of the walks that ended an
 // experiment at each draw: the draws left in the chunk at each of its absorptions, in order.
@@ -656,62 +766,65 @@ __attribute__((target("avx512f"))) uint32_t NotesOfLane(const uint32_t* masks, u
     return count;
 }
 
-template <Lengths Noting>
-__attribute__((target("avx512f"))) void AdvanceWideBody(const TransitionTable& table, Walk* walks,
+// Advances Groups · 16 walks, all at the same position, by the same number of draws, each
+// group's draw made by `drawer` (GatheredWalks or RegisterWalks). The walks that ended an
+// experiment at a draw are kept as masks of 32 walks, which become each walk's notes every
+// WideChunk draws.
+template <Lengths Noting, int Groups, typename Drawer>
+__attribute__((target("avx512f"))) void AdvanceWideBody(const Drawer& drawer, Walk* walks,
                                                         uint64_t draws) {
-    constexpr int Groups = WideLanes / WideGroup;
-    alignas(64) uint32_t seedValues[WideLanes];
-    alignas(64) uint64_t tallyValues[WideLanes];
-    for (int lane = 0; lane < WideLanes; ++lane) {
+    constexpr int Walks = Groups * WideGroup;
+    constexpr int Masks = (Walks + 31) / 32; // of 32 walks each
+    static_assert(Walks <= WideLanes);
+    using Group = typename Drawer::Group;
+    alignas(64) uint32_t seedValues[Walks];
+    alignas(64) uint64_t tallyValues[Walks];
+    for (int lane = 0; lane < Walks; ++lane) {
         seedValues[lane] = walks[lane].seed;
         tallyValues[lane] = walks[lane].tally;
     }
     __m512i seeds[Groups];
-    __m512i low[Groups];
-    __m512i high[Groups];
+    Group groups[Groups];
     for (int group = 0; group < Groups; ++group) {
         seeds[group] = _mm512_load_si512(seedValues + group * WideGroup);
-        low[group] = _mm512_load_si512(tallyValues + group * WideGroup);
-        high[group] = _mm512_load_si512(tallyValues + group * WideGroup + 8);
+        groups[group] = Drawer::Load(tallyValues + group * WideGroup);
     }
     const __m512i multiplier = _mm512_set1_epi32(static_cast<int>(GeneratorMultiplier));
     const __m512i one = _mm512_set1_epi32(1);
-    const TransitionTable::Pointers tables = table.Tables();
-    alignas(64) uint32_t masks[Noting == Lengths::Noted ? WideChunk : 1];
+    alignas(64) uint32_t masks[Masks][Noting == Lengths::Noted ? WideChunk : 1];
     alignas(64) uint16_t notes[Noting == Lengths::Noted ? WideChunk + WideGroup : 1];
-    uint64_t absorbedInAll[WideLanes] = {}; // all of them into the one ending state
+    uint64_t absorbedInAll[Walks] = {}; // all of them into the one ending state
     if constexpr (Noting == Lengths::Noted)
-        ReserveSamples(walks, WideLanes, draws);
+        ReserveSamples(walks, Walks, draws);
     for (uint64_t done = 0; done < draws;) {
         const uint64_t start = walks[0].position + done;
         const auto chunk = static_cast<uint32_t>(std::min<uint64_t>(WideChunk, draws - done));
         if constexpr (Noting == Lengths::Noted) {
             if (done % Chunk == 0) {
-                for (int group = 0; group < Groups; ++group) {
-                    _mm512_store_si512(tallyValues + group * WideGroup, low[group]);
-                    _mm512_store_si512(tallyValues + group * WideGroup + 8, high[group]);
-                }
-                for (int lane = 0; lane < WideLanes; ++lane)
+                for (int group = 0; group < Groups; ++group)
+                    Drawer::Store(groups[group], tallyValues + group * WideGroup);
+                for (int lane = 0; lane < Walks; ++lane)
                     walks[lane].lengths.TakeSample(start, TransitionTable::Key(tallyValues[lane]));
             }
         }
         for (uint32_t draw = 0; draw < chunk; ++draw) {
-            uint32_t ended = 0;
-#pragma GCC unroll 2
+            uint32_t ended[Masks] = {};
+#pragma GCC unroll 4
             for (int group = 0; group < Groups; ++group) {
                 seeds[group] = _mm512_add_epi32(_mm512_mullo_epi32(seeds[group], multiplier), one);
-                ended |=
-                    static_cast<uint32_t>(DrawGroup(tables, seeds[group], low[group], high[group]))
-                    << (group * WideGroup);
+                ended[group / 2] |= static_cast<uint32_t>(drawer.Draw(groups[group], seeds[group]))
+                                    << (group % 2 * WideGroup);
             }
             if constexpr (Noting == Lengths::Noted)
-                masks[draw] = ended;
+                for (int mask = 0; mask < Masks; ++mask)
+                    masks[mask][draw] = ended[mask];
         }
         if constexpr (Noting == Lengths::Noted) {
             for (uint32_t draw = chunk; draw % WideGroup != 0; ++draw)
-                masks[draw] = 0;
-            for (int lane = 0; lane < WideLanes; ++lane) {
-                const uint32_t absorbed = NotesOfLane(masks, chunk, lane, notes);
+                for (int mask = 0; mask < Masks; ++mask)
+                    masks[mask][draw] = 0;
+            for (int lane = 0; lane < Walks; ++lane) {
+                const uint32_t absorbed = NotesOfLane(masks[lane / 32], chunk, lane % 32, notes);
                 walks[lane].lengths.AbsorbChunk(start, chunk, notes, absorbed);
                 absorbedInAll[lane] += absorbed;
             }
@@ -720,10 +833,9 @@ __attribute__((target("avx512f"))) void AdvanceWideBody(const TransitionTable& t
     }
     for (int group = 0; group < Groups; ++group) {
         _mm512_store_si512(seedValues + group * WideGroup, seeds[group]);
-        _mm512_store_si512(tallyValues + group * WideGroup, low[group]);
-        _mm512_store_si512(tallyValues + group * WideGroup + 8, high[group]);
+        Drawer::Store(groups[group], tallyValues + group * WideGroup);
     }
-    for (int lane = 0; lane < WideLanes; ++lane) {
+    for (int lane = 0; lane < Walks; ++lane) {
         walks[lane].seed = seedValues[lane];
         walks[lane].tally = tallyValues[lane];
         walks[lane].position += draws;
@@ -732,13 +844,37 @@ __attribute__((target("avx512f"))) void AdvanceWideBody(const TransitionTable& t
     }
 }
 
-// WideLanes walks at the same position, by the same number of draws, on a chain with one
-// ending state, where DrawsWide says the processor can.
-void AdvanceWide(const TransitionTable& table, Walk* walks, uint64_t draws, Lengths noting) {
+template <int Groups, typename Drawer>
+void AdvanceWideNoting(const Drawer& drawer, Walk* walks, uint64_t draws, Lengths noting) {
     if (noting == Lengths::Noted)
-        AdvanceWideBody<Lengths::Noted>(table, walks, draws);
+        AdvanceWideBody<Lengths::Noted, Groups>(drawer, walks, draws);
     else
-        AdvanceWideBody<Lengths::Counted>(table, walks, draws);
+        AdvanceWideBody<Lengths::Counted, Groups>(drawer, walks, draws);
+}
+
+// LanesPerWorker(table) walks at the same position, by the same number of draws, on a chain
+// with one ending state, where DrawsGathered or DrawsInRegisters says the processor can.
+__attribute__((target("avx512f"))) void AdvanceWide(const TransitionTable& table, Walk* walks,
+                                                    uint64_t draws, Lengths noting) {
+    constexpr int RegisterGroups = RegisterLanes / WideGroup;
+    if (table.Registers() == nullptr) {
+        AdvanceWideNoting<GatheredLanes / WideGroup>(GatheredWalks(table), walks, draws, noting);
+        return;
+    }
+    switch (table.Registers()->thresholdCount) {
+    case 0:
+        AdvanceWideNoting<RegisterGroups>(RegisterWalks<0>(table), walks, draws, noting);
+        break;
+    case 1:
+        AdvanceWideNoting<RegisterGroups>(RegisterWalks<1>(table), walks, draws, noting);
+        break;
+    case 2:
+        AdvanceWideNoting<RegisterGroups>(RegisterWalks<2>(table), walks, draws, noting);
+        break;
+    default:
+        static_assert(RegisterTable::MostThresholds == 3);
+        AdvanceWideNoting<RegisterGroups>(RegisterWalks<3>(table), walks, draws, noting);
+    }
 }
 
 #pragma GCC diagnostic pop
@@ -965,7 +1101,7 @@ private:
                 walks[lane] = std::move(segment[lane].guessed);
                 common = std::min(common, segment[lane].draws);
             }
-            if (lanes == WideLanes)
+            if (lanes != Lanes)
                 AdvanceWide(table_, walks, common, lengthsWanted_);
             else if (lengthsWanted_ == Lengths::Noted && table_.SeveralEndings())
                 AdvanceLanesNotingEndings(table_, walks, common);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -34,3 +35,11 @@ int LastPositiveColumn(const std::vector<double>& row);
 // where it nearly always lies: a few evaluations of O(lastPositive) each per threshold in
 // practice, a full binary search at worst.
 std::vector<uint64_t> ChoiceThresholds(const std::vector<double>& row);
+
+// The state a row described by its thresholds chooses for a seed: the last j with
+// thresholds[j] <= seed.
+inline int ChoiceForSeed(const std::vector<uint64_t>& thresholds, uint64_t seed) {
+    return static_cast<int>(std::upper_bound(thresholds.begin(), thresholds.end(), seed) -
+                            thresholds.begin()) -
+           1;
+}

@@ -1,19 +1,13 @@
 #include "TransitionTable.h"
 
 #include "Endings.h"
+#include "StateChoice.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
 
 namespace {
-
-// The state chosen for a seed: the last j with thresholds[j] <= seed.
-int ChoiceFor(const std::vector<uint64_t>& thresholds, uint64_t seed) {
-    return static_cast<int>(std::upper_bound(thresholds.begin(), thresholds.end(), seed) -
-                            thresholds.begin()) -
-           1;
-}
 
 // The period of the walk's states and each state's class, by a search from state 0 that
 // gives each state a level: the period divides level(u) + 1 − level(v) for every step u → v,
@@ -54,7 +48,7 @@ Classes ClassesOf(int32_t matrixSize, const ChainPlan& plan) {
 } // namespace
 
 TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
-    : restart_(EndingPlaces(plan.ending)) {
+    : restart_(EndingPlaces(plan.ending)), registers_(RegisterTable::For(matrixSize, plan)) {
     const auto endings = static_cast<int32_t>(::EndingCount(plan.ending));
     const int32_t keyed = matrixSize + (endings > 1 ? endings : 0);
     endingCount_ = static_cast<std::size_t>(endings);
@@ -77,8 +71,8 @@ TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
         for (uint32_t bucket = 0; bucket < (1u << BucketBits); ++bucket) {
             const uint32_t index = Key(state) | bucket;
             const uint64_t first = uint64_t{bucket} << OffsetBits;
-            const int below = ChoiceFor(thresholds, first);
-            const int above = ChoiceFor(thresholds, first + OffsetMask);
+            const int below = ChoiceForSeed(thresholds, first);
+            const int above = ChoiceForSeed(thresholds, first + OffsetMask);
             if (below == above) {
                 quick_[index] = Step(Key(state), Outcome(below));
             } else {
@@ -114,8 +108,8 @@ TransitionTable::TransitionTable(int32_t matrixSize, const ChainPlan& plan)
 uint64_t TransitionTable::Entry(const std::vector<uint64_t>& thresholds, uint64_t first,
                                 int sizeBits) {
     const uint64_t last = first + (uint64_t{1} << sizeBits) - 1;
-    const int below = ChoiceFor(thresholds, first);
-    const int above = ChoiceFor(thresholds, last);
+    const int below = ChoiceForSeed(thresholds, first);
+    const int above = ChoiceForSeed(thresholds, last);
     if (below == above)
         return Outcome(below) | uint64_t{Outcome(below)} << 16;
     if (thresholds[below + 1] == thresholds[above]) {

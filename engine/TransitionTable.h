@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Chain.h"
+#include "RegisterTable.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The chain's choices as integer lookups, for the fast runner. Where the plain loop walks a
@@ -84,6 +86,10 @@ public:
     // Whether the chain's rows hold so many thresholds that a draw is better settled by
     // NextSelecting: the table for it is built only then.
     bool Selecting() const { return !selecting_.empty(); }
+
+    // The chain's choices as a table small enough for vector registers, where it is (see
+    // RegisterTable); null otherwise.
+    const RegisterTable* Registers() const { return registers_ ? &*registers_ : nullptr; }
 
     // The tally after the draw that made `seed`. A draw that enters an ending state counts an
     // absorption and moves to state 0, or its restart state, where the next experiment starts.
@@ -173,4 +179,5 @@ private:
     std::vector<int64_t> quick_;
     std::vector<uint64_t> finer_;
     std::vector<uint64_t> selecting_;
+    std::optional<RegisterTable> registers_;
 };

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -81,6 +82,103 @@ TEST(SelectingTable, IsNotBuiltForRowsOfAFewEntries) {
     const TMatrix chain = {{0.5, 0.2, 0.3, 0}, {0.5, 0, 0.3, 0.2}, {1, 0, 0, 0}, {1, 0, 0, 0}};
     const TransitionTable table(4, CheckChain(chain, 4));
     EXPECT_FALSE(table.Selecting());
+}
+
+struct SmallChain {
+    std::string name;
+    TMatrix chain;
+};
+
+// Small chains with rows of every kind the register table must get right: rows of two and
+// three choices, an entry too small for most seeds, a first entry of 0 (chosen by the seed 0
+// alone), an entry no seed chooses, rows of the most thresholds, and the most states.
+std::vector<SmallChain> SmallChains() {
+    TMatrix edges = {{0, 0.5, 0.5, 0, 0},
+                     {1e-300, 0, 0, 0, 1},
+                     {0.25, 0.25, 0.25, 0.25, 0},
+                     {0, 0, 0, 1e-9, 1 - 1e-9},
+                     {0, 0, 0, 0, 1}};
+    TMatrix mostThresholds = CyclicChain(7, 1);
+    mostThresholds[5] = {0.25, 0.25, 0, 0, 0, 0, 0.25, 0.25};
+    return {{"default", {{0.5, 0.2, 0.3, 0}, {0.5, 0, 0.3, 0.2}, {1, 0, 0, 0}, {1, 0, 0, 0}}},
+            {"coin", Coin()},
+            {"tiny entry", {{0.999999999, 1e-9}, {0, 1}}},
+            {"edges", edges},
+            {"three thresholds in 8 states", mostThresholds},
+            {"16 states", CyclicChain(15, 1)}};
+}
+
+void PrintTo(const SmallChain& chain, std::ostream* out) {
+    *out << chain.name;
+}
+
+class RegisterTableChoice : public testing::TestWithParam<SmallChain> {};
+
+// The register table's lookups give the row walk's choice at every seed tried, from every
+// state of the chain.
+TEST_P(RegisterTableChoice, ChoosesAsTheRowWalkDoes) {
+    const TMatrix& chain = GetParam().chain;
+    const auto size = static_cast<int32_t>(chain.size());
+    const ChainPlan plan = CheckChain(chain, size);
+    const std::optional<RegisterTable> table = RegisterTable::For(size, plan);
+    ASSERT_TRUE(table.has_value()) << "the chain is meant to fit the registers";
+    for (int state = 0; state + 1 < size; ++state) {
+        int wrong = 0;
+        for (const uint32_t seed : SeedsToTry(plan.thresholds[state])) {
+            const uint64_t expected = PlainTally(chain, plan, state, seed);
+            const uint32_t outcome = table->Next(static_cast<uint32_t>(state), seed);
+            const uint64_t found =
+                outcome & RegisterTable::Absorbed
+                    ? TransitionTable::Tally(static_cast<int>(outcome & ~RegisterTable::Absorbed),
+                                             1)
+                    : TransitionTable::Tally(static_cast<int>(outcome), 0);
+            if (found != expected && ++wrong <= 3)
+                ADD_FAILURE() << "state " << state << ", seed " << seed << ": the row walk gives "
+                              << std::hex << expected << ", the register table " << found;
+        }
+        EXPECT_EQ(wrong, 0) << "state " << state;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, RegisterTableChoice, testing::ValuesIn(SmallChains()),
+                         [](const testing::TestParamInfo<SmallChain>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+// Only chains of one ending state whose outcomes fit the registers get the table.
+TEST(RegisterTable, IsBuiltOnlyWhereTheOutcomesFit) {
+    TMatrix fourThresholds = {{0.2, 0.2, 0.2, 0.2, 0.2},
+                              {0, 1, 0, 0, 0},
+                              {0, 0, 1, 0, 0},
+                              {0, 0, 0, 1, 0},
+                              {0, 0, 0, 0, 1}};
+    // Nine states with three thresholds in a row: 36 outcomes.
+    TMatrix nineStates = CyclicChain(8, 1);
+    nineStates[1] = {0.25, 0, 0.25, 0.25, 0.25, 0, 0, 0, 0};
+    // Eight states with three thresholds in a row: 32 outcomes, the most.
+    TMatrix eightStates = CyclicChain(7, 1);
+    eightStates[1] = {0.25, 0, 0.25, 0.25, 0.25, 0, 0, 0};
+    const struct {
+        const char* name;
+        TMatrix chain;
+        bool built;
+    } cases[] = {
+        {"the coin", Coin(), true},
+        {"a ring of 15 and the end", CyclicChain(15, 1), true},
+        {"a ring of 16 and the end", CyclicChain(16, 1), false},
+        {"the gambler's ruin, two ending states", GamblersRuin(), false},
+        {"a row of four thresholds", fourThresholds, false},
+        {"nine states, three thresholds", nineStates, false},
+        {"eight states, three thresholds", eightStates, true},
+    };
+    for (const auto& [name, chain, built] : cases) {
+        const auto size = static_cast<int32_t>(chain.size());
+        const ChainPlan plan = CheckChain(chain, size);
+        EXPECT_EQ(RegisterTable::For(size, plan).has_value(), built) << name;
+        EXPECT_EQ(TransitionTable(size, plan).Registers() != nullptr, built) << name;
+    }
 }
 
 } // namespace
