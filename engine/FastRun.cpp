@@ -755,12 +755,12 @@ __attribute__((target("avx512f"))) uint32_t NotesOfLane(const uint32_t* masks, u
                          _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
     uint32_t count = 0;
     for (uint32_t row = 0; row < chunk; row += 16) {
+        // Stored without a branch, which the processor could not predict: a row without an
+        // absorption stores nothing the next row does not overwrite.
         const __mmask16 ended = _mm512_test_epi32_mask(_mm512_loadu_si512(masks + row), bit);
-        if (ended != 0) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(notes + count),
-                                _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(ended, left)));
-            count += static_cast<uint32_t>(__builtin_popcount(ended));
-        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(notes + count),
+                            _mm512_cvtepi32_epi16(_mm512_maskz_compress_epi32(ended, left)));
+        count += static_cast<uint32_t>(__builtin_popcount(ended));
         left = _mm512_sub_epi32(left, _mm512_set1_epi32(16));
     }
     return count;
