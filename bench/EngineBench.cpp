@@ -8,6 +8,7 @@
 #include "DefaultChain.h"
 #include "Experiments.h"
 #include "Random.h"
+#include "RegisterTable.h"
 #include "StepWalk.h"
 #include "TextbookChains.h"
 #include "TransitionTable.h"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace {
 
@@ -153,6 +155,22 @@ BENCHMARK(Measure<FastWithLengths, DrunkardsWalkNumberedApart>)
     ->Arg(100000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// How many of the 2^32 seeds `next` settles otherwise than the row's thresholds choose, from
+// `row` (one ending state): the tally after the draw, as the runs keep it.
+template <typename Next> uint64_t SeedsDiffering(const ChainPlan& plan, int row, const Next& next) {
+    const std::vector<uint64_t>& thresholds = plan.thresholds[row];
+    uint64_t differing = 0;
+    int column = 0;
+    for (uint64_t seed = 0; seed < GeneratorPeriod; ++seed) {
+        while (thresholds[column + 1] <= seed)
+            ++column;
+        const uint64_t expected =
+            plan.ending[column] ? TransitionTable::Tally(0, 1) : TransitionTable::Tally(column, 0);
+        differing += next(static_cast<uint32_t>(seed)) != expected;
+    }
+    return differing;
+}
+
 // Every one of the 2^32 seeds drawn by the selecting table from a row full of thresholds,
 // against the choice the row's thresholds give, which the row walk's own tests hold at every
 // edge: a check as much as a measure, an error where any seed differs. Rows: a random one, a
@@ -169,23 +187,42 @@ void SelectingTableEverySeed(benchmark::State& state) {
     }
     const TransitionTable::Pointers tables = table.Tables();
     const auto row = static_cast<int>(state.range(1));
-    const std::vector<uint64_t>& thresholds = plan.thresholds[row];
     const uint64_t from = TransitionTable::Tally(row, 0);
     uint64_t differing = 0;
-    for (auto _ : state) {
-        int column = 0;
-        for (uint64_t seed = 0; seed < GeneratorPeriod; ++seed) {
-            while (thresholds[column + 1] <= seed)
-                ++column;
-            const uint64_t expected = plan.ending[column] ? TransitionTable::Tally(0, 1)
-                                                          : TransitionTable::Tally(column, 0);
-            differing += TransitionTable::NextSelecting(tables, from,
-                                                        static_cast<uint32_t>(seed)) != expected;
-        }
-    }
+    for (auto _ : state)
+        differing += SeedsDiffering(plan, row, [&](uint32_t seed) {
+            return TransitionTable::NextSelecting(tables, from, seed);
+        });
     state.counters["seeds differing"] = static_cast<double>(differing);
     if (differing != 0)
         state.SkipWithError("the selecting table differs from the row walk");
+}
+
+// The same check of the table small chains keep in vector registers, on the default chain's
+// two rows of three choices and on a row of an entry near the generator's resolution.
+void RegisterTableEverySeed(benchmark::State& state) {
+    const TMatrix chain =
+        state.range(0) == 0 ? DefaultChain() : TMatrix{{0.999999999, 1e-9}, {0, 1}};
+    const auto size = static_cast<int32_t>(chain.size());
+    const ChainPlan plan = CheckChain(chain, size);
+    const std::optional<RegisterTable> table = RegisterTable::For(size, plan);
+    if (!table) {
+        state.SkipWithError("this chain is meant for the register table");
+        return;
+    }
+    const auto row = static_cast<int>(state.range(1));
+    uint64_t differing = 0;
+    for (auto _ : state)
+        differing += SeedsDiffering(plan, row, [&](uint32_t seed) {
+            const uint32_t outcome = table->Next(static_cast<uint32_t>(row), seed);
+            return outcome & RegisterTable::Absorbed
+                       ? TransitionTable::Tally(
+                             static_cast<int>(outcome & ~RegisterTable::Absorbed), 1)
+                       : TransitionTable::Tally(static_cast<int>(outcome), 0);
+        });
+    state.counters["seeds differing"] = static_cast<double>(differing);
+    if (differing != 0)
+        state.SkipWithError("the register table differs from the row walk");
 }
 
 BENCHMARK(WalkToTheEnd)->Arg(0)->Arg(12345)->Unit(benchmark::kMillisecond);
@@ -194,5 +231,11 @@ BENCHMARK(SelectingTableEverySeed)
     ->Args({0, 0})
     ->Args({1, 1})
     ->Args({2, 57})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(RegisterTableEverySeed)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -16,7 +16,11 @@
 // selecting table (AdvanceWide): for each walk the same comparison of the seed's offset with
 // its entry's threshold and the same choice of outcome as NextSelecting, in vector lanes, and
 // a walk whose entry is crowded is settled by NextSelecting itself; a walk's absorption is a
-// change in its tally's count, noted at its draw like the scalar walks' (AbsorbChunk).
+// change in its tally's count, noted at its draw like the scalar walks' (AbsorbChunk). On a
+// small chain the same worker settles 64 walks' draws from a RegisterTable: its thresholds are
+// the seeds where a row's choice, the same function of the seed, changes, so counting those
+// at or below the seed names the same outcome for every seed (RegisterTable::Next, checked
+// against the row walk), and the vector lanes count them with the same unsigned comparison.
 //
 // Two walks that meet stay together. Everything a walk does next depends on its state and
 // on the seeds to come; two walks over the same draws that are in the same state after the
@@ -99,8 +103,8 @@ constexpr uint64_t SmallestSegment = uint64_t{1} << 12;
 // reports: a round of such segments takes a few hundredths of a second on chains of a few
 // entries a row, and tenths on dense 200-state chains drawn four walks a core, whose draws
 // are slower (see RunProgress).
-// A worker advancing more walks at once (WideLanes) takes as many draws a round, in shorter
-// segments.
+// A worker advancing more walks at once (GatheredLanes, RegisterLanes) takes as many draws a
+// round, in shorter segments.
 constexpr uint64_t LargestSegment = uint64_t{1} << 21;
 // Segments are sized so that the work left takes at least this many rounds, so the last
 // round runs little past the run's end.

@@ -18,7 +18,7 @@
 // either side, a second step behind a branch the processor cannot predict; one holding
 // several, the place of a finer table of its own, down to single seeds if need be, a load
 // more. On rows of a few entries (the default chain, the coin, the ruin, a walk, a ring) about
-// 1 draw in 300 takes the second step, and this quick table is the cheapest there is.
+// 1 draw in 300 takes the second step, and this quick table is the cheapest in memory.
 //
 // The more entries a row has, the more of its buckets hold a threshold: a third on dense
 // 200-state rows, an eighth on three classes of 66 states. Each such draw that takes the
@@ -35,6 +35,11 @@
 // gathers eight entries with one instruction (AVX-512) overlaps those waits for 32 walks at
 // once (the fast run's AdvanceWide): dense-200 then took 6.3–7.9 s on two cores. The answer
 // is the one the plain loop gives for every seed, from either table.
+//
+// The smallest chains (RegisterTable: at most 16 states, three thresholds a row) need neither
+// table where the processor has AVX-512: their whole choice stays in vector registers, and a
+// draw of 16 walks is a few instructions with no load. The default chain's largest run took
+// 0.76–0.81 s there, against 1.9–2.1 s from the quick table.
 class TransitionTable {
 public:
     static constexpr int BucketBits = 9;
