@@ -560,9 +560,11 @@ AdvanceLanesNotingEndings(const TransitionTable& table, Walk* walks, uint64_t dr
 //   NextSelecting would; the walks whose bucket is crowded are settled one by one by
 //   NextSelecting itself;
 // - on a chain small enough for its choices to stay in registers (RegisterTable), RegisterLanes
-//   walks with no load at all (RegisterWalks). On such chains the gathers were slower than
-//   four scalar walks, which lose little to waiting on a table of the first-level cache.
-// Only chains with one ending state take these ways: a walk's absorptions say all.
+//   walks with no load at all (RegisterWalks), counting where their experiments ended as the
+//   scalar walks do where there are up to four ending states. On such chains the gathers were
+//   slower than four scalar walks, which lose little to waiting on a table of the first-level
+//   cache.
+// A walk's absorptions at each draw are kept as a bit, and become its notes in chunks.
 constexpr int GatheredLanes = 32;
 constexpr int RegisterLanes = 64;
 constexpr int WideLanes = std::max(GatheredLanes, RegisterLanes); // the most of any way
@@ -595,6 +597,7 @@ int LanesPerWorker(const TransitionTable& table) {
 // 16 walks drawn from the selecting table, their tallies as the scalar walks keep them:
 // `low` the first eight walks', `high` the others'.
 struct GatheredWalks {
+    static constexpr int Compared = 0; // one ending state
     struct Group {
         __m512i low;
         __m512i high;
@@ -679,20 +682,23 @@ struct GatheredWalks {
 // 16 walks drawn from a RegisterTable held in registers: each walk's state and absorptions
 // in a lane of its own. A draw looks up each of the row's thresholds for every walk at once,
 // counts those the seed has reached, and looks up the outcome: a few instructions for 16
-// walks, and no load.
-static_assert(RegisterTable::MostStates <= WideGroup &&
-              RegisterTable::MostOutcomes == 2 * WideGroup);
-
-template <int Thresholds> struct RegisterWalks {
+// walks, and no load. With Endings ending states, where lengths are noted, each lane also
+// counts after every draw, for each ending state but the first, whether it stands in that
+// state's restart state or a later one, as the scalar walks do.
+template <int Thresholds, int Endings> struct RegisterWalks {
+    static constexpr int Compared = Endings - 1; // ending states compared with
     struct Group {
         __m512i states; // with RegisterTable::Absorbed where the last draw ended an experiment
         __m512i absorptions;
+        __m512i laterEndings[Compared > 0 ? Compared : 1];
     };
 
     __m512i thresholds[Thresholds > 0 ? Thresholds : 1];
     __m512i outcomesLow;
     __m512i outcomesHigh;
     __m512i stride;
+    // An outcome at or above the k-th entered the k-th ending state, from 0, or a later one.
+    __m512i restarts[Compared > 0 ? Compared : 1];
 
     __attribute__((target("avx512f"))) explicit RegisterWalks(const TransitionTable& table) {
         const RegisterTable& registers = *table.Registers();
@@ -701,6 +707,9 @@ template <int Thresholds> struct RegisterWalks {
         outcomesLow = _mm512_load_si512(registers.outcomes);
         outcomesHigh = _mm512_load_si512(registers.outcomes + WideGroup);
         stride = _mm512_set1_epi32(registers.states);
+        for (int ending = 1; ending <= Compared; ++ending)
+            restarts[ending - 1] = _mm512_set1_epi32(static_cast<int>(
+                RegisterTable::Absorbed | static_cast<uint32_t>(registers.firstRestart + ending)));
     }
 
     [[gnu::always_inline]] __attribute__((target("avx512f"))) static Group
@@ -711,9 +720,13 @@ template <int Thresholds> struct RegisterWalks {
             _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
         const __m512i countPicks =
             _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-        return {_mm512_srli_epi32(_mm512_permutex2var_epi32(low, keyPicks, high),
-                                  TransitionTable::BucketBits),
-                _mm512_permutex2var_epi32(low, countPicks, high)};
+        Group group;
+        group.states = _mm512_srli_epi32(_mm512_permutex2var_epi32(low, keyPicks, high),
+                                         TransitionTable::BucketBits);
+        group.absorptions = _mm512_permutex2var_epi32(low, countPicks, high);
+        for (__m512i& later : group.laterEndings)
+            later = _mm512_setzero_si512();
+        return group;
     }
 
     [[gnu::always_inline]] __attribute__((target("avx512f"))) static void Store(const Group& group,
@@ -730,6 +743,14 @@ template <int Thresholds> struct RegisterWalks {
                            _mm512_permutex2var_epi32(keys, highPicks, group.absorptions));
     }
 
+    // Each walk's count of the experiments that ended in the k-th ending state or a later
+    // one, for k from 1, since the group was loaded.
+    [[gnu::always_inline]] __attribute__((target("avx512f"))) static void
+    StoreLaterEndings(const Group& group, uint32_t (*counts)[WideGroup]) {
+        for (int ending = 0; ending < Compared; ++ending)
+            _mm512_storeu_si512(counts[ending], group.laterEndings[ending]);
+    }
+
     [[gnu::always_inline]] __attribute__((target("avx512f"))) __mmask16 Draw(Group& group,
                                                                              __m512i seeds) const {
         __m512i index = group.states;
@@ -739,10 +760,16 @@ template <int Thresholds> struct RegisterWalks {
             index = _mm512_mask_add_epi32(index, reached, index, stride);
         }
         group.states = _mm512_permutex2var_epi32(outcomesLow, index, outcomesHigh);
+        const __m512i one = _mm512_set1_epi32(1);
         const __mmask16 absorbed = _mm512_test_epi32_mask(
             group.states, _mm512_set1_epi32(static_cast<int>(RegisterTable::Absorbed)));
-        group.absorptions = _mm512_mask_add_epi32(group.absorptions, absorbed, group.absorptions,
-                                                  _mm512_set1_epi32(1));
+        group.absorptions =
+            _mm512_mask_add_epi32(group.absorptions, absorbed, group.absorptions, one);
+        for (int ending = 0; ending < Compared; ++ending) {
+            const __mmask16 later = _mm512_cmpge_epu32_mask(group.states, restarts[ending]);
+            group.laterEndings[ending] = _mm512_mask_add_epi32(group.laterEndings[ending], later,
+                                                               group.laterEndings[ending], one);
+        }
         return absorbed;
     }
 };
@@ -797,7 +824,7 @@ __attribute__((target("avx512f"))) void AdvanceWideBody(const Drawer& drawer, Wa
     const __m512i one = _mm512_set1_epi32(1);
     alignas(64) uint32_t masks[Masks][Noting == Lengths::Noted ? WideChunk : 1];
     alignas(64) uint16_t notes[Noting == Lengths::Noted ? WideChunk + WideGroup : 1];
-    uint64_t absorbedInAll[Walks] = {}; // all of them into the one ending state
+    uint64_t absorbedInAll[Walks] = {}; // into any ending state
     if constexpr (Noting == Lengths::Noted)
         ReserveSamples(walks, Walks, draws);
     for (uint64_t done = 0; done < draws;) {
@@ -835,16 +862,29 @@ __attribute__((target("avx512f"))) void AdvanceWideBody(const Drawer& drawer, Wa
         }
         done += chunk;
     }
+    constexpr int Compared = Drawer::Compared;
+    uint32_t laterEndings[Groups][Compared > 0 ? Compared : 1][WideGroup];
     for (int group = 0; group < Groups; ++group) {
         _mm512_store_si512(seedValues + group * WideGroup, seeds[group]);
         Drawer::Store(groups[group], tallyValues + group * WideGroup);
+        if constexpr (Compared > 0)
+            Drawer::StoreLaterEndings(groups[group], laterEndings[group]);
     }
     for (int lane = 0; lane < Walks; ++lane) {
         walks[lane].seed = seedValues[lane];
         walks[lane].tally = tallyValues[lane];
         walks[lane].position += draws;
-        if (absorbedInAll[lane] != 0)
-            walks[lane].lengths.complete.CountEnding(0, absorbedInAll[lane]);
+        // Those into the first ending state are the rest.
+        uint64_t intoLater = 0;
+        for (int ending = Compared; ending >= 1; --ending) {
+            const uint64_t later = laterEndings[lane / WideGroup][ending - 1][lane % WideGroup];
+            if (later != intoLater)
+                walks[lane].lengths.complete.CountEnding(static_cast<size_t>(ending),
+                                                         later - intoLater);
+            intoLater = later;
+        }
+        if (absorbedInAll[lane] != intoLater)
+            walks[lane].lengths.complete.CountEnding(0, absorbedInAll[lane] - intoLater);
     }
 }
 
@@ -856,28 +896,49 @@ void AdvanceWideNoting(const Drawer& drawer, Walk* walks, uint64_t draws, Length
         AdvanceWideBody<Lengths::Counted, Groups>(drawer, walks, draws);
 }
 
-// LanesPerWorker(table) walks at the same position, by the same number of draws, on a chain
-// with one ending state, where DrawsGathered or DrawsInRegisters says the processor can.
+// Drawn from the registers: with several ending states, where lengths are noted, the lanes
+// also count where each experiment ended.
+template <int Thresholds>
+__attribute__((target("avx512f"))) void
+AdvanceInRegisters(const TransitionTable& table, Walk* walks, uint64_t draws, Lengths noting) {
+    constexpr int Groups = RegisterLanes / WideGroup;
+    static_assert(RegisterTable::MostEndings == 4);
+    switch (noting == Lengths::Noted ? table.Registers()->endings : 1) {
+    case 1:
+        AdvanceWideNoting<Groups>(RegisterWalks<Thresholds, 1>(table), walks, draws, noting);
+        break;
+    case 2:
+        AdvanceWideBody<Lengths::Noted, Groups>(RegisterWalks<Thresholds, 2>(table), walks, draws);
+        break;
+    case 3:
+        AdvanceWideBody<Lengths::Noted, Groups>(RegisterWalks<Thresholds, 3>(table), walks, draws);
+        break;
+    default:
+        AdvanceWideBody<Lengths::Noted, Groups>(RegisterWalks<Thresholds, 4>(table), walks, draws);
+    }
+}
+
+// LanesPerWorker(table) walks at the same position, by the same number of draws, where
+// DrawsGathered or DrawsInRegisters says the processor can.
 __attribute__((target("avx512f"))) void AdvanceWide(const TransitionTable& table, Walk* walks,
                                                     uint64_t draws, Lengths noting) {
-    constexpr int RegisterGroups = RegisterLanes / WideGroup;
     if (table.Registers() == nullptr) {
         AdvanceWideNoting<GatheredLanes / WideGroup>(GatheredWalks(table), walks, draws, noting);
         return;
     }
+    static_assert(RegisterTable::MostThresholds == 3);
     switch (table.Registers()->thresholdCount) {
     case 0:
-        AdvanceWideNoting<RegisterGroups>(RegisterWalks<0>(table), walks, draws, noting);
+        AdvanceInRegisters<0>(table, walks, draws, noting);
         break;
     case 1:
-        AdvanceWideNoting<RegisterGroups>(RegisterWalks<1>(table), walks, draws, noting);
+        AdvanceInRegisters<1>(table, walks, draws, noting);
         break;
     case 2:
-        AdvanceWideNoting<RegisterGroups>(RegisterWalks<2>(table), walks, draws, noting);
+        AdvanceInRegisters<2>(table, walks, draws, noting);
         break;
     default:
-        static_assert(RegisterTable::MostThresholds == 3);
-        AdvanceWideNoting<RegisterGroups>(RegisterWalks<3>(table), walks, draws, noting);
+        AdvanceInRegisters<3>(table, walks, draws, noting);
     }
 }
 

@@ -8,17 +8,25 @@
 #include <vector>
 
 std::optional<RegisterTable> RegisterTable::For(int32_t matrixSize, const ChainPlan& plan) {
-    if (matrixSize < 1 || matrixSize > MostStates || EndingCount(plan.ending) != 1)
+    const auto endings = static_cast<int>(EndingCount(plan.ending));
+    // As the TransitionTable keys them: a restart state for each ending state after the
+    // chain's own, where there are several.
+    const int keyed = matrixSize + (endings > 1 ? endings : 0);
+    if (matrixSize < 1 || keyed > MostStates || endings > MostEndings)
         return std::nullopt;
-    const auto outcomeOf = [&plan](int choice) {
-        return plan.ending[choice] ? Absorbed : static_cast<uint32_t>(choice);
+    const std::vector<int> places = EndingPlaces(plan.ending);
+    const auto outcomeOf = [&](int choice) {
+        if (!plan.ending[choice])
+            return static_cast<uint32_t>(choice);
+        return Absorbed | static_cast<uint32_t>(endings > 1 ? matrixSize + places[choice] : 0);
     };
     // Each row's seeds where its choice changes, and its outcome from each on.
-    std::vector<std::vector<uint32_t>> changes(static_cast<size_t>(matrixSize));
-    std::vector<std::vector<uint32_t>> outcomes(static_cast<size_t>(matrixSize));
+    std::vector<std::vector<uint32_t>> changes(static_cast<size_t>(keyed));
+    std::vector<std::vector<uint32_t>> outcomes(static_cast<size_t>(keyed));
     size_t most = 0;
-    for (int state = 0; state < matrixSize; ++state) {
-        const std::vector<uint64_t>& thresholds = plan.thresholds[state];
+    for (int state = 0; state < keyed; ++state) {
+        // A restart state draws as state 0 does.
+        const std::vector<uint64_t>& thresholds = plan.thresholds[state < matrixSize ? state : 0];
         if (thresholds.empty()) {
             outcomes[state] = {static_cast<uint32_t>(state)}; // never left from
             continue;
@@ -33,18 +41,20 @@ std::optional<RegisterTable> RegisterTable::For(int32_t matrixSize, const ChainP
             }
         most = std::max(most, changes[state].size());
     }
-    if (most > MostThresholds || static_cast<size_t>(matrixSize) * (most + 1) > MostOutcomes)
+    if (most > MostThresholds || static_cast<size_t>(keyed) * (most + 1) > MostOutcomes)
         return std::nullopt;
     RegisterTable table{};
     table.thresholdCount = static_cast<int>(most);
-    table.states = matrixSize;
-    for (int state = 0; state < matrixSize; ++state)
+    table.states = keyed;
+    table.endings = endings;
+    table.firstRestart = endings > 1 ? matrixSize : 0;
+    for (int state = 0; state < keyed; ++state)
         for (size_t count = 0; count <= most; ++count) {
             const size_t own = std::min(count, changes[state].size());
             if (count < most)
                 table.thresholds[count][state] =
                     count < changes[state].size() ? changes[state][count] : 0xFFFFFFFF;
-            table.outcomes[count * static_cast<size_t>(matrixSize) + static_cast<size_t>(state)] =
+            table.outcomes[count * static_cast<size_t>(keyed) + static_cast<size_t>(state)] =
                 outcomes[state][own];
         }
     return table;

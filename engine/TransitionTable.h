@@ -36,10 +36,13 @@
 // once (the fast run's AdvanceWide): dense-200 then took 6.3–7.9 s on two cores. The answer
 // is the one the plain loop gives for every seed, from either table.
 //
-// The smallest chains (RegisterTable: at most 16 states, three thresholds a row) need neither
-// table where the processor has AVX-512: their whole choice stays in vector registers, and a
-// draw of 16 walks is a few instructions with no load. The default chain's largest run took
-// 0.76–0.81 s there, against 1.9–2.1 s from the quick table.
+// The smallest chains (RegisterTable: at most 16 states with the restart states, at most
+// three thresholds a row, at most 32 outcomes in all, up to four ending states) draw the
+// bulk of their runs, the segments' many walks, from neither table where the processor has
+// AVX-512: their whole choice stays in vector registers, and a draw of 16 walks is a few
+// instructions with no load. The quick table still serves the walks run one at a time
+// (stitching, meetings, checkpoints). The default chain's largest run took 0.75–1.1 s there,
+// against 1.9–2.1 s from the quick table.
 class TransitionTable {
 public:
     static constexpr int BucketBits = 9;

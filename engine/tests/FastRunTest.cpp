@@ -182,6 +182,23 @@ TEST(FastRun, MatchesThePlainLoopOnChainsOfEveryKind) {
     cases.push_back({"crowded", crowded, 100000});
     cases.push_back({"coin", Coin(), 1000000});
     cases.push_back({"drunkard's walk", DrunkardsWalk(), 1000000});
+    // Three and four ending states, the first before the states that go on (the last state
+    // of the second never entered), small enough to be drawn from vector registers.
+    cases.push_back({"three ending states",
+                     {{0.2, 0.4, 0.4, 0, 0},
+                      {0, 1, 0, 0, 0},
+                      {0.5, 0, 0, 0.3, 0.2},
+                      {0, 0, 0, 1, 0},
+                      {0, 0, 0, 0, 1}},
+                     1000000});
+    cases.push_back({"four ending states",
+                     {{0.2, 0.4, 0.4, 0, 0, 0},
+                      {0, 1, 0, 0, 0, 0},
+                      {0.5, 0, 0, 0.3, 0.2, 0},
+                      {0, 0, 0, 1, 0, 0},
+                      {0, 0, 0, 0, 1, 0},
+                      {0, 0, 0, 0, 0, 1}},
+                     1000000});
     for (const Case& c : cases) {
         const auto draws = static_cast<uint64_t>(
             ExpectSameAsPlain(c.chain, static_cast<int32_t>(c.chain.size()), c.count, 5, c.name));

@@ -1,6 +1,7 @@
 #include "TransitionTable.h"
 
 #include "Chain.h"
+#include "Endings.h"
 #include "Random.h"
 #include "StateChoice.h"
 #include "TextbookChains.h"
@@ -98,6 +99,13 @@ std::vector<SmallChain> SmallChains() {
                      {0.25, 0.25, 0.25, 0.25, 0},
                      {0, 0, 0, 1e-9, 1 - 1e-9},
                      {0, 0, 0, 0, 1}};
+    // Three ending states, the first of them before the states that go on, and three
+    // restart states' rows beside state 0's.
+    const TMatrix threeEndings = {{0.2, 0.4, 0.4, 0, 0},
+                                  {0, 1, 0, 0, 0},
+                                  {0.5, 0, 0, 0.3, 0.2},
+                                  {0, 0, 0, 1, 0},
+                                  {0, 0, 0, 0, 1}};
     TMatrix mostThresholds = CyclicChain(7, 1);
     mostThresholds[5] = {0.25, 0.25, 0, 0, 0, 0, 0.25, 0.25};
     return {{"default", {{0.5, 0.2, 0.3, 0}, {0.5, 0, 0.3, 0.2}, {1, 0, 0, 0}, {1, 0, 0, 0}}},
@@ -105,7 +113,9 @@ std::vector<SmallChain> SmallChains() {
             {"tiny entry", {{0.999999999, 1e-9}, {0, 1}}},
             {"edges", edges},
             {"three thresholds in 8 states", mostThresholds},
-            {"16 states", CyclicChain(15, 1)}};
+            {"16 states", CyclicChain(15, 1)},
+            {"gamblers ruin", GamblersRuin()},
+            {"three ending states", threeEndings}};
 }
 
 void PrintTo(const SmallChain& chain, std::ostream* out) {
@@ -122,16 +132,24 @@ TEST_P(RegisterTableChoice, ChoosesAsTheRowWalkDoes) {
     const ChainPlan plan = CheckChain(chain, size);
     const std::optional<RegisterTable> table = RegisterTable::For(size, plan);
     ASSERT_TRUE(table.has_value()) << "the chain is meant to fit the registers";
-    for (int state = 0; state + 1 < size; ++state) {
+    const std::vector<int> places = EndingPlaces(plan.ending);
+    const bool severalEndings = EndingCount(plan.ending) > 1;
+    // Every state a walk can stand in: those that do not end, and the restart states, which
+    // draw as state 0.
+    for (int state = 0; state < table->states; ++state) {
+        if (state < size && plan.ending[state])
+            continue;
+        const int row = state < size ? state : 0;
         int wrong = 0;
-        for (const uint32_t seed : SeedsToTry(plan.thresholds[state])) {
-            const uint64_t expected = PlainTally(chain, plan, state, seed);
-            const uint32_t outcome = table->Next(static_cast<uint32_t>(state), seed);
-            const uint64_t found =
-                outcome & RegisterTable::Absorbed
-                    ? TransitionTable::Tally(static_cast<int>(outcome & ~RegisterTable::Absorbed),
-                                             1)
-                    : TransitionTable::Tally(static_cast<int>(outcome), 0);
+        for (const uint32_t seed : SeedsToTry(plan.thresholds[row])) {
+            const int column =
+                ChooseState(chain[row].data(), plan.lastPositive[row], SeedToUniform(seed));
+            const uint32_t expected =
+                !plan.ending[column]
+                    ? static_cast<uint32_t>(column)
+                    : RegisterTable::Absorbed |
+                          static_cast<uint32_t>(severalEndings ? size + places[column] : 0);
+            const uint32_t found = table->Next(static_cast<uint32_t>(state), seed);
             if (found != expected && ++wrong <= 3)
                 ADD_FAILURE() << "state " << state << ", seed " << seed << ": the row walk gives "
                               << std::hex << expected << ", the register table " << found;
@@ -149,11 +167,20 @@ INSTANTIATE_TEST_SUITE_P(Chains, RegisterTableChoice, testing::ValuesIn(SmallCha
 
 // Only chains of one ending state whose outcomes fit the registers get the table.
 TEST(RegisterTable, IsBuiltOnlyWhereTheOutcomesFit) {
+    // One ending state: only its row of five choices keeps it out.
     TMatrix fourThresholds = {{0.2, 0.2, 0.2, 0.2, 0.2},
-                              {0, 1, 0, 0, 0},
-                              {0, 0, 1, 0, 0},
-                              {0, 0, 0, 1, 0},
+                              {1, 0, 0, 0, 0},
+                              {1, 0, 0, 0, 0},
+                              {1, 0, 0, 0, 0},
                               {0, 0, 0, 0, 1}};
+    TMatrix fiveEndings(6, std::vector<double>(6, 0.0));
+    fiveEndings[0] = {0.5, 0.1, 0.1, 0.1, 0.1, 0.1};
+    for (int state = 1; state < 6; ++state)
+        fiveEndings[state][state] = 1;
+    // A ring of 13 with an ending state beside the last: 17 states with the restart states.
+    TMatrix fifteenStates = CyclicChain(14, 1);
+    fifteenStates[5] = std::vector<double>(15, 0.0);
+    fifteenStates[5][5] = 1;
     // Nine states with three thresholds in a row: 36 outcomes.
     TMatrix nineStates = CyclicChain(8, 1);
     nineStates[1] = {0.25, 0, 0.25, 0.25, 0.25, 0, 0, 0, 0};
@@ -168,7 +195,9 @@ TEST(RegisterTable, IsBuiltOnlyWhereTheOutcomesFit) {
         {"the coin", Coin(), true},
         {"a ring of 15 and the end", CyclicChain(15, 1), true},
         {"a ring of 16 and the end", CyclicChain(16, 1), false},
-        {"the gambler's ruin, two ending states", GamblersRuin(), false},
+        {"the gambler's ruin, two ending states", GamblersRuin(), true},
+        {"five ending states", fiveEndings, false},
+        {"15 states and two restart states", fifteenStates, false},
         {"a row of four thresholds", fourThresholds, false},
         {"nine states, three thresholds", nineStates, false},
         {"eight states, three thresholds", eightStates, true},
