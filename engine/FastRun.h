@@ -11,8 +11,8 @@
 // 2^18 where a core draws 32 walks at once, 64 of 2^17 where it draws 64), and their
 // stitching, so the calls come as far apart as those draws take on the chain. With
 // 2147483647 experiments on a quiet 2-core machine (the benchmark's counter "longest wait
-// (s)"): at most 0.005–0.01 s apart on small chains drawn 64 walks a core, 0.02–0.03 s on
-// the gambler's ruin and the drunkard's walk, 0.02 s on three classes of 66 states,
+// (s)"): at most 0.005–0.03 s apart on small chains drawn 64 walks a core (the gambler's
+// ruin and the drunkard's walk included), 0.02 s on three classes of 66 states,
 // 0.03–0.05 s on a dense 200-state chain; on
 // cores busy with other work several times that (0.4 s seen on the dense chain before its
 // walks were drawn 32 at once). The shares never go back and stay below 1. Returning false
