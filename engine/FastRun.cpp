@@ -380,6 +380,21 @@ void CountEndings(const uint32_t* notes, uint32_t absorbed, uint32_t firstRestar
 constexpr int ManyEndings = 0;
 constexpr int MostCountedEndings = 4;
 
+// Hands a walk's `absorbed` experiments to `complete` by the ending state each entered, from
+// the counts of those into the k-th ending state or a later one (intoOrLater[k - 1], for k
+// from 1 to `compared`): those into the first ending state are the rest.
+void CountEndingsFromLater(RunStatistics& complete, uint64_t absorbed, const uint64_t* intoOrLater,
+                           int compared) {
+    uint64_t intoLater = 0;
+    for (int ending = compared; ending >= 1; --ending) {
+        if (intoOrLater[ending - 1] != intoLater)
+            complete.CountEnding(static_cast<size_t>(ending), intoOrLater[ending - 1] - intoLater);
+        intoLater = intoOrLater[ending - 1];
+    }
+    if (absorbed != intoLater)
+        complete.CountEnding(0, absorbed - intoLater);
+}
+
 // Advances Lanes walks, all at the same position, by the same number of draws at once.
 // Their steps do not depend on each other, so the processor overlaps the lookups that one
 // walk alone would wait on. When lengths are wanted, each lane notes every draw, without a
@@ -496,17 +511,7 @@ template <Lengths Noting, int Endings, bool Selecting>
                     if (notedEndings[lane][ending] != 0)
                         complete.CountEnding(ending % endingCount, notedEndings[lane][ending]);
             } else {
-                // Those into the first ending state are the rest.
-                uint64_t intoLater = 0;
-                uint64_t times[Compared + 1];
-                for (int ending = Compared; ending >= 1; --ending) {
-                    times[ending] = laterEndings[lane][ending - 1] - intoLater;
-                    intoLater = laterEndings[lane][ending - 1];
-                }
-                times[0] = absorbedInAll[lane] - intoLater;
-                for (int ending = 0; ending <= Compared; ++ending)
-                    if (times[ending] != 0)
-                        complete.CountEnding(static_cast<size_t>(ending), times[ending]);
+                CountEndingsFromLater(complete, absorbedInAll[lane], laterEndings[lane], Compared);
             }
         }
     }
@@ -594,6 +599,14 @@ int LanesPerWorker(const TransitionTable& table) {
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
+// The low 32 bits of 16 tallies, `low` the first eight and `high` the others: their keys.
+[[gnu::always_inline]] inline __attribute__((target("avx512f"))) __m512i LowWords(__m512i low,
+                                                                                  __m512i high) {
+    const __m512i picks =
+        _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    return _mm512_permutex2var_epi32(low, picks, high);
+}
+
 // 16 walks drawn from the selecting table, their tallies as the scalar walks keep them:
 // `low` the first eight walks', `high` the others'.
 struct GatheredWalks {
@@ -622,9 +635,7 @@ struct GatheredWalks {
     // experiment.
     [[gnu::always_inline]] __attribute__((target("avx512f"))) __mmask16 Draw(Group& group,
                                                                              __m512i seeds) const {
-        const __m512i keyPicks =
-            _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-        const __m512i keys = _mm512_permutex2var_epi32(group.low, keyPicks, group.high);
+        const __m512i keys = LowWords(group.low, group.high);
         const __m512i index =
             _mm512_or_si512(keys, _mm512_srli_epi32(seeds, 32 - TransitionTable::BucketBits));
         const __m256i indices[2] = {_mm512_castsi512_si256(index),
@@ -716,13 +727,10 @@ template <int Thresholds, int Endings> struct RegisterWalks {
     Load(const uint64_t* tallies) {
         const __m512i low = _mm512_load_si512(tallies);
         const __m512i high = _mm512_load_si512(tallies + 8);
-        const __m512i keyPicks =
-            _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
         const __m512i countPicks =
             _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
         Group group;
-        group.states = _mm512_srli_epi32(_mm512_permutex2var_epi32(low, keyPicks, high),
-                                         TransitionTable::BucketBits);
+        group.states = _mm512_srli_epi32(LowWords(low, high), TransitionTable::BucketBits);
         group.absorptions = _mm512_permutex2var_epi32(low, countPicks, high);
         for (__m512i& later : group.laterEndings)
             later = _mm512_setzero_si512();
@@ -874,17 +882,11 @@ __attribute__((target("avx512f"))) void AdvanceWideBody(const Drawer& drawer, Wa
         walks[lane].seed = seedValues[lane];
         walks[lane].tally = tallyValues[lane];
         walks[lane].position += draws;
-        // Those into the first ending state are the rest.
-        uint64_t intoLater = 0;
-        for (int ending = Compared; ending >= 1; --ending) {
-            const uint64_t later = laterEndings[lane / WideGroup][ending - 1][lane % WideGroup];
-            if (later != intoLater)
-                walks[lane].lengths.complete.CountEnding(static_cast<size_t>(ending),
-                                                         later - intoLater);
-            intoLater = later;
-        }
-        if (absorbedInAll[lane] != intoLater)
-            walks[lane].lengths.complete.CountEnding(0, absorbedInAll[lane] - intoLater);
+        uint64_t intoOrLater[Compared > 0 ? Compared : 1];
+        for (int ending = 0; ending < Compared; ++ending)
+            intoOrLater[ending] = laterEndings[lane / WideGroup][ending][lane % WideGroup];
+        CountEndingsFromLater(walks[lane].lengths.complete, absorbedInAll[lane], intoOrLater,
+                              Compared);
     }
 }
 
