@@ -7,7 +7,7 @@
 #include "GraphLayout.h"
 #include "MatrixFile.h"
 #include "RussianWords.h"
-#include "ShellWord.h"
+#include "ShellCommand.h"
 #include "TApplication.h"
 #include "TFileDialog.h"
 #include "TReportDocument.h"
@@ -140,8 +140,10 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
     report.AddParagraph("Число экспериментов: " + std::to_string(runExperiments_));
     report.AddParagraph("Состояние генератора перед первым числом: " + std::to_string(runSeed_));
     report.AddParagraph("Та же серия без окна, в папке отчёта:");
-    report.AddUnbrokenLine("MarkovSim --matrix " + ShellWord(matrixFileName) + " --experiments " +
-                           std::to_string(runExperiments_) + " --seed " + std::to_string(runSeed_));
+    report.AddCommand(
+        ShellCommandLines({"MarkovSim", "--matrix", matrixFileName, "--experiments",
+                           std::to_string(runExperiments_), "--seed", std::to_string(runSeed_)},
+                          TReportDocument::CommandColumns));
     report.AddParagraph(Label2->Caption() + runMean_ + " " + Label4->Caption());
     report.AddParagraph(Line(IntervalCaption, IntervalValue));
     report.AddParagraph(Line(SpreadCaption, SampleSpreadValue));

@@ -25,7 +25,7 @@ constexpr double BodyPoints = 10;
 constexpr double TitlePoints = 16;
 constexpr double HeadingPoints = 12;
 constexpr double FooterPoints = 9;
-constexpr double SmallestUnbrokenPoints = 6;
+constexpr double CommandPoints = 9;
 
 constexpr double SpaceAfterTitle = 10;
 constexpr double SpaceBeforeHeading = 10;
@@ -52,6 +52,20 @@ QFont ReportFont(double points, bool bold) {
     return font;
 }
 
+QFont CommandFont(double points) {
+    QFont font(QFontDatabase::hasFamily("DejaVu Sans Mono")
+                   ? QStringLiteral("DejaVu Sans Mono")
+                   : QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPointSizeF(points);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // No ligatures and no kerning: a copy gives back each character as typed.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    font.setKerning(false);
+    return font;
+}
+
 // A text as it is to be shown: plain, its line breaks kept as breaks.
 QString Plain(const std::string& text) {
     QString plain = QString::fromStdString(text);
@@ -60,13 +74,17 @@ QString Plain(const std::string& text) {
     return plain;
 }
 
-// `text` in lines no wider than `width`, one under another from y = 0.
+// `text` in lines no wider than `width`, one under another from y = 0; with `wrap` off, a line
+// only where the text breaks it.
 std::unique_ptr<QTextLayout> LayOut(const QString& text, const QFont& font, QPaintDevice* device,
-                                    double width, Qt::Alignment alignment = Qt::AlignLeft) {
+                                    double width, Qt::Alignment alignment = Qt::AlignLeft,
+                                    bool wrap = true) {
     auto layout = std::make_unique<QTextLayout>(text, font, device);
     QTextOption option(alignment);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     option.setUseDesignMetrics(true);
+    if (!wrap)
+        option.setTextDirection(Qt::LeftToRight);
     layout->setTextOption(option);
     layout->beginLayout();
     double y = 0;
@@ -180,6 +198,7 @@ private:
     using Measured = std::variant<MeasuredText, MeasuredTable, MeasuredPicture>;
 
     MeasuredTable MeasureTable(const Table& table) const;
+    std::unique_ptr<QTextLayout> LayOutCommand(const std::string& text, double width) const;
     // How much of block `index` must stand on one page with the heading before it.
     double StartHeight(std::size_t index) const;
 
@@ -215,19 +234,15 @@ TReportDocument::Layout::Layout(const std::vector<Block>& blocks, QPaintDevice* 
     const double width = TextRect().width();
     for (const Block& block : blocks) {
         if (const auto* text = std::get_if<Text>(&block)) {
-            QFont font = text->kind == TextKind::Title     ? ReportFont(TitlePoints, true)
-                         : text->kind == TextKind::Heading ? ReportFont(HeadingPoints, true)
-                                                           : ReportFont(BodyPoints, false);
-            std::unique_ptr<QTextLayout> lines = LayOut(Plain(text->text), font, device, width);
-            // Smaller letters rather than a second line, as far as they stay legible.
-            for (double points = BodyPoints; text->kind == TextKind::Unbroken &&
-                                             lines->lineCount() > 1 &&
-                                             points > SmallestUnbrokenPoints;) {
-                points = std::max(SmallestUnbrokenPoints, points * 0.95);
-                font = ReportFont(points, false);
-                lines = LayOut(Plain(text->text), font, device, width);
+            if (text->kind == TextKind::Command) {
+                measured.emplace_back(MeasuredText{text->kind, LayOutCommand(text->text, width)});
+                continue;
             }
-            measured.emplace_back(MeasuredText{text->kind, std::move(lines)});
+            const QFont font = text->kind == TextKind::Title     ? ReportFont(TitlePoints, true)
+                               : text->kind == TextKind::Heading ? ReportFont(HeadingPoints, true)
+                                                                 : ReportFont(BodyPoints, false);
+            measured.emplace_back(
+                MeasuredText{text->kind, LayOut(Plain(text->text), font, device, width)});
         } else if (const auto* table = std::get_if<Table>(&block)) {
             measured.emplace_back(MeasureTable(*table));
         } else {
@@ -238,6 +253,21 @@ TReportDocument::Layout::Layout(const std::vector<Block>& blocks, QPaintDevice* 
             measured.emplace_back(MeasuredPicture{&picture, size});
         }
     }
+}
+
+std::unique_ptr<QTextLayout> TReportDocument::Layout::LayOutCommand(const std::string& text,
+                                                                    double width) const {
+    const auto layOut = [&](double points) {
+        return LayOut(Plain(text), CommandFont(points), device, width, Qt::AlignLeft, false);
+    };
+    std::unique_ptr<QTextLayout> lines = layOut(CommandPoints);
+    double widest = 0;
+    for (int index = 0; index < lines->lineCount(); ++index)
+        widest = std::max(widest, lines->lineAt(index).naturalTextWidth());
+    // A fixed-pitch font's width grows with its size: one step to the size that fits.
+    if (widest > width)
+        lines = layOut(CommandPoints * width / widest * 0.99);
+    return lines;
 }
 
 TReportDocument::Layout::MeasuredTable
@@ -464,8 +494,11 @@ void TReportDocument::AddParagraph(const std::string& text) {
     blocks.emplace_back(Text{TextKind::Paragraph, text});
 }
 
-void TReportDocument::AddUnbrokenLine(const std::string& text) {
-    blocks.emplace_back(Text{TextKind::Unbroken, text});
+void TReportDocument::AddCommand(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "\n") + line;
+    blocks.emplace_back(Text{TextKind::Command, text});
 }
 
 void TReportDocument::AddTable(const std::vector<std::string>& header,

@@ -35,9 +35,12 @@ public:
     void AddHeading(const std::string& text);
     // Wrapped to the page's text width; a line break in `text` starts a new line.
     void AddParagraph(const std::string& text);
-    // A line meant to be copied whole, as a command: in smaller letters where it is wider than
-    // the page, down to 6 pt, and wrapped only where even those do not fit.
-    void AddUnbrokenLine(const std::string& text);
+    // A command to be copied into a terminal, a line of `lines` a line and never wrapped: in
+    // DejaVu Sans Mono (else the system's fixed-pitch font), 9 pt, where CommandColumns
+    // characters fit the page's width, and smaller where a line is longer; set left to right
+    // whatever it holds, and without ligatures, so that a copy gives back "fi", not "ﬁ".
+    void AddCommand(const std::vector<std::string>& lines);
+    static constexpr int CommandColumns = 80;
     // A header row (bold, repeated on every page the table continues on), then `rows`. Each
     // column is as wide as its longest text; where the columns together are wider than the
     // page, every column shrinks in proportion and its texts wrap within their cells.
@@ -66,7 +69,7 @@ public:
     static QRectF TextRect();
 
 private:
-    enum class TextKind { Title, Heading, Paragraph, Unbroken };
+    enum class TextKind { Title, Heading, Paragraph, Command };
     struct Text {
         TextKind kind;
         std::string text;

@@ -50,6 +50,74 @@ QString SaveReport(WindowFixture& window, const QTemporaryDir& folder, const QSt
     return path;
 }
 
+// The command as a reader copies it from the PDF: the block of lines from its start to the
+// gap before the next paragraph, as a paste joins them.
+QString CopiedCommand(const QString& path) {
+    const QStringList lines = Poppler("pdftotext", {path, "-"}).split('\n');
+    qsizetype line = lines.indexOf("Та же серия без окна, в папке отчёта:") + 1;
+    while (line > 0 && line < lines.size() && lines[line].isEmpty())
+        ++line;
+    QString command;
+    for (; line > 0 && line < lines.size() && !lines[line].isEmpty(); ++line)
+        command += lines[line] + "\n";
+    return command;
+}
+
+// A program that leaves a mark in `marks` when it runs, under `name` in `folder`.
+void Plant(const QString& folder, const char* name, const QString& marks) {
+    QFile program(QDir(folder).filePath(QString::fromUtf8(name)));
+    QVERIFY(program.open(QIODevice::WriteOnly));
+    program.write(("#!/bin/sh\n: > '" + marks + "/ran'\n").toUtf8());
+    program.close();
+    QVERIFY(program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+// What each run of a stand-in MarkovSim, first on the PATH, was given: its arguments.
+struct CopiedRun {
+    int exitCode;
+    std::vector<QStringList> calls;
+    bool marked;
+};
+
+// Pastes `command` into sh in `folder`, where another user has planted programs under the
+// names a broken command would run (evil.csv, y.csv, sh, …), on a PATH that reaches them.
+CopiedRun PasteIntoShell(const QString& command, const QString& folder) {
+    QTemporaryDir scratch;
+    const QString stubs = scratch.filePath("bin"), calls = scratch.filePath("calls"),
+                  marks = scratch.filePath("marks");
+    for (const QString& made : {stubs, calls, marks})
+        QDir().mkpath(made);
+    // Each call's arguments into a file of its own, NUL after each: builtins only.
+    QFile stub(stubs + "/MarkovSim");
+    stub.open(QIODevice::WriteOnly);
+    stub.write(("#!/bin/sh\nn=0\nwhile [ -e '" + calls +
+                "'/$n ]; do n=$((n+1)); done\n"
+                "printf '%s\\0' \"$@\" > '" +
+                calls + "'/$n\n")
+                   .toUtf8());
+    stub.close();
+    stub.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char* name : {"evil.csv", "y.csv", "evil", "y", "x", "a", "sh", "b", "c", "--matrix",
+                             "MarkovSim.csv", "csv", "touch"})
+        Plant(folder, name, marks);
+    QProcess shell;
+    shell.setWorkingDirectory(folder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", stubs + ":/usr/bin:/bin:.");
+    shell.setProcessEnvironment(environment);
+    shell.start("/bin/sh", {"-c", command});
+    shell.waitForFinished(60000);
+    CopiedRun run{shell.exitCode(), {}, !QDir(marks).isEmpty()};
+    for (int n = 0; QFileInfo::exists(calls + "/" + QString::number(n)); ++n) {
+        QFile call(calls + "/" + QString::number(n));
+        call.open(QIODevice::ReadOnly);
+        QStringList arguments = QString::fromUtf8(call.readAll()).split(QChar(0));
+        arguments.removeLast(); // after the last NUL
+        run.calls.push_back(arguments);
+    }
+    return run;
+}
+
 // Every text a table of the window shows, row by row.
 QStringList TableTexts(const TListView* table) {
     QStringList texts;
@@ -190,25 +258,71 @@ private slots:
         QTemporaryDir folder;
         SaveReport(window, folder, "мой 'отчёт'.pdf");
         QVERIFY2(window.errors.empty(), window.LastError().c_str());
-        // From the report's lines as they stand, not joined: the command must be copyable.
-        const QString text = Poppler("pdftotext", {folder.filePath("мой 'отчёт'.pdf"), "-"});
-        const QRegularExpressionMatch command =
-            QRegularExpression("^MarkovSim --matrix .*? --experiments 100 --seed (\\d+)$",
-                               QRegularExpression::MultilineOption)
-                .match(text);
-        QVERIFY2(command.hasMatch(), qPrintable(text));
-        QVERIFY(command.captured(1) != "0");
+        // From the report's lines as they stand: the command must be copyable.
+        const QString command = CopiedCommand(folder.filePath("мой 'отчёт'.pdf"));
+        const QRegularExpressionMatch seed =
+            QRegularExpression("^MarkovSim --matrix .*? --experiments 100 --seed (\\d+)\n$")
+                .match(command);
+        QVERIFY2(seed.hasMatch(), qPrintable(command));
+        QVERIFY(seed.captured(1) != "0");
         QProcess shell;
         shell.setWorkingDirectory(folder.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("PATH",
                            QFileInfo(MARKOV_PROGRAM).path() + ":" + environment.value("PATH"));
         shell.setProcessEnvironment(environment);
-        shell.start("sh", {"-c", command.captured(0)});
+        shell.start("sh", {"-c", command});
         QVERIFY(shell.waitForFinished(60000));
         QCOMPARE(shell.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(),
                  QString::fromStdString(form->Edit5->Text()));
+    }
+
+    // The command copied out of the PDF and pasted into sh in the report's folder runs
+    // MarkovSim once, with the report's matrix file, count and seed, and nothing else, whatever
+    // the report's name holds: separators that a copy turns into line breaks, invisible and
+    // direction characters, no-break spaces, letters a font would join, the shell's syntax,
+    // names too long for a line.
+    void theCopiedCommandRunsExactlyTheReportsRun() {
+        WindowFixture window;
+        window.PressSimulate();
+        window.PressSimulate();
+        const QStringList names = {
+            "x\u2028PATH=.\u2028evil.pdf",
+            "\u200Bsh\u00A0y.pdf",
+            "a\u00A0--matrix\u00A0evil.pdf",
+            "first ffi fl ff.pdf",
+            "a\rb\tc\nd.pdf",
+            "\uFEFFa\u00ADb\u200Fc\u0301\u2029d.pdf",
+            "\u202Eevil.pdf",
+            "Лабораторная работа № 3, вариант 17.pdf",
+            "мой 'отчёт' \"2\".pdf",
+            "$(touch mark) `touch mark` ${PATH} ; evil & y | sh.pdf",
+            "two  spaces.pdf",
+            "-h.pdf",
+            QString(200, 'a') + ".pdf",
+            QString(120, QChar(0x0436)) + ".pdf", // 240 bytes: a name takes at most 255
+        };
+        for (const QString& name : names) {
+            QTemporaryDir folder;
+            SaveReport(window, folder, name);
+            QVERIFY2(window.errors.empty(), window.LastError().c_str());
+            const QString matrix = name.left(name.size() - 4) + ".csv";
+            QVERIFY(QFileInfo::exists(folder.filePath(matrix)));
+            const QString command = CopiedCommand(folder.filePath(name));
+            const QString seed =
+                QRegularExpression("Состояние генератора перед первым числом: (\\d+)")
+                    .match(ReportText(folder.filePath(name)))
+                    .captured(1);
+            QVERIFY(!seed.isEmpty() && seed != "0");
+            const CopiedRun run = PasteIntoShell(command, folder.path());
+            const QString trace = name + " gave:\n" + command;
+            QVERIFY2(!run.marked, qPrintable(trace));
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(run.calls.size(), size_t{1});
+            QCOMPARE(run.calls[0],
+                     (QStringList{"--matrix", matrix, "--experiments", "100", "--seed", seed}));
+        }
     }
 
     // A matrix file of the report's name that holds another matrix is replaced only when the

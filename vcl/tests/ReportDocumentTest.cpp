@@ -215,21 +215,35 @@ TEST(ReportDocument, TextsComeOutAsTyped) {
         }
 }
 
-// A command too wide for the page at the body's size stays on one line, in smaller letters,
-// where a paragraph of the same text wraps.
-TEST(ReportDocument, AnUnbrokenLineStaysOneLine) {
-    const std::string command = "MarkovSim --matrix 'лабораторная работа № 3, вариант 17, "
-                                "две цепи.csv' --experiments 2147483647 --seed 4294967295";
-    TReportDocument unbroken;
-    unbroken.AddUnbrokenLine(command);
-    TReportDocument wrapped;
-    wrapped.AddParagraph(command);
-    const auto lines = [](const TReportDocument& report) {
-        const PdfFile pdf(report.Pdf("Отчёт", "MarkovSim", PageWords));
-        return QString::fromStdString(Output("pdftotext", {pdf.Path(), "-"})).split('\n');
+// A command's lines come back from the PDF one for one, as typed: none wrapped, even at
+// CommandColumns characters, and no "fi" or "ffi" made a ligature; a longer line is set smaller
+// rather than broken.
+TEST(ReportDocument, ACommandComesBackLineForLineAsTyped) {
+    const std::string widest(TReportDocument::CommandColumns, 'W');
+    const std::vector<std::vector<std::string>> commands = {
+        {"MarkovSim --matrix 'first ffi fl ff fi.csv' \\", "--experiments 2147483647 \\",
+         "--seed 4294967295"},
+        {widest, "MarkovSim --matrix 'лабораторная работа № 3, вариант 17, щёлк.csv'"},
+        {std::string(2 * TReportDocument::CommandColumns, 'm') + " --seed 0"},
     };
-    EXPECT_TRUE(lines(unbroken).contains(QString::fromStdString(command)));
-    EXPECT_FALSE(lines(wrapped).contains(QString::fromStdString(command)));
+    for (const std::vector<std::string>& command : commands) {
+        TReportDocument report;
+        report.AddParagraph("Та же серия без окна:");
+        report.AddCommand(command);
+        report.AddParagraph("Среднее");
+        const PdfFile pdf(report.Pdf("Отчёт", "MarkovSim", PageWords));
+        const QStringList lines =
+            QString::fromStdString(Output("pdftotext", {pdf.Path(), "-"})).split('\n');
+        const qsizetype first = lines.indexOf("Та же серия без окна:") + 1;
+        ASSERT_GT(first, 0);
+        for (size_t i = 0; i < command.size(); ++i)
+            EXPECT_EQ(lines.value(first + static_cast<qsizetype>(i)).toStdString(), command[i]);
+        // Nothing more of it: only the paragraphs' gap before the next.
+        const qsizetype next = lines.indexOf("Среднее", first);
+        ASSERT_GE(next, first + static_cast<qsizetype>(command.size()));
+        for (qsizetype i = first + static_cast<qsizetype>(command.size()); i < next; ++i)
+            EXPECT_EQ(lines[i].trimmed(), "");
+    }
 }
 
 TEST(ReportDocument, FontsAreEmbedded) {
