@@ -10,10 +10,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 int (*SaveFaults::StatOfReplaced)(const char*, struct stat*) =
@@ -262,13 +264,18 @@ void RemoveLeftovers(const std::string& folder) {
     ::closedir(listing);
 }
 
-// Creates a new file beside the target, named after it; 0666 less the umask, as any new file.
-int CreateTemporary(const std::string& target, std::string& temporary) {
+// A temporary name beside the target, named after it, for the `attempt`th try.
+std::string TemporaryName(const std::string& target, unsigned attempt) {
     // Cut so that the temporary name stays within the system's limit where the target does.
     const std::string base = BaseName(target).substr(0, 200);
+    return Folder(target) + "/." + base + std::string(TemporaryMark) + std::to_string(::getpid()) +
+           "-" + std::to_string(attempt);
+}
+
+// Creates a new file beside the target, named after it; 0666 less the umask, as any new file.
+int CreateTemporary(const std::string& target, std::string& temporary) {
     for (unsigned attempt = 0;; ++attempt) {
-        temporary = Folder(target) + "/." + base + std::string(TemporaryMark) +
-                    std::to_string(::getpid()) + "-" + std::to_string(attempt);
+        temporary = TemporaryName(target, attempt);
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST || attempt == 1000)
             return fd;
@@ -289,36 +296,54 @@ bool WriteAll(int fd, std::string_view contents) {
 
 } // namespace
 
-void SaveFileSafely(const std::string& path, std::string_view contents) {
-    const std::string target = SaveTarget(path);
+namespace {
+
+// A file a save is to replace, checked: where its links end, and what stands there now.
+struct PlannedSave {
+    std::string path;   // as the user named it, for the messages
+    std::string target; // where its chain of links ends
+    bool exists = true;
+    struct stat existing {};
+    std::string temporary; // once written, the new contents beside the target
+};
+
+PlannedSave PlanSave(const std::string& path) {
+    PlannedSave save;
+    save.path = path;
+    save.target = SaveTarget(path);
     // A file whose permissions cannot be read is not taken for absent: the new one would get
     // a new file's, and a file only its owner could read would become one everyone can.
-    struct stat existing {};
-    bool exists = true;
-    if (SaveFaults::StatOfReplaced(target.c_str(), &existing) != 0) {
+    if (SaveFaults::StatOfReplaced(save.target.c_str(), &save.existing) != 0) {
         if (errno != ENOENT)
             FailWith(path, FileAccess::Write, errno);
-        exists = false;
+        save.exists = false;
     }
-    if (exists && !S_ISREG(existing.st_mode))
-        throw FileFailure(path, FileAccess::Write, KindReason(existing.st_mode));
+    if (save.exists && !S_ISREG(save.existing.st_mode))
+        throw FileFailure(path, FileAccess::Write, KindReason(save.existing.st_mode));
     // A rename would replace a read-only file as long as its folder is writable.
-    if (exists && ::access(target.c_str(), W_OK) != 0)
+    if (save.exists && ::access(save.target.c_str(), W_OK) != 0)
         FailWith(path, FileAccess::Write, errno);
+    return save;
+}
 
-    RemoveLeftovers(Folder(target));
-    std::string temporary;
+// Writes the new contents to a temporary file beside the target and flushes them to the
+// disk; on failure removes it again and says why.
+void WriteTemporary(PlannedSave& save, std::string_view contents) {
+    RemoveLeftovers(Folder(save.target));
     int error = 0;
     {
-        Descriptor file(CreateTemporary(target, temporary));
-        if (file.fd < 0)
-            FailWith(path, FileAccess::Write, errno);
+        Descriptor file(CreateTemporary(save.target, save.temporary));
+        if (file.fd < 0) {
+            save.temporary.clear();
+            FailWith(save.path, FileAccess::Write, errno);
+        }
         // The old file's owner and group, where the user may give them (root may, and so
         // may a member of the group), then its permissions.
+        const struct stat& existing = save.existing;
         [[maybe_unused]] const bool ownerKept =
-            !exists || ::fchown(file.fd, existing.st_uid, existing.st_gid) == 0 ||
+            !save.exists || ::fchown(file.fd, existing.st_uid, existing.st_gid) == 0 ||
             ::fchown(file.fd, static_cast<uid_t>(-1), existing.st_gid) == 0;
-        const bool written = (!exists || ::fchmod(file.fd, existing.st_mode & 07777) == 0) &&
+        const bool written = (!save.exists || ::fchmod(file.fd, existing.st_mode & 07777) == 0) &&
                              WriteAll(file.fd, contents) && ::fsync(file.fd) == 0;
         error = written ? 0 : errno;
         // A full disk may show only when the file is closed, on file systems that write late.
@@ -326,14 +351,103 @@ void SaveFileSafely(const std::string& path, std::string_view contents) {
             error = errno;
         file.fd = -1;
     }
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
-        error = errno;
     if (error != 0) {
-        ::unlink(temporary.c_str());
-        FailWith(path, FileAccess::Write, error);
+        ::unlink(save.temporary.c_str());
+        save.temporary.clear();
+        FailWith(save.path, FileAccess::Write, error);
     }
-    // The rename itself reaches the disk only with its folder.
-    Descriptor folder(::open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.fd >= 0)
-        ::fsync(folder.fd);
+}
+
+// Removes the temporary files of saves that did not reach their renames.
+struct TemporariesLeft {
+    ~TemporariesLeft() {
+        for (const PlannedSave& save : saves)
+            if (!save.temporary.empty())
+                ::unlink(save.temporary.c_str());
+    }
+    std::vector<PlannedSave> saves;
+};
+
+// Puts every temporary file in its target's place. A single rename is atomic; several are
+// made by a child process, which a kill of the program between two of them (the window
+// closed by force, the session's end) does not stop: else a report could stand beside another
+// chain's matrix. The child only renames and reports, as a child of a process with threads
+// may. Where no child can be made, the renames are made here.
+void RenameAll(std::vector<PlannedSave>& saves) {
+    struct Failure {
+        size_t index;
+        int error;
+    } failure{saves.size(), 0};
+    const auto renameFrom = [&saves](size_t first) {
+        for (size_t i = first; i < saves.size(); ++i)
+            if (::rename(saves[i].temporary.c_str(), saves[i].target.c_str()) != 0)
+                return Failure{i, errno};
+        return Failure{saves.size(), 0};
+    };
+    int report[2] = {-1, -1};
+    const pid_t child = saves.size() > 1 && ::pipe2(report, O_CLOEXEC) == 0 ? ::fork() : -1;
+    if (child == 0) {
+        ::close(report[0]);
+        const Failure renamed = renameFrom(0);
+        if (renamed.index < saves.size()) [[maybe_unused]]
+            const ssize_t written = ::write(report[1], &renamed, sizeof renamed);
+        ::_exit(0);
+    }
+    if (child > 0) {
+        ::close(report[1]);
+        ssize_t got;
+        while ((got = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+        }
+        if (got != static_cast<ssize_t>(sizeof failure))
+            failure = {saves.size(), 0};
+        ::close(report[0]);
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        // A child stopped before its end (killed on its own) leaves the temporary files it
+        // did not rename yet: renamed here, in order.
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            size_t first = 0;
+            struct stat left {};
+            while (first < saves.size() && ::lstat(saves[first].temporary.c_str(), &left) != 0)
+                ++first;
+            failure = renameFrom(first);
+        }
+    } else {
+        for (const int end : report)
+            if (end >= 0)
+                ::close(end);
+        failure = renameFrom(0);
+    }
+    for (size_t i = 0; i < failure.index; ++i)
+        saves[i].temporary.clear();
+    if (failure.index < saves.size())
+        FailWith(saves[failure.index].path, FileAccess::Write, failure.error);
+}
+
+} // namespace
+
+void CheckSaveTarget(const std::string& path) {
+    PlanSave(path);
+}
+
+void SaveFilesTogether(const std::vector<FileToSave>& files) {
+    // Every name is checked before anything is written, and every new file written and
+    // flushed before any old one is replaced: a refusal or a failure leaves every old file.
+    TemporariesLeft left;
+    for (const FileToSave& file : files)
+        left.saves.push_back(PlanSave(file.path));
+    for (size_t i = 0; i < files.size(); ++i)
+        WriteTemporary(left.saves[i], files[i].contents);
+    RenameAll(left.saves);
+    // The renames themselves reach the disk only with their folders.
+    for (const PlannedSave& save : left.saves) {
+        Descriptor folder(::open(Folder(save.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.fd >= 0)
+            ::fsync(folder.fd);
+    }
+}
+
+void SaveFileSafely(const std::string& path, std::string_view contents) {
+    SaveFilesTogether({{path, contents}});
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <cstddef>
 
@@ -44,3 +45,20 @@ std::string ReadRegularFile(const std::string& path, size_t maxBytes);
 // kept for every link of the chain). (Like most editors' saves, it gives a file with several
 // hard links a new one.)
 void SaveFileSafely(const std::string& path, std::string_view contents);
+
+// Files that belong together, as a report and the matrix its command reads: saved as
+// SaveFileSafely saves one, every name checked before anything is written, and every new file
+// written and flushed before the first old one is replaced, so that a refusal, a full disk, a
+// size limit or a kill before the renames leaves every old file as it was. The renames are
+// then made by a child process, which a kill of the program does not stop, so that a kill at
+// any moment leaves all old or all new. Only a rename that itself fails after an earlier one
+// succeeded (an input-output error) leaves some new and the rest old; the message names it.
+struct FileToSave {
+    std::string path;
+    std::string_view contents;
+};
+void SaveFilesTogether(const std::vector<FileToSave>& files);
+
+// Refuses, as a save of `path` would refuse before writing anything: a name that is a folder
+// or no regular file, one that may not be written, another user's link in a shared folder.
+void CheckSaveTarget(const std::string& path);

@@ -548,13 +548,17 @@ std::string MatrixFileText(const MatrixTexts& cells) {
     return text;
 }
 
-void WriteMatrixFile(const std::string& path, const MatrixTexts& cells) {
-    const std::string text = MatrixFileText(cells);
+std::string MatrixFileToSave(const std::string& path, const MatrixTexts& cells) {
+    std::string text = MatrixFileText(cells);
     if (text.size() > MaxMatrixFileBytes)
         throw FileFailure(path, FileAccess::Write,
                           "в нём было бы " + Counted(text.size(), "байт", "байта", "байт") +
                               ", а открыть можно файл матрицы не больше " +
                               Counted(MaxMatrixFileBytes, "байта", "байт", "байт") + " (" +
                               std::to_string(MaxMatrixFileBytes >> 20) + " МБ)");
-    SaveFileSafely(path, text);
+    return text;
+}
+
+void WriteMatrixFile(const std::string& path, const MatrixTexts& cells) {
+    SaveFileSafely(path, MatrixFileToSave(path, cells));
 }

@@ -59,3 +59,6 @@ std::string MatrixFileText(const MatrixTexts& cells);
 // the file and saying why, where it cannot be written, or where the file would be larger
 // than the program could open again.
 void WriteMatrixFile(const std::string& path, const MatrixTexts& cells);
+// The text WriteMatrixFile would save at `path`, for a save together with other files; the
+// same refusal where it is too large to open again.
+std::string MatrixFileToSave(const std::string& path, const MatrixTexts& cells);

@@ -81,6 +81,9 @@ void TForm1::SaveReportClick(TObject*) {
     // replaced only when the user says so.
     const QString matrixPath = path.left(path.size() - 4) + ".csv";
     const std::string matrixName = QFileInfo(matrixPath).fileName().toStdString();
+    // A name neither file can take is refused before the question and before either is written.
+    CheckSaveTarget(path.toStdString());
+    CheckSaveTarget(matrixPath.toStdString());
     bool sameMatrix = false;
     try {
         sameMatrix =
@@ -96,8 +99,10 @@ void TForm1::SaveReportClick(TObject*) {
     const QByteArray pdf =
         ComposeReport(matrixName)
             .Pdf("Отчёт о моделировании", "MarkovSim " MARKOV_VERSION, "стр. %1 из %2");
-    WriteMatrixFile(matrixPath.toStdString(), *analysedTexts_);
-    SaveFileSafely(path.toStdString(), std::string_view(pdf.constData(), pdf.size()));
+    // Both or neither: a report beside another chain's matrix would print another's mean.
+    const std::string matrix = MatrixFileToSave(matrixPath.toStdString(), *analysedTexts_);
+    SaveFilesTogether({{matrixPath.toStdString(), matrix},
+                       {path.toStdString(), std::string_view(pdf.constData(), pdf.size())}});
 }
 
 TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {

@@ -13,15 +13,19 @@
 #include <string>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
+#include <random>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -456,6 +460,123 @@ TEST_F(FileAccessTest, ASaveOnAFullDiskLeavesTheOldFileAsItWas) {
               "Не удалось записать файл «" + path + "»: нет места на диске");
     EXPECT_EQ(Contents(path), "1\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(disk), fs::directory_iterator()), 1);
+}
+
+// A report and its matrix are saved together: where either name is refused, or either file
+// cannot be written, neither old file changes and nothing is left beside them.
+TEST_F(FileAccessTest, FilesSavedTogetherAreBothReplacedOrNeither) {
+    const std::string report = PathOf("report.pdf"), matrix = PathOf("report.csv");
+    const std::string secret = PathOf("secret");
+    Write(secret, "root only\n");
+    fs::create_directory(PathOf("folder.pdf"));
+    ASSERT_EQ(::mkfifo(PathOf("pipe.pdf").c_str(), 0600), 0);
+    const std::string shared = PathOf("shared");
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    fs::create_symlink(secret, shared + "/planted.pdf");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::lchown((shared + "/planted.pdf").c_str(), 65534, 65534), 0);
+    }
+    struct Case {
+        std::string matrixPath, reportPath, refusal;
+    };
+    std::vector<Case> cases = {
+        {matrix, PathOf("folder.pdf"), "это папка, а не файл"},
+        {matrix, PathOf("pipe.pdf"), "это именованный канал (FIFO), а не файл"},
+        {PathOf("folder.pdf"), report, "это папка, а не файл"},
+        {matrix, PathOf("no-folder/report.pdf"), "нет такой папки"},
+    };
+    if (root)
+        cases.push_back({matrix, shared + "/planted.pdf",
+                         "это символическая ссылка другого пользователя в общей папке: по "
+                         "чужим ссылкам в таких папках файлы не записываются"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reportPath);
+        Write(matrix, "old matrix\n");
+        Write(report, "old report\n");
+        const std::vector<std::string> before = Names();
+        const std::string refused =
+            c.matrixPath == matrix ? c.reportPath : c.matrixPath; // the name refused
+        EXPECT_EQ(Refusal([&] {
+                      SaveFilesTogether({{c.matrixPath, "new matrix\n"}, {c.reportPath, "new"}});
+                  }),
+                  "Не удалось записать файл «" + refused + "»: " + c.refusal);
+        EXPECT_EQ(Contents(matrix), "old matrix\n");
+        EXPECT_EQ(Contents(report), "old report\n");
+        EXPECT_EQ(Contents(secret), "root only\n");
+        EXPECT_EQ(Names(), before);
+    }
+
+    // The second file fails part-way, under a size limit the first fits in.
+    Write(matrix, "old matrix\n");
+    Write(report, "old report\n");
+    const ChildEnd child = InChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        SaveFilesTogether({{matrix, "new matrix\n"}, {report, std::string(100000, 'r')}});
+    });
+    EXPECT_EQ(child.message,
+              "Не удалось записать файл «" + report + "»: файл больше, чем разрешено записывать");
+    EXPECT_EQ(Contents(matrix), "old matrix\n");
+    EXPECT_EQ(Contents(report), "old report\n");
+    SaveFilesTogether({{matrix, "new matrix\n"}, {report, "new report\n"}});
+    EXPECT_EQ(Contents(matrix), "new matrix\n");
+    EXPECT_EQ(Contents(report), "new report\n");
+    EXPECT_EQ(Names(), std::vector<std::string>({"folder.pdf", "pipe.pdf", "report.csv",
+                                                 "report.pdf", "secret", "shared"}));
+}
+
+// Killed at any moment of a save, a report and its matrix are either both old or both new.
+TEST_F(FileAccessTest, AKilledSaveOfTwoFilesLeavesBothOldOrBothNew) {
+    const std::string report = PathOf("report.pdf"), matrix = PathOf("report.csv");
+    // Large enough that writing and flushing them takes a while to kill in.
+    const std::string oldMatrix(200000, 'm'), newMatrix(300000, 'M');
+    const std::string oldReport(2000000, 'r'), newReport(1000000, 'R');
+    const auto save = [&] { SaveFilesTogether({{matrix, newMatrix}, {report, newReport}}); };
+    // Kill moments spread over as long as a whole save takes here.
+    const auto started = std::chrono::steady_clock::now();
+    SaveFilesTogether({{matrix, oldMatrix}, {report, oldReport}});
+    save();
+    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(
+                              std::chrono::steady_clock::now() - started) /
+                          2;
+    std::mt19937 random(4242);
+    int bothOld = 0, bothNew = 0;
+    for (int kill = 0; kill < 200; ++kill) {
+        SaveFilesTogether({{matrix, oldMatrix}, {report, oldReport}});
+        // Open in every process the save makes, so that its end shows when the pipe closes.
+        int alive[2];
+        ASSERT_EQ(::pipe(alive), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(alive[0]);
+            save();
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        ::close(alive[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(
+            random() % static_cast<unsigned>(saveTime.count() * 3 / 2 + 1)));
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        char none;
+        while (::read(alive[0], &none, 1) > 0) {
+        }
+        ::close(alive[0]);
+        const std::string matrixNow = Contents(matrix), reportNow = Contents(report);
+        const bool old = matrixNow == oldMatrix && reportNow == oldReport;
+        const bool now = matrixNow == newMatrix && reportNow == newReport;
+        ASSERT_TRUE(old || now) << "kill " << kill << ": the matrix "
+                                << (matrixNow == newMatrix ? "new" : "old") << ", the report "
+                                << (reportNow == newReport ? "new" : "old");
+        bothOld += old;
+        bothNew += now;
+    }
+    RecordProperty("bothOld", bothOld);
+    RecordProperty("bothNew", bothNew);
+    std::cout << "200 kills: " << bothOld << " left both old, " << bothNew << " both new\n";
 }
 
 TEST_F(FileAccessTest, AMatrixTooLargeToOpenAgainIsNotSaved) {

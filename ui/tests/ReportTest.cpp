@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <string>
 #include <vector>
 
@@ -357,6 +360,56 @@ private slots:
         const QString text = ReportText(folder.filePath("отчёт.pdf"));
         QVERIFY(text.contains(Simplified(form->Label2->Caption() + mean)));
         QVERIFY(!text.contains(Simplified(form->Label2->Caption() + "40")));
+    }
+
+    // The report and its matrix are replaced together or not at all: a PDF name that is a
+    // folder is refused before the question and before either file is written, and a PDF that
+    // fails part-way (a size limit a matrix fits in) leaves the old matrix and the old report.
+    void aReportAndItsMatrixAreReplacedTogetherOrNotAtAll() {
+        WindowFixture window;
+        window.PressSimulate();
+        QTemporaryDir folder;
+        const QString matrix = folder.filePath("отчёт.csv"), report = folder.filePath("отчёт.pdf");
+        const MatrixTexts oldMatrix = {{"1"}};
+        WriteMatrixFile(matrix.toStdString(), oldMatrix);
+        bool asked = false;
+        Application->SetQuestionBoxPresenter(
+            [&asked](const std::string&, const std::string&, const TAnswerCaptions&) {
+                asked = true;
+                return TAnswer::Yes;
+            });
+        QVERIFY(QDir().mkdir(report));
+        SaveReport(window, folder, "отчёт.pdf");
+        QCOMPARE(QString::fromStdString(window.LastError()),
+                 "Не удалось записать файл «" + report + "»: это папка, а не файл.");
+        QVERIFY(!asked);
+        QCOMPARE(ReadMatrixFile(matrix.toStdString(), 200), oldMatrix);
+
+        QVERIFY(QDir().rmdir(report));
+        QFile old(report);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old report");
+        old.close();
+        window.errors.clear();
+        rlimit unlimited{};
+        ::getrlimit(RLIMIT_FSIZE, &unlimited);
+        const rlimit small{4096, unlimited.rlim_max};
+        const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        SaveReport(window, folder, "отчёт.pdf");
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::signal(SIGXFSZ, ignored);
+        QCOMPARE(QString::fromStdString(window.LastError()),
+                 "Не удалось записать файл «" + report +
+                     "»: файл больше, чем разрешено записывать.");
+        QVERIFY(asked);
+        QCOMPARE(ReadMatrixFile(matrix.toStdString(), 200), oldMatrix);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old report"));
+        old.close();
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            (QStringList{"отчёт.csv", "отчёт.pdf"}));
     }
 
     // Before any run there is nothing to report: said, and no file asked for or written. A
