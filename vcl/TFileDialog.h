@@ -11,7 +11,9 @@ enum class TFileDialogKind { Open, Save };
 // Asks the user which file to open or to save under, in Qt's file dialog: none when the user
 // cancels. `filter` is in Qt's form ("Матрицы (*.csv);;Все файлы (*)"). The dialog opens in
 // FileDialogFolder, and the folder of the file chosen becomes it, for this and later runs. A
-// name typed without an ending gets `defaultSuffix` before the dialog asks about overwriting.
+// name typed without a dot gets `defaultSuffix` before the dialog asks about overwriting. A
+// name typed with double quotes is the file of that very name in every dialog, Qt's own too,
+// which would read it as a list of names.
 std::optional<std::string> ChooseFile(QWidget* parent, TFileDialogKind kind,
                                       const std::string& title, const std::string& filter,
                                       const std::string& suggestedName = {},
