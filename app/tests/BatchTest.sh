@@ -62,21 +62,19 @@ expect "a refused matrix" ru_RU.UTF-8 1 "" \
 expect "a ragged file" ru_RU.UTF-8 1 "" \
     "Файл «$work/ragged.csv», строка 2: в строке 1 ячейка, а у квадратной матрицы из 2 строк должно быть 2 ячейки." -- \
     --matrix "$work/ragged.csv" --experiments 100
-# A count below 1 answers no question: a wrong argument, and the matrix is not even read. A
-# minus is refused however the digits are written: StrToInt reads -0xFFFFFFFF as 1 and
-# -$FFFFFFFE as 2, by the two's-complement rule of its hexadecimal.
-for count in 0 -1 -2147483648 2147483648 0xFFFFFFFF x -0xFFFFFFFF '-$FFFFFFFE' ' -x80000001' -0; do
-    expect "--experiments $count" ru_RU.UTF-8 2 "" \
-        "MarkovSim: --experiments: «$count» — не целое число от 1 до 2147483647"$'\nСправка: MarkovSim --help' -- \
-        --matrix "$work/missing.csv" --experiments "$count"
+# A count is decimal digits after any leading spaces, from 1 to 2147483647, as a seed is; the
+# matrix is not even read. A sign, hexadecimal (StrToInt's "0x", "x" and "$") or an exponent
+# would run a number of presses no one wrote: "$3" is a shell's variable left unexpanded.
+for count in 0 -1 -2147483648 2147483648 0xFFFFFFFF x -0xFFFFFFFF '-$FFFFFFFE' ' -x80000001' -0 \
+    0x3 x3 X3 '$3' 0x10 +1 1e3 '' ' ' '1 ' 1.0 18446744073709551617; do
+    for option in --experiments --runs; do
+        expect "$option «$count»" ru_RU.UTF-8 2 "" \
+            "MarkovSim: $option: «$count» — не целое число от 1 до 2147483647"$'\nСправка: MarkovSim --help' -- \
+            --matrix "$work/missing.csv" --experiments 1 "$option" "$count"
+    done
 done
-for count in -0xFFFFFFFF '-$FFFFFFFE' -X7FFFFFFF; do
-    expect "--runs $count" ru_RU.UTF-8 2 "" \
-        "MarkovSim: --runs: «$count» — не целое число от 1 до 2147483647"$'\nСправка: MarkovSim --help' -- \
-        --matrix "$work/default-ru.csv" --experiments 1 --runs "$count"
-done
-expect "a plus sign and hexadecimal are a count" ru_RU.UTF-8 0 $'22\n35' "" -- \
-    --matrix "$work/default-ru.csv" --experiments +1 --runs 0x2
+expect "leading spaces and zeros are a count" ru_RU.UTF-8 0 $'22\n35' "" -- \
+    --matrix "$work/default-ru.csv" --experiments ' 1' --runs 002
 expect "--runs 0" en_US.UTF-8 2 "" \
     $'MarkovSim: --runs: «0» — не целое число от 1 до 2147483647\nСправка: MarkovSim --help' -- \
     --matrix "$work/default-ru.csv" --experiments 1 --runs 0
