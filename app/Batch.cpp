@@ -421,6 +421,10 @@ int RunBatch(int argc, char** argv) {
     // As every filter under `| head -1`: the reader's leaving ends the program quietly,
     // whatever the caller left the signal set to.
     std::signal(SIGPIPE, SIG_DFL);
+    // Past a file-size limit (ulimit -f) the kernel would end the program by SIGXFSZ, with no
+    // word of why; ignored, the write fails with EFBIG and the output's failure says so, as a
+    // full disk does.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
         if (AsksForHelp(arguments)) {

@@ -213,6 +213,20 @@ code=0
 LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
     > /dev/full 2> "$work/err" || code=$?
 check "a full device" '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать результат: нет места на диске." ]'
+# Standard output to a file under a size limit (ulimit -f, 1024 bytes in bash): the output
+# stops at the limit, and the program says why instead of dying by SIGXFSZ. What was written
+# before it is the start of the whole output.
+for arguments in "--runs 3000" "--runs 3000 --json"; do
+    # shellcheck disable=SC2086 # each word is an argument
+    LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 1 $arguments \
+        > "$work/unlimited" 2> /dev/null
+    code=0
+    # shellcheck disable=SC2086 # each word is an argument
+    (ulimit -f 1 && exec env LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" \
+        --experiments 1 $arguments > "$work/out" 2> "$work/err") || code=$?
+    check "a file-size limit on standard output, $arguments" \
+        '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать результат: файл больше, чем разрешено записывать." ] && [ "$(stat -c %s "$work/out")" = 1024 ] && cmp -s "$work/out" <(head -c 1024 "$work/unlimited")'
+done
 # A closed standard output, plain and JSON, with one ending state and with two, where a
 # temporary file keeps the counts: that file must not take descriptor 1 and the results.
 for arguments in "default-ru.csv" "default-ru.csv --json" "ruin.csv" "ruin.csv --json" \
