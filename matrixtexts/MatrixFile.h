@@ -26,8 +26,8 @@
 
 // The cells of a pasted block, a row a line, as LibreOffice Calc, a text editor, a CSV file
 // and this program's grid copy blocks; blank lines at the block's end are none. Refuses the
-// whole block, naming the line and the column, where a cell holds a text that is no number, a
-// quote is left open or text follows a closing quote.
+// whole block, naming the line and the column, where a cell holds a text that is no number or
+// a number too large for a double, a quote is left open or text follows a closing quote.
 MatrixTexts ParsePastedBlock(std::string_view text);
 
 // Matrix files: one row a line, cells separated by ";", UTF-8, as the program writes them.

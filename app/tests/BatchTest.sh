@@ -177,6 +177,23 @@ expect "an exact mean without floating noise" en_US.UTF-8 0 \
     '{"means": [334], "exact": 1000, "endings": [{"row": 2, "shares": [1], "exact": 1}]}' "" -- \
     --matrix "$work/coin.csv" --experiments 1 --exact --json
 
+# A one-state matrix shows the value its cell was read as, in the sum of its row, or the
+# refusal: too small for a double reads as 0 and too large is refused as too large, as the
+# window reads a typed cell (the same texts in ui/tests/CommandsTest.cpp, cellTexts).
+million=1$(printf '%0999999d' 0)
+edge_texts=(1e-400 1e-5000 4,9e-324 1.7976931348623157e308 1e400 1e99999999999999999999 "$million")
+edge_errors=("равна 0," "равна 0," "равна 4,94065645841247E-324," "равна 1,79769313486232E308,"
+    «1e400» «1e99999999999999999999» "«${million:0:40}…»")
+for i in "${!edge_texts[@]}"; do
+    printf '%s\n' "${edge_texts[$i]}" > "$work/edge.csv"
+    case ${edge_errors[$i]} in
+    «*) error="В строке 1, столбце 1 матрицы стоит ${edge_errors[$i]}: число слишком велико." ;;
+    *) error="Сумма вероятностей в строке 1 ${edge_errors[$i]} а должна быть равна 1." ;;
+    esac
+    expect "a cell of «${edge_texts[$i]:0:40}»" ru_RU.UTF-8 1 "" "$error" -- \
+        --matrix "$work/edge.csv" --experiments 1
+done
+
 # The generator's 2^-32 steps: 1E-9 is drawn as 4 seeds of 2^32, and 1E-10 as none.
 expect "an entry the generator draws coarsely" ru_RU.UTF-8 0 "676299427" \
     "Генератор случайных чисел выбирает вероятность в строке 1, столбце 2 (1E-9) с частотой 9,313E-10: оценка описывает цепь с этой частотой, а не с введённой вероятностью." -- \
