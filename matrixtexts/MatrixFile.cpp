@@ -425,11 +425,12 @@ MatrixTexts ParsePastedBlock(std::string_view text) {
             throw EMatrixFileError(Pasted(error.line) + ": " + error.what +
                                    std::string(NothingPasted));
         }
-        // A spreadsheet may end a line with a tab: the empty cells that end a row, and the
-        // rows left empty at the block's end, are nothing to paste.
+        // A spreadsheet may end a line with a tab, and a CSV file quote every cell, the empty
+        // ones too: the empty cells that end a row, quoted or not, and the rows left empty at
+        // the block's end, are nothing to paste. A row's only cell stays: a one-column file
+        // writes an empty cell as "", and its last one is still a cell.
         for (ReadRow& row : rows)
-            while (row.cells.size() > 1 && row.cells.back().text.empty() &&
-                   !row.cells.back().quoted)
+            while (row.cells.size() > 1 && row.cells.back().text.empty())
                 row.cells.pop_back();
         while (!rows.empty() && rows.back().cells.size() == 1 &&
                rows.back().cells[0].text.empty() && !rows.back().cells[0].quoted)

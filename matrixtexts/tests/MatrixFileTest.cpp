@@ -275,6 +275,32 @@ TEST_F(MatrixFileTest, ABlankLineInAPastedColumnIsAnEmptyCell) {
 // "1;0;" on every row, as some spreadsheets export: the separator at the end ends no cell.
 // Where the matrix is square with it, as a half-filled exercise's empty last column, or not
 // every row has it, the cells are counted as they stand.
+// A paste leaves the cells after a line's last text as they are, whether a spreadsheet ended
+// the line with a separator or a CSV file quoted the empty cells: "" is an empty cell too.
+// Empty cells before a text are cells, and a line's only cell is one, as a one-column file
+// writes an empty cell.
+TEST_F(MatrixFileTest, APasteIgnoresEmptyCellsAtALinesEndQuotedOrNot) {
+    const std::string half = Local("0,5");
+    const struct {
+        std::string text;
+        MatrixTexts cells;
+    } cases[] = {
+        {Local("0,5;\n"), {{half}}},
+        {Local("0,5;\"\"\n"), {{half}}},
+        {Local("0,5;\"\";\n"), {{half}}},
+        {Local("0,5;;\"\"\n"), {{half}}},
+        {Local("0,5\t\"\"\n1\t0\t\"\"\n"), {{half}, {"1", "0"}}},
+        {Local("\"0,5\"") + ",\"\"\n", {{half}}},
+        {Local("0,5;\"\";1\n"), {{half, "", "1"}}},
+        {Local("\"\";0,5\n"), {{"", half}}},
+        {"\"\"\n", {{""}}},
+        {"1\n\"\"\n", {{"1"}, {""}}},
+        {"\"\";\"\"\n1;0\n", {{""}, {"1", "0"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParsePastedBlock(c.text), c.cells) << c.text;
+}
+
 TEST_F(MatrixFileTest, ASeparatorEndingEveryRowEndsNoCell) {
     const MatrixTexts halves = {{Local("0,5"), Local("0,5")}, {"1", "0"}};
     for (const char* text : {"0,5;0,5;\n1;0;\n", "0.5,0.5,\n1,0,\r\n", "0,5\t0,5\t\n1\t0\t\n",
