@@ -13,7 +13,6 @@
 #include "MatrixFile.h"
 #include "QtDecimalSymbol.h"
 #include "Random.h"
-#include "StrToInt.h"
 #include "VisibleText.h"
 
 #include <algorithm>
@@ -76,42 +75,47 @@ struct Request {
     bool json = false;
 };
 
-// A count a script means: a whole number from 1. The window shows 0 for a negative count and
-// an error for 0; here either would print an answer to no question. A minus sign is refused
-// as written: StrToInt reads hexadecimal as a two's-complement pattern, so "-0xFFFFFFFF"
-// would come out as 1.
-int32_t Count(const std::string& option, const std::string& text) {
-    int32_t count = 0;
-    try {
-        count = StrToInt(text);
-    } catch (const Exception&) {
+// Plain decimal digits after any leading spaces, at most `largest`; nothing otherwise. No
+// sign and no hexadecimal: what a script passes is a number a person wrote in decimal, and
+// a text in any other form is more likely a mistake than a number meant.
+std::optional<uint64_t> DecimalDigits(const std::string& text, uint64_t largest) {
+    const size_t first = std::min(text.find_first_not_of(' '), text.size());
+    if (first == text.size())
+        return std::nullopt;
+    uint64_t value = 0;
+    for (size_t i = first; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+        // Checked at every digit, so that no number of digits can overflow.
+        if (value > largest)
+            return std::nullopt;
     }
-    const size_t sign = text.find_first_not_of(' ');
-    if (count < 1 || (sign != std::string::npos && text[sign] == '-'))
-        throw WrongArguments{option + ": «" + VisibleText(text) +
-                             "» — не целое число от 1 до 2147483647"};
-    return count;
+    return value;
 }
 
-// The generator's state a script names, usually copied from a report of the window: plain
-// decimal digits after any leading spaces, as a count may have them. No sign and no
-// hexadecimal: the state is printed in decimal, and "-1" read as 4294967295 would start a
-// run other than the one meant.
+// A count a script means: a whole number from 1 in decimal digits, as a seed is written. The
+// window shows 0 for a negative count and an error for 0; here either would print an answer
+// to no question. The window's StrToInt is not used: it reads "0x10", "x3" and "$3" as
+// hexadecimal, so a typo or a shell's unexpanded "$3" would run that many presses.
+int32_t Count(const std::string& option, const std::string& text) {
+    const std::optional<uint64_t> count =
+        DecimalDigits(text, static_cast<uint64_t>(std::numeric_limits<int32_t>::max()));
+    if (!count || *count < 1)
+        throw WrongArguments{option + ": «" + VisibleText(text) +
+                             "» — не целое число от 1 до 2147483647"};
+    return static_cast<int32_t>(*count);
+}
+
+// The generator's state a script names, usually copied from a report of the window. No sign:
+// the state is printed in decimal, and "-1" read as 4294967295 would start a run other than
+// the one meant.
 uint32_t Seed(const std::string& option, const std::string& text) {
-    const size_t first = std::min(text.find_first_not_of(' '), text.size());
-    bool valid = first < text.size();
-    uint64_t seed = 0;
-    for (size_t i = first; valid && i < text.size(); ++i) {
-        valid = text[i] >= '0' && text[i] <= '9';
-        if (valid)
-            seed = seed * 10 + static_cast<uint64_t>(text[i] - '0');
-        // Checked at every digit, so that no number of digits can overflow.
-        valid = valid && seed <= std::numeric_limits<uint32_t>::max();
-    }
-    if (!valid)
+    const std::optional<uint64_t> seed = DecimalDigits(text, std::numeric_limits<uint32_t>::max());
+    if (!seed)
         throw WrongArguments{option + ": «" + VisibleText(text) +
                              "» — не целое число от 0 до 4294967295"};
-    return static_cast<uint32_t>(seed);
+    return static_cast<uint32_t>(*seed);
 }
 
 // The options followed by a value. A value is taken as it is, even when it looks like an
@@ -417,6 +421,10 @@ int RunBatch(int argc, char** argv) {
     // As every filter under `| head -1`: the reader's leaving ends the program quietly,
     // whatever the caller left the signal set to.
     std::signal(SIGPIPE, SIG_DFL);
+    // Past a file-size limit (ulimit -f) the kernel would end the program by SIGXFSZ, with no
+    // word of why; ignored, the write fails with EFBIG and the output's failure says so, as a
+    // full disk does.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     try {
         if (AsksForHelp(arguments)) {

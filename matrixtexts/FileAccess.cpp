@@ -50,6 +50,7 @@ std::string FailureReason(int error, FileAccess access) {
     case ENFILE:
         return "открыто слишком много файлов";
     case ENOMEM:
+    case ENOBUFS:
         return "не хватает памяти";
     case ETXTBSY:
     case EBUSY:
@@ -60,6 +61,64 @@ std::string FailureReason(int error, FileAccess access) {
         return "файл или поток закрыт";
     case ESTALE:
         return "файл на сетевом диске больше недоступен";
+    case EINTR: // retried where it can be; close() cannot be
+        return "действие прервано сигналом";
+    case EXDEV:
+        return "файл нельзя перенести на другой диск";
+    case EINVAL:
+    case EILSEQ:
+        return "файловая система не принимает такое имя или действие";
+    case EOVERFLOW:
+        return "файл слишком велик для этой программы";
+    case EMLINK:
+        return "слишком много ссылок на файл или папку";
+    case ENOTEMPTY:
+        return "папка не пуста";
+    case EEXIST:
+        return "такой файл уже есть";
+    case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+    case EWOULDBLOCK:
+#endif
+        return "файл временно недоступен, попробуйте ещё раз";
+    case EPIPE:
+        return "канал закрыт читающей программой";
+    case ENODEV:
+    case ENOMEDIUM:
+        return "устройство недоступно";
+    case EOPNOTSUPP:
+#if ENOTSUP != EOPNOTSUPP
+    case ENOTSUP:
+#endif
+    case ENOSYS:
+        return "файловая система не поддерживает это действие";
+    case ETIMEDOUT:
+        return "сетевой диск не ответил вовремя";
+    case ENOLCK:
+    case EDEADLK:
+        return "файл не удалось заблокировать";
+    case ECONNRESET:
+    case ECONNREFUSED:
+    case ECONNABORTED:
+    case ENOTCONN:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ENOLINK:
+    case ECOMM:
+    case EREMOTEIO:
+        return "нет связи с сетевым диском";
+    case EUCLEAN:
+    case EBADMSG:
+        return "файловая система повреждена: проверьте диск";
+    case ENOKEY:
+    case EKEYEXPIRED:
+    case EKEYREVOKED:
+        return "файл зашифрован, а ключа к нему нет";
+    case EFAULT:
+        return "внутренняя ошибка программы: неверный адрес памяти";
     default:
         return "системная ошибка " + std::to_string(error);
     }
@@ -127,7 +186,8 @@ std::string ReadRegularFile(const std::string& path, size_t maxBytes) {
     if (!S_ISREG(status.st_mode))
         throw FileFailure(path, FileAccess::Read, KindReason(status.st_mode));
     // Non-blocking all the same, in case the path was replaced by a FIFO in between.
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    Descriptor file(RetryingOnInterrupt(
+        [&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
     if (file.fd < 0)
         FailWith(path, FileAccess::Read, errno);
     if (::fstat(file.fd, &status) != 0)

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include <cerrno>
 #include <cstddef>
 
 // A matrix file or a pasted block the program cannot take, or a file it cannot read or
@@ -19,6 +20,19 @@ public:
 // in Russian words ("нет места на диске").
 enum class FileAccess { Read, Write };
 std::string FailureReason(int error, FileAccess access);
+// Makes a system call again for as long as it fails with EINTR: a signal that arrived meanwhile
+// (a handler installed without SA_RESTART, a network file system's wait) is no failure of the
+// file. Returns what the last call returned, errno as it left it. Never for close(): on Linux
+// the descriptor is released even when close() is interrupted, and a second call could close
+// a file another thread has just opened under the same number.
+template <typename Call> auto RetryingOnInterrupt(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result != -1 || errno != EINTR)
+            return result;
+    }
+}
+
 // «Не удалось прочитать файл «NAME»: REASON», the name shown visibly.
 EMatrixFileError FileFailure(const std::string& path, FileAccess access, const std::string& reason);
 

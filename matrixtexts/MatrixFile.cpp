@@ -72,14 +72,25 @@ std::string Where(const std::string& name, size_t line) {
     return FileNamed(name) + ", строка " + std::to_string(line + 1) + ": ";
 }
 
-// Whether the run would read the text as a number, with the separator in use.
-bool ReadsAsNumber(const std::string& text) {
+// How the run would read a text, with the separator in use: a number, a number too large for
+// a double, which the run refuses saying so, or no number at all.
+enum class Reading { Number, TooLarge, NoNumber };
+
+Reading ReadingOf(const std::string& text) {
     try {
         StrToFloat(text);
-        return true;
+        return Reading::Number;
+    } catch (const EOverflow&) {
+        return Reading::TooLarge;
     } catch (const Exception&) {
-        return false;
+        return Reading::NoNumber;
     }
+}
+
+// Whether the text is written as a number, however large: "1.5e400" under a comma separator
+// is rewritten as any number is, so that the run says it is too large, not that it is none.
+bool ReadsAsNumber(const std::string& text) {
+    return ReadingOf(text) != Reading::NoNumber;
 }
 
 // A number written with a comma or a period, rewritten with the separator in use; any other
@@ -414,11 +425,12 @@ MatrixTexts ParsePastedBlock(std::string_view text) {
             throw EMatrixFileError(Pasted(error.line) + ": " + error.what +
                                    std::string(NothingPasted));
         }
-        // A spreadsheet may end a line with a tab: the empty cells that end a row, and the
-        // rows left empty at the block's end, are nothing to paste.
+        // A spreadsheet may end a line with a tab, and a CSV file quote every cell, the empty
+        // ones too: the empty cells that end a row, quoted or not, and the rows left empty at
+        // the block's end, are nothing to paste. A row's only cell stays: a one-column file
+        // writes an empty cell as "", and its last one is still a cell.
         for (ReadRow& row : rows)
-            while (row.cells.size() > 1 && row.cells.back().text.empty() &&
-                   !row.cells.back().quoted)
+            while (row.cells.size() > 1 && row.cells.back().text.empty())
                 row.cells.pop_back();
         while (!rows.empty() && rows.back().cells.size() == 1 &&
                rows.back().cells[0].text.empty() && !rows.back().cells[0].quoted)
@@ -429,16 +441,20 @@ MatrixTexts ParsePastedBlock(std::string_view text) {
         if (std::any_of(rows.begin(), rows.end(),
                         [](const ReadRow& row) { return row.cells.size() > 1; }))
             std::erase_if(rows, [](const ReadRow& row) { return row.blank; });
+        // A number too large for a double is refused as the run refuses it, in the words a
+        // file's cell gets: not as a word, which it is not.
         const auto refusal = [](CellAt at) {
+            const bool tooLarge = ReadingOf(at.cell->text) == Reading::TooLarge;
             return Pasted(at.cell->line) + ", столбец " + std::to_string(at.column + 1) + ": «" +
-                   VisibleText(at.cell->text) + "» — не число" + std::string(NothingPasted);
+                   VisibleText(at.cell->text) + "» — " +
+                   (tooLarge ? "число слишком велико" : "не число") + std::string(NothingPasted);
         };
         if (const CellAt apart = NumbersApart(rows, separator); apart.cell)
             throw EUnlikelyReading(refusal(apart));
         if (const CellAt word = FirstCell(rows,
                                           [](const FileCell& cell) {
                                               return !cell.text.empty() &&
-                                                     !ReadsAsNumber(cell.text);
+                                                     ReadingOf(cell.text) != Reading::Number;
                                           });
             word.cell)
             throw EMatrixFileError(refusal(word));

@@ -19,15 +19,16 @@
 // A file must hold a square matrix: it keeps the empty cells at a row's end, which are a
 // half-filled exercise's, skips blank lines (nothing but spaces and tabs) wherever they stand,
 // and skips a UTF-8 byte-order mark at its start. A block may have any shape and must hold
-// numbers only: it drops the empty cells at a row's end (a spreadsheet's line may end in a
-// tab), and a blank line inside a block of one column is an empty cell, as the grid copies
-// one, while in a wider block it is skipped as in a file. Messages name a line as a text
-// editor counts it, from 1, blank lines and the line breaks inside quotes included.
+// numbers only: it drops the empty cells at a row's end, quoted or not (a spreadsheet's line
+// may end in a tab, a CSV file may quote an empty cell), though not a row's only cell, and a blank
+// line inside a block of one column is an empty cell, as the grid copies one, while in a wider
+// block it is skipped as in a file. Messages name a line as a text editor counts it, from 1, blank
+// lines and the line breaks inside quotes included.
 
 // The cells of a pasted block, a row a line, as LibreOffice Calc, a text editor, a CSV file
 // and this program's grid copy blocks; blank lines at the block's end are none. Refuses the
-// whole block, naming the line and the column, where a cell holds a text that is no number, a
-// quote is left open or text follows a closing quote.
+// whole block, naming the line and the column, where a cell holds a text that is no number or
+// a number too large for a double, a quote is left open or text follows a closing quote.
 MatrixTexts ParsePastedBlock(std::string_view text);
 
 // Matrix files: one row a line, cells separated by ";", UTF-8, as the program writes them.

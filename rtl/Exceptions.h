@@ -8,10 +8,9 @@
 // the batch mode's (RunBatch) prints it and ends with status 1. The few handlers on the way
 // that catch one each know what it means there: the run's handler (TForm1::Button1Click)
 // clears the analysis of a failed run and raises the error again; the matrix texts reword a
-// refusal and raise it again (a cell's conversion, WordingChainRefusals); and three take an
-// error as an answer, not a failure: the batch mode's count (a count StrToInt refuses is a
-// wrong argument), ReadsAsNumber in the matrix files, and FirstTaken there, which tries the
-// next cell separator where one reading is refused.
+// refusal and raise it again (a cell's conversion, WordingChainRefusals); and two take an
+// error as an answer, not a failure: ReadsAsNumber in the matrix files, and FirstTaken there,
+// which tries the next cell separator where one reading is refused.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : Message(std::move(message)) {}

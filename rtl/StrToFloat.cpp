@@ -5,7 +5,9 @@
 #include "Utf8.h"
 #include "VisibleText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 
 namespace {
@@ -22,24 +24,37 @@ bool IsDigit(char32_t c) {
 // unit. Anything below it rounds to a finite double.
 constexpr long double DoubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
 
-// The correctly rounded extended value of digits × 10^exponent. from_chars reads it without
-// looking at the C library's locale.
-long double ExtendedValue(const std::string& digits, long long exponent, std::string_view text) {
+// Where a number's first significant digit stands decides its range before any digit is
+// converted: a value of 10^310 or more is beyond every double (DBL_MAX is 1,8·10^308), and
+// one below 10^-330 is below half the smallest one (4,9·10^-324), which rounds to 0.
+constexpr long long BeyondEveryDouble = 310;
+constexpr long long BelowEveryDouble = -330;
+
+// An exponent is read whole, however many digits it has, held at this bound once past it:
+// far beyond both limits above, and far from overflowing when the digits' count is added.
+constexpr long long LargestExponent = 1'000'000'000'000'000LL;
+
+// The magnitude of digits × 10^exponent, correctly rounded in extended precision, or nothing
+// where it is too large for a double. from_chars reads it without looking at the C library's
+// locale.
+std::optional<long double> ExtendedValue(const std::string& digits, long long exponent) {
     const size_t firstNonZero = digits.find_first_not_of('0');
     if (firstNonZero == std::string::npos)
         return 0.0L;
-    const std::string significant = digits.substr(firstNonZero);
-    const std::string number = significant + "e" + std::to_string(exponent);
+    // The value lies in [10^(top - 1), 10^top).
+    const auto significantDigits = static_cast<long long>(digits.size() - firstNonZero);
+    const long long top = exponent + significantDigits;
+    if (top > BeyondEveryDouble)
+        return std::nullopt;
+    if (top < BelowEveryDouble)
+        return 0.0L;
+    const std::string number = digits.substr(firstNonZero) + "e" + std::to_string(exponent);
     long double value = 0.0L;
     const std::from_chars_result read =
         std::from_chars(number.data(), number.data() + number.size(), value);
-    if (read.ec == std::errc::result_out_of_range) {
-        // Out of range one way or the other: below the smallest extended value it is 0.
-        const long long decimalExponent = exponent + static_cast<long long>(significant.size());
-        if (decimalExponent < 0)
-            return 0.0L;
-        FailFloat(text); // too large even for extended precision
-    }
+    // Within those limits an extended value neither overflows nor underflows to nothing.
+    if (read.ec != std::errc())
+        return top > 0 ? std::nullopt : std::optional(0.0L);
     return value;
 }
 
@@ -83,8 +98,8 @@ double StrToFloat(std::string_view text) {
             negativeExponent = c[i] == U'-';
             ++i;
         }
-        for (; i < c.size() && IsDigit(c[i]) && exponent < 500; ++i)
-            exponent = exponent * 10 + (c[i] - U'0');
+        for (; i < c.size() && IsDigit(c[i]); ++i)
+            exponent = std::min(exponent * 10 + (c[i] - U'0'), LargestExponent);
         if (negativeExponent)
             exponent = -exponent;
     }
@@ -93,9 +108,9 @@ double StrToFloat(std::string_view text) {
     if (i != c.size())
         FailFloat(text);
 
-    const long double magnitude = ExtendedValue(digits, exponent - fractionDigits, text);
-    if (magnitude >= DoubleOverflowThreshold)
+    const std::optional<long double> magnitude = ExtendedValue(digits, exponent - fractionDigits);
+    if (!magnitude || *magnitude >= DoubleOverflowThreshold)
         throw EOverflow("Floating point overflow");
-    const auto value = static_cast<double>(magnitude);
+    const auto value = static_cast<double>(*magnitude);
     return negative ? -value : value;
 }

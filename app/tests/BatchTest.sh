@@ -62,21 +62,19 @@ expect "a refused matrix" ru_RU.UTF-8 1 "" \
 expect "a ragged file" ru_RU.UTF-8 1 "" \
     "Файл «$work/ragged.csv», строка 2: в строке 1 ячейка, а у квадратной матрицы из 2 строк должно быть 2 ячейки." -- \
     --matrix "$work/ragged.csv" --experiments 100
-# A count below 1 answers no question: a wrong argument, and the matrix is not even read. A
-# minus is refused however the digits are written: StrToInt reads -0xFFFFFFFF as 1 and
-# -$FFFFFFFE as 2, by the two's-complement rule of its hexadecimal.
-for count in 0 -1 -2147483648 2147483648 0xFFFFFFFF x -0xFFFFFFFF '-$FFFFFFFE' ' -x80000001' -0; do
-    expect "--experiments $count" ru_RU.UTF-8 2 "" \
-        "MarkovSim: --experiments: «$count» — не целое число от 1 до 2147483647"$'\nСправка: MarkovSim --help' -- \
-        --matrix "$work/missing.csv" --experiments "$count"
+# A count is decimal digits after any leading spaces, from 1 to 2147483647, as a seed is; the
+# matrix is not even read. A sign, hexadecimal (StrToInt's "0x", "x" and "$") or an exponent
+# would run a number of presses no one wrote: "$3" is a shell's variable left unexpanded.
+for count in 0 -1 -2147483648 2147483648 0xFFFFFFFF x -0xFFFFFFFF '-$FFFFFFFE' ' -x80000001' -0 \
+    0x3 x3 X3 '$3' 0x10 +1 1e3 '' ' ' '1 ' 1.0 18446744073709551617; do
+    for option in --experiments --runs; do
+        expect "$option «$count»" ru_RU.UTF-8 2 "" \
+            "MarkovSim: $option: «$count» — не целое число от 1 до 2147483647"$'\nСправка: MarkovSim --help' -- \
+            --matrix "$work/missing.csv" --experiments 1 "$option" "$count"
+    done
 done
-for count in -0xFFFFFFFF '-$FFFFFFFE' -X7FFFFFFF; do
-    expect "--runs $count" ru_RU.UTF-8 2 "" \
-        "MarkovSim: --runs: «$count» — не целое число от 1 до 2147483647"$'\nСправка: MarkovSim --help' -- \
-        --matrix "$work/default-ru.csv" --experiments 1 --runs "$count"
-done
-expect "a plus sign and hexadecimal are a count" ru_RU.UTF-8 0 $'22\n35' "" -- \
-    --matrix "$work/default-ru.csv" --experiments +1 --runs 0x2
+expect "leading spaces and zeros are a count" ru_RU.UTF-8 0 $'22\n35' "" -- \
+    --matrix "$work/default-ru.csv" --experiments ' 1' --runs 002
 expect "--runs 0" en_US.UTF-8 2 "" \
     $'MarkovSim: --runs: «0» — не целое число от 1 до 2147483647\nСправка: MarkovSim --help' -- \
     --matrix "$work/default-ru.csv" --experiments 1 --runs 0
@@ -179,6 +177,23 @@ expect "an exact mean without floating noise" en_US.UTF-8 0 \
     '{"means": [334], "exact": 1000, "endings": [{"row": 2, "shares": [1], "exact": 1}]}' "" -- \
     --matrix "$work/coin.csv" --experiments 1 --exact --json
 
+# A one-state matrix shows the value its cell was read as, in the sum of its row, or the
+# refusal: too small for a double reads as 0 and too large is refused as too large, as the
+# window reads a typed cell (the same texts in ui/tests/CommandsTest.cpp, cellTexts).
+million=1$(printf '%0999999d' 0)
+edge_texts=(1e-400 1e-5000 4,9e-324 1.7976931348623157e308 1e400 1e99999999999999999999 "$million")
+edge_errors=("равна 0," "равна 0," "равна 4,94065645841247E-324," "равна 1,79769313486232E308,"
+    «1e400» «1e99999999999999999999» "«${million:0:40}…»")
+for i in "${!edge_texts[@]}"; do
+    printf '%s\n' "${edge_texts[$i]}" > "$work/edge.csv"
+    case ${edge_errors[$i]} in
+    «*) error="В строке 1, столбце 1 матрицы стоит ${edge_errors[$i]}: число слишком велико." ;;
+    *) error="Сумма вероятностей в строке 1 ${edge_errors[$i]} а должна быть равна 1." ;;
+    esac
+    expect "a cell of «${edge_texts[$i]:0:40}»" ru_RU.UTF-8 1 "" "$error" -- \
+        --matrix "$work/edge.csv" --experiments 1
+done
+
 # The generator's 2^-32 steps: 1E-9 is drawn as 4 seeds of 2^32, and 1E-10 as none.
 expect "an entry the generator draws coarsely" ru_RU.UTF-8 0 "676299427" \
     "Генератор случайных чисел выбирает вероятность в строке 1, столбце 2 (1E-9) с частотой 9,313E-10: оценка описывает цепь с этой частотой, а не с введённой вероятностью." -- \
@@ -215,6 +230,20 @@ code=0
 LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 \
     > /dev/full 2> "$work/err" || code=$?
 check "a full device" '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать результат: нет места на диске." ]'
+# Standard output to a file under a size limit (ulimit -f, 1024 bytes in bash): the output
+# stops at the limit, and the program says why instead of dying by SIGXFSZ. What was written
+# before it is the start of the whole output.
+for arguments in "--runs 3000" "--runs 3000 --json"; do
+    # shellcheck disable=SC2086 # each word is an argument
+    LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 1 $arguments \
+        > "$work/unlimited" 2> /dev/null
+    code=0
+    # shellcheck disable=SC2086 # each word is an argument
+    (ulimit -f 1 && exec env LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" \
+        --experiments 1 $arguments > "$work/out" 2> "$work/err") || code=$?
+    check "a file-size limit on standard output, $arguments" \
+        '[ $code = 1 ] && [ "$(cat "$work/err")" = "Не удалось записать результат: файл больше, чем разрешено записывать." ] && [ "$(stat -c %s "$work/out")" = 1024 ] && cmp -s "$work/out" <(head -c 1024 "$work/unlimited")'
+done
 # A closed standard output, plain and JSON, with one ending state and with two, where a
 # temporary file keeps the counts: that file must not take descriptor 1 and the results.
 for arguments in "default-ru.csv" "default-ru.csv --json" "ruin.csv" "ruin.csv --json" \

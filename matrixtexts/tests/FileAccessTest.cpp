@@ -11,8 +11,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -203,6 +205,116 @@ TEST_F(FileAccessTest, EveryFailureToReadSaysWhyInRussian) {
         ReadRegularFile(plain, MaxMatrixFileBytes);
     });
     EXPECT_EQ(child.message, "Не удалось прочитать файл «" + plain + "»: нет прав на чтение");
+}
+
+// Every error a read or a save can meet (open, write, fsync, close, rename, fchmod, fchown,
+// stat, lstat, readlink, read) is said in Russian words, never as a bare number.
+TEST(FailureReason, EveryErrorAReadOrASaveCanMeetIsSaidInRussian) {
+    const struct {
+        int error;
+        const char* name;
+    } cases[] = {
+        {EINTR, "EINTR"},
+        {EXDEV, "EXDEV"},
+        {EINVAL, "EINVAL"},
+        {EILSEQ, "EILSEQ"},
+        {EOVERFLOW, "EOVERFLOW"},
+        {EMLINK, "EMLINK"},
+        {ENOTEMPTY, "ENOTEMPTY"},
+        {EEXIST, "EEXIST"},
+        {EAGAIN, "EAGAIN"},
+        {EWOULDBLOCK, "EWOULDBLOCK"},
+        {EPIPE, "EPIPE"},
+        {ENODEV, "ENODEV"},
+        {ENOMEDIUM, "ENOMEDIUM"},
+        {EOPNOTSUPP, "EOPNOTSUPP"},
+        {ENOTSUP, "ENOTSUP"},
+        {ENOSYS, "ENOSYS"},
+        {ETIMEDOUT, "ETIMEDOUT"},
+        {ENOLCK, "ENOLCK"},
+        {EDEADLK, "EDEADLK"},
+        {ECONNRESET, "ECONNRESET"},
+        {ECONNREFUSED, "ECONNREFUSED"},
+        {ECONNABORTED, "ECONNABORTED"},
+        {ENOTCONN, "ENOTCONN"},
+        {EHOSTDOWN, "EHOSTDOWN"},
+        {EHOSTUNREACH, "EHOSTUNREACH"},
+        {ENETDOWN, "ENETDOWN"},
+        {ENETUNREACH, "ENETUNREACH"},
+        {ENETRESET, "ENETRESET"},
+        {ENOLINK, "ENOLINK"},
+        {ECOMM, "ECOMM"},
+        {EREMOTEIO, "EREMOTEIO"},
+        {EUCLEAN, "EUCLEAN"},
+        {EBADMSG, "EBADMSG"},
+        {ENOKEY, "ENOKEY"},
+        {EKEYEXPIRED, "EKEYEXPIRED"},
+        {EKEYREVOKED, "EKEYREVOKED"},
+        {EFAULT, "EFAULT"},
+        {ENOBUFS, "ENOBUFS"},
+        {ENOENT, "ENOENT"},
+        {EACCES, "EACCES"},
+        {EPERM, "EPERM"},
+        {EISDIR, "EISDIR"},
+        {ENOTDIR, "ENOTDIR"},
+        {ELOOP, "ELOOP"},
+        {ENAMETOOLONG, "ENAMETOOLONG"},
+        {EROFS, "EROFS"},
+        {ENOSPC, "ENOSPC"},
+        {EDQUOT, "EDQUOT"},
+        {EFBIG, "EFBIG"},
+        {EIO, "EIO"},
+        {EMFILE, "EMFILE"},
+        {ENFILE, "ENFILE"},
+        {ENOMEM, "ENOMEM"},
+        {ETXTBSY, "ETXTBSY"},
+        {EBUSY, "EBUSY"},
+        {ENXIO, "ENXIO"},
+        {EBADF, "EBADF"},
+        {ESTALE, "ESTALE"},
+    };
+    for (const auto& c : cases) {
+        for (const FileAccess access : {FileAccess::Read, FileAccess::Write}) {
+            const std::string reason = FailureReason(c.error, access);
+            EXPECT_EQ(reason.find("системная ошибка"), std::string::npos) << c.name;
+            // Russian words: Cyrillic letters, every one two bytes of UTF-8 led by D0 or D1.
+            EXPECT_NE(reason.find_first_of("\xD0\xD1"), std::string::npos) << c.name;
+            EXPECT_EQ(reason.find_first_of("0123456789"), std::string::npos) << c.name;
+        }
+    }
+    // An error no read or save is known to meet keeps its number, for a report of it.
+    EXPECT_EQ(FailureReason(4095, FileAccess::Read), "системная ошибка 4095");
+}
+
+// A call interrupted by a signal is made again; any other failure is the answer, errno kept.
+TEST(RetryingOnInterrupt, CallsAgainOnlyWhileACallIsInterrupted) {
+    const struct {
+        std::vector<int> errors; // each call's errno, -1 for success
+        int calls;               // how many are made
+        int result;
+        int error;
+    } cases[] = {
+        {{-1}, 1, 7, 0},
+        {{EINTR, EINTR, -1}, 3, 7, 0},
+        {{EIO, -1}, 1, -1, EIO},
+        {{EINTR, EAGAIN, -1}, 2, -1, EAGAIN},
+    };
+    for (const auto& c : cases) {
+        int calls = 0;
+        errno = 0;
+        const int result = RetryingOnInterrupt([&] {
+            const int error = c.errors[static_cast<size_t>(calls++)];
+            if (error == -1)
+                return 7;
+            errno = error;
+            return -1;
+        });
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_EQ(result, c.result);
+        if (c.result == -1) {
+            EXPECT_EQ(errno, c.error);
+        }
+    }
 }
 
 TEST_F(FileAccessTest, ASaveReplacesTheFileKeepingItsPermissionsAndLinks) {

@@ -2,9 +2,11 @@
 #include "MatrixFile.h"
 
 #include "UserLocale.h"
+#include "VisibleText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -113,6 +115,71 @@ TEST_F(MatrixFileTest, APastedBlockAndAFileSplitTheirCellsAlike) {
     }
 }
 
+// The window's typed cell, a file's cell (which the batch mode reads so too) and a pasted
+// one read a number alike at the edges of the double range: too small for a double reads as
+// 0, too large is refused as too large, in each one's words. A file and a paste take it
+// written with either decimal mark; the paste is a spreadsheet's row, a tab at its end, so
+// that "1,5e400" is one cell, not two of a reading by commas.
+TEST_F(MatrixFileTest, TheWindowAFileAndAPasteReadTheEdgesOfTheRangeAlike) {
+    const double tooLarge = -1; // no probability: stands for the refusal
+    const struct {
+        std::string text; // with "," as the decimal mark
+        double value;
+    } cases[] = {
+        {"1e-400", 0.0},
+        {"1e-5000", 0.0},
+        {"4,9e-324", 4.9406564584124654e-324},
+        {"1,7976931348623157e308", 1.7976931348623157e308},
+        {"1e400", tooLarge},
+        {"1,5e400", tooLarge},
+        {"1e99999999999999999999", tooLarge},
+        {"1" + std::string(999999, '0'), tooLarge},
+    };
+    const auto value = [](const MatrixTexts& texts, CellRefusal refusal) {
+        TMatrix matrix(1, std::vector<double>(1));
+        ConvertCells(texts, matrix, refusal);
+        return matrix[0][0];
+    };
+    const auto overflow = [](const MatrixTexts& texts, CellRefusal refusal) {
+        TMatrix matrix(1, std::vector<double>(1));
+        try {
+            ConvertCells(texts, matrix, refusal);
+        } catch (const EOverflow& error) {
+            return error.Message;
+        }
+        return std::string("(no overflow)");
+    };
+    for (const auto& c : cases) {
+        const std::string shown = c.text.substr(0, 40);
+        const std::string typed = Local(c.text);
+        std::string period = c.text;
+        std::replace(period.begin(), period.end(), ',', '.');
+        for (const std::string& written : {typed, period}) {
+            const MatrixTexts file = Parse(written + "\n");
+            const std::string quoted = VisibleText(typed);
+            if (c.value == tooLarge) {
+                EXPECT_EQ(overflow({{typed}}, CellRefusal::AsConverted),
+                          "Floating point overflow.\nЯчейка: строка 1, столбец 1.")
+                    << shown;
+                EXPECT_EQ(overflow(file, CellRefusal::NamingTheCell),
+                          "В строке 1, столбце 1 матрицы стоит «" + quoted +
+                              "»: число слишком велико")
+                    << shown;
+                EXPECT_EQ(PasteRefusal(written + "\t\n"),
+                          "Вставленный текст, строка 1, столбец 1: «" + quoted +
+                              "» — число слишком велико; ничего не вставлено")
+                    << shown;
+            } else {
+                EXPECT_EQ(value({{typed}}, CellRefusal::AsConverted), c.value) << shown;
+                EXPECT_EQ(value(file, CellRefusal::NamingTheCell), c.value) << shown;
+                EXPECT_EQ(value(ParsePastedBlock(written + "\t\n"), CellRefusal::AsConverted),
+                          c.value)
+                    << shown;
+            }
+        }
+    }
+}
+
 // Where one separator's reading cannot be taken, both try the next: a pasted block where a
 // cell would be no number, a file where the matrix would not be square.
 TEST_F(MatrixFileTest, WhereAReadingCannotBeTakenTheNextSeparatorIsTried) {
@@ -208,6 +275,32 @@ TEST_F(MatrixFileTest, ABlankLineInAPastedColumnIsAnEmptyCell) {
 // "1;0;" on every row, as some spreadsheets export: the separator at the end ends no cell.
 // Where the matrix is square with it, as a half-filled exercise's empty last column, or not
 // every row has it, the cells are counted as they stand.
+// A paste leaves the cells after a line's last text as they are, whether a spreadsheet ended
+// the line with a separator or a CSV file quoted the empty cells: "" is an empty cell too.
+// Empty cells before a text are cells, and a line's only cell is one, as a one-column file
+// writes an empty cell.
+TEST_F(MatrixFileTest, APasteIgnoresEmptyCellsAtALinesEndQuotedOrNot) {
+    const std::string half = Local("0,5");
+    const struct {
+        std::string text;
+        MatrixTexts cells;
+    } cases[] = {
+        {Local("0,5;\n"), {{half}}},
+        {Local("0,5;\"\"\n"), {{half}}},
+        {Local("0,5;\"\";\n"), {{half}}},
+        {Local("0,5;;\"\"\n"), {{half}}},
+        {Local("0,5\t\"\"\n1\t0\t\"\"\n"), {{half}, {"1", "0"}}},
+        {Local("\"0,5\"") + ",\"\"\n", {{half}}},
+        {Local("0,5;\"\";1\n"), {{half, "", "1"}}},
+        {Local("\"\";0,5\n"), {{"", half}}},
+        {"\"\"\n", {{""}}},
+        {"1\n\"\"\n", {{"1"}, {""}}},
+        {"\"\";\"\"\n1;0\n", {{""}, {"1", "0"}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParsePastedBlock(c.text), c.cells) << c.text;
+}
+
 TEST_F(MatrixFileTest, ASeparatorEndingEveryRowEndsNoCell) {
     const MatrixTexts halves = {{Local("0,5"), Local("0,5")}, {"1", "0"}};
     for (const char* text : {"0,5;0,5;\n1;0;\n", "0.5,0.5,\n1,0,\r\n", "0,5\t0,5\t\n1\t0\t\n",

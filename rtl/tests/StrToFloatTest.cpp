@@ -70,29 +70,14 @@ TEST(StrToFloat, RefusesWithTheCellTextInSingleQuotes) {
         const char* text;
     };
     const Refused cases[] = {
-        {",", ""},
-        {",", " "},
-        {",", "0.5"}, // a period under a comma locale
-        {".", "0,5"},
-        {",", "1 000"}, // no thousands separators
-        {".", "1,000.5"},
-        {",", "e5"}, // an exponent needs a number before it
-        {",", "+"},
-        {",", "--1"},
-        {",", "1,,5"},
-        {",", "1e5000"}, // the exponent's
-                         // fourth digit comes
-                         // after it reached 500
-        {",", "1e0005000"},
-        {",", "1e4999"}, // taken (499 < 500), but too large even for extended
-                         // precision
-        {",", "inf"},
-        {",", "NaN"},
-        {",", "0x10"},
-        {",", "1f"},
-        {",", "0,5д"}, // letters of other alphabets cannot be part of a number
-        {",", "пять"},
-        {",", "１"},
+        {",", ""},        {",", " "},     {",", "0.5"}, // a period under a comma locale
+        {".", "0,5"},     {",", "1 000"},               // no thousands separators
+        {".", "1,000.5"}, {",", "e5"},                  // an exponent needs a number before it
+        {",", "+"},       {",", "--1"},   {",", "1,,5"},
+        {",", "1e5x"}, // an exponent is digits only
+        {",", "inf"},     {",", "NaN"},   {",", "0x10"},
+        {",", "1f"},      {",", "0,5д"}, // letters of other alphabets cannot be part of a number
+        {",", "пять"},    {",", "１"},
     };
     for (const auto& c : cases) {
         SeparatorScope scope(c.separator);
@@ -129,18 +114,72 @@ TEST(StrToFloat, RefusedTextsAreQuotedVisibly) {
     }
 }
 
+// Too large is too large however it is written: beyond extended precision too, with an
+// exponent of any number of digits, or with a million digits.
 TEST(StrToFloat, ValuesBeyondTheDoubleRangeOverflow) {
     SeparatorScope scope(",");
-    for (const char* text : {"1e309", "-1e309", "1e499", "1,8e308", "17976931348623159e292"}) {
+    const std::string million(1000000, '9');
+    const std::string texts[] = {
+        "1e309",
+        "-1e309",
+        "1e499",
+        "1,8e308",
+        "17976931348623159e292",
+        "1e4999",
+        "1e5000",
+        "1e0005000",
+        "1e99999999999999999999",
+        "-1e99999999999999999999",
+        "1e+99999999999999999999999999999999999999",
+        million,
+        "1" + std::string(1000000, '0') + ",5",
+        million + "e-999690", // 10^310 less a little
+        "0," + std::string(1000, '0') + "1e1310",
+    };
+    for (const std::string& text : texts) {
         try {
             StrToFloat(text);
-            ADD_FAILURE() << "accepted " << text;
+            ADD_FAILURE() << "accepted " << text.substr(0, 60);
         } catch (const EOverflow& e) {
             EXPECT_EQ(e.Message, "Floating point overflow");
+        } catch (const EConvertError& e) {
+            ADD_FAILURE() << e.Message.substr(0, 60);
         }
     }
     // Just below half a unit past the largest double still rounds down to it.
     EXPECT_EQ(StrToFloat("17976931348623158e292"), 1.7976931348623157e308);
+}
+
+// A nonzero value too small for a double reads as 0, as the rounding to double gives it,
+// however small it is written; where its digits bring it back into range, it is that value.
+TEST(StrToFloat, ValuesBelowTheDoubleRangeReadAsZero) {
+    SeparatorScope scope(",");
+    const struct {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"1e-400", 0.0},
+        {"1e-5000", 0.0},
+        {"1e-0005000", 0.0},
+        {"-1e-5000", -0.0},
+        {"1e-99999999999999999999", 0.0},
+        {"2e-324", 0.0},                     // below half the smallest double
+        {"3e-324", 4.9406564584124654e-324}, // above it
+        {"4,9e-324", 4.9406564584124654e-324},
+        {"0," + std::string(1000000, '0') + "1", 0.0},
+        {"0," + std::string(1000000, '0') + "1e1000001", 1.0},
+        {"1" + std::string(1000000, '0') + "e-1000000", 1.0},
+        {"25" + std::string(999998, '0') + "e-1000000", 0.25},
+    };
+    for (const auto& c : cases) {
+        try {
+            const double value = StrToFloat(c.text);
+            EXPECT_EQ(value, c.value) << c.text.substr(0, 60);
+            EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text.substr(0, 60);
+        } catch (const Exception& e) {
+            ADD_FAILURE() << c.text.substr(0, 60) << ": " << e.Message.substr(0, 60);
+        }
+    }
 }
 
 } // namespace

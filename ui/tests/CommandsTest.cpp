@@ -462,6 +462,18 @@ private slots:
             << "'0" + other + "5' is not a valid floating point value." + cell;
         QTest::newRow("beyond double") << "1e309"
                                        << "Floating point overflow." + cell;
+        // The edges of the double range, read as a file's cell and a paste read them (and the
+        // batch mode, in app/tests/BatchTest.sh): too small is 0, too large is refused.
+        QTest::newRow("below double") << "1e-400" << sum.arg("0");
+        QTest::newRow("far below double") << "1e-5000" << sum.arg("0");
+        QTest::newRow("smallest double")
+            << "4" + separator + "9e-324" << sum.arg("4" + separator + "94065645841247E-324");
+        QTest::newRow("largest double") << "1" + separator + "7976931348623157e308"
+                                        << sum.arg("1" + separator + "79769313486232E308");
+        QTest::newRow("an exponent of 20 digits") << "1e99999999999999999999"
+                                                  << "Floating point overflow." + cell;
+        QTest::newRow("a million digits")
+            << "1" + QString(999999, '0') << "Floating point overflow." + cell;
         QTest::newRow("one") << "1"
                              << "";
     }
@@ -471,7 +483,11 @@ private slots:
         QFETCH(QString, error);
         WindowFixture window;
         window.Enter(window.form->Edit1, "1");
-        window.TypeInCell(0, 0, text);
+        // A million digits come by a paste or an opened file, not from the keyboard.
+        if (text.size() > 1000)
+            window.form->StringGrid1->SetCell(0, 0, text.toStdString());
+        else
+            window.TypeInCell(0, 0, text);
         window.PressSimulate();
         QCOMPARE(QString::fromStdString(window.LastError()), error);
         QCOMPARE(window.Result(), std::string(error.isEmpty() ? "1" : "Edit5"));
