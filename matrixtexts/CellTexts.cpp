@@ -26,7 +26,9 @@ std::string CellLine(int row, int column) {
 
 double CellValue(const std::string& text, int row, int column, CellRefusal refusal) {
     try {
-        return StrToFloat(text);
+        // The window reads its cells as it always has; a file's the batch mode reads by the
+        // rule every outside text is read by.
+        return refusal == CellRefusal::AsConverted ? StrToFloat(text) : StrToFloatUnbounded(text);
     } catch (const EOverflow& error) {
         if (refusal == CellRefusal::AsConverted)
             throw EOverflow(error.Message + "." + CellLine(row, column));

@@ -336,7 +336,9 @@ std::string TemporaryName(const std::string& target, unsigned attempt) {
 int CreateTemporary(const std::string& target, std::string& temporary) {
     for (unsigned attempt = 0;; ++attempt) {
         temporary = TemporaryName(target, attempt);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = RetryingOnInterrupt([&] {
+            return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        });
         if (fd >= 0 || errno != EEXIST || attempt == 1000)
             return fd;
     }
@@ -404,7 +406,8 @@ void WriteTemporary(PlannedSave& save, std::string_view contents) {
             !save.exists || ::fchown(file.fd, existing.st_uid, existing.st_gid) == 0 ||
             ::fchown(file.fd, static_cast<uid_t>(-1), existing.st_gid) == 0;
         const bool written = (!save.exists || ::fchmod(file.fd, existing.st_mode & 07777) == 0) &&
-                             WriteAll(file.fd, contents) && ::fsync(file.fd) == 0;
+                             WriteAll(file.fd, contents) &&
+                             RetryingOnInterrupt([&] { return ::fsync(file.fd); }) == 0;
         error = written ? 0 : errno;
         // A full disk may show only when the file is closed, on file systems that write late.
         if (::close(file.fd) != 0 && error == 0)
@@ -440,7 +443,9 @@ void RenameAll(std::vector<PlannedSave>& saves) {
     } failure{saves.size(), 0};
     const auto renameFrom = [&saves](size_t first) {
         for (size_t i = first; i < saves.size(); ++i)
-            if (::rename(saves[i].temporary.c_str(), saves[i].target.c_str()) != 0)
+            if (RetryingOnInterrupt([&] {
+                    return ::rename(saves[i].temporary.c_str(), saves[i].target.c_str());
+                }) != 0)
                 return Failure{i, errno};
         return Failure{saves.size(), 0};
     };

@@ -72,13 +72,13 @@ std::string Where(const std::string& name, size_t line) {
     return FileNamed(name) + ", строка " + std::to_string(line + 1) + ": ";
 }
 
-// How the run would read a text, with the separator in use: a number, a number too large for
+// How a text from outside reads, with the separator in use: a number, a number too large for
 // a double, which the run refuses saying so, or no number at all.
 enum class Reading { Number, TooLarge, NoNumber };
 
 Reading ReadingOf(const std::string& text) {
     try {
-        StrToFloat(text);
+        StrToFloatUnbounded(text);
         return Reading::Number;
     } catch (const EOverflow&) {
         return Reading::TooLarge;

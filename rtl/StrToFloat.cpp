@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <optional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -25,42 +25,50 @@ bool IsDigit(char32_t c) {
 constexpr long double DoubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
 
 // Where a number's first significant digit stands decides its range before any digit is
-// converted: a value of 10^310 or more is beyond every double (DBL_MAX is 1,8·10^308), and
-// one below 10^-330 is below half the smallest one (4,9·10^-324), which rounds to 0.
+// converted, where the exponent is read whole: a value of 10^310 or more is beyond every
+// double (DBL_MAX is 1,8·10^308), and one below 10^-330 is below half the smallest one
+// (4,9·10^-324), which rounds to 0.
 constexpr long long BeyondEveryDouble = 310;
 constexpr long long BelowEveryDouble = -330;
 
-// An exponent is read whole, however many digits it has, held at this bound once past it:
+// An exponent read whole, however many digits it has, is held at this bound once past it:
 // far beyond both limits above, and far from overflowing when the digits' count is added.
 constexpr long long LargestExponent = 1'000'000'000'000'000LL;
 
-// The magnitude of digits × 10^exponent, correctly rounded in extended precision, or nothing
-// where it is too large for a double. from_chars reads it without looking at the C library's
-// locale.
-std::optional<long double> ExtendedValue(const std::string& digits, long long exponent) {
+// The window's conversion takes an exponent's digits only while it stays below this.
+constexpr long long WindowExponentLimit = 500;
+
+// The magnitude of digits × 10^exponent, correctly rounded in extended precision; below
+// extended precision's range it is 0. Beyond that range the window's conversion finds no
+// number; with `wholeExponent` it is infinite, too large for a double like any other. from_chars
+// reads it without looking at the C library's locale.
+long double Magnitude(const std::string& digits, long long exponent, std::string_view text,
+                      bool wholeExponent) {
     const size_t firstNonZero = digits.find_first_not_of('0');
     if (firstNonZero == std::string::npos)
         return 0.0L;
     // The value lies in [10^(top - 1), 10^top).
-    const auto significantDigits = static_cast<long long>(digits.size() - firstNonZero);
-    const long long top = exponent + significantDigits;
-    if (top > BeyondEveryDouble)
-        return std::nullopt;
-    if (top < BelowEveryDouble)
+    const long long top = exponent + static_cast<long long>(digits.size() - firstNonZero);
+    constexpr long double Infinite = std::numeric_limits<long double>::infinity();
+    if (wholeExponent && top > BeyondEveryDouble)
+        return Infinite;
+    if (wholeExponent && top < BelowEveryDouble)
         return 0.0L;
     const std::string number = digits.substr(firstNonZero) + "e" + std::to_string(exponent);
     long double value = 0.0L;
     const std::from_chars_result read =
         std::from_chars(number.data(), number.data() + number.size(), value);
-    // Within those limits an extended value neither overflows nor underflows to nothing.
-    if (read.ec != std::errc())
-        return top > 0 ? std::nullopt : std::optional(0.0L);
+    if (read.ec == std::errc::result_out_of_range) {
+        if (top < 0)
+            return 0.0L;
+        if (wholeExponent)
+            return Infinite;
+        FailFloat(text); // too large even for extended precision
+    }
     return value;
 }
 
-} // namespace
-
-double StrToFloat(std::string_view text) {
+double ReadFloat(std::string_view text, bool wholeExponent) {
     const std::u32string c = DecodeUtf8(text);
     const char32_t separator = DecimalSeparator();
     for (char32_t codePoint : c)
@@ -98,7 +106,8 @@ double StrToFloat(std::string_view text) {
             negativeExponent = c[i] == U'-';
             ++i;
         }
-        for (; i < c.size() && IsDigit(c[i]); ++i)
+        for (; i < c.size() && IsDigit(c[i]) && (wholeExponent || exponent < WindowExponentLimit);
+             ++i)
             exponent = std::min(exponent * 10 + (c[i] - U'0'), LargestExponent);
         if (negativeExponent)
             exponent = -exponent;
@@ -108,9 +117,19 @@ double StrToFloat(std::string_view text) {
     if (i != c.size())
         FailFloat(text);
 
-    const std::optional<long double> magnitude = ExtendedValue(digits, exponent - fractionDigits);
-    if (!magnitude || *magnitude >= DoubleOverflowThreshold)
+    const long double magnitude = Magnitude(digits, exponent - fractionDigits, text, wholeExponent);
+    if (magnitude >= DoubleOverflowThreshold)
         throw EOverflow("Floating point overflow");
-    const auto value = static_cast<double>(*magnitude);
+    const auto value = static_cast<double>(magnitude);
     return negative ? -value : value;
+}
+
+} // namespace
+
+double StrToFloat(std::string_view text) {
+    return ReadFloat(text, false);
+}
+
+double StrToFloatUnbounded(std::string_view text) {
+    return ReadFloat(text, true);
 }

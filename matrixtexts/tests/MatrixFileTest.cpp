@@ -115,53 +115,63 @@ TEST_F(MatrixFileTest, APastedBlockAndAFileSplitTheirCellsAlike) {
     }
 }
 
-// The window's typed cell, a file's cell (which the batch mode reads so too) and a pasted
-// one read a number alike at the edges of the double range: too small for a double reads as
-// 0, too large is refused as too large, in each one's words. A file and a paste take it
-// written with either decimal mark; the paste is a spreadsheet's row, a tab at its end, so
-// that "1,5e400" is one cell, not two of a reading by commas.
-TEST_F(MatrixFileTest, TheWindowAFileAndAPasteReadTheEdgesOfTheRangeAlike) {
+// A file, a paste and the batch mode read a number's size by one rule: too small is 0, too
+// large is refused as too large, however it is written. The window's run keeps its own
+// conversion: an exponent's digits stop at 500 and a value beyond extended precision is no
+// number, so there a pasted or opened 1e-5000 is refused as the window refuses it typed.
+TEST_F(MatrixFileTest, AFileAPasteAndTheBatchModeReadTheEdgesOfTheRangeAlike) {
     const double tooLarge = -1; // no probability: stands for the refusal
+    enum class Window { Alike, NoNumber };
     const struct {
         std::string text; // with "," as the decimal mark
         double value;
+        Window window;
     } cases[] = {
-        {"1e-400", 0.0},
-        {"1e-5000", 0.0},
-        {"4,9e-324", 4.9406564584124654e-324},
-        {"1,7976931348623157e308", 1.7976931348623157e308},
-        {"1e400", tooLarge},
-        {"1,5e400", tooLarge},
-        {"1e99999999999999999999", tooLarge},
-        {"1" + std::string(999999, '0'), tooLarge},
+        {"1e-400", 0.0, Window::Alike},
+        {"1e-5000", 0.0, Window::NoNumber},
+        {"4,9e-324", 4.9406564584124654e-324, Window::Alike},
+        {"1,7976931348623157e308", 1.7976931348623157e308, Window::Alike},
+        {"1e400", tooLarge, Window::Alike},
+        {"1,5e400", tooLarge, Window::Alike},
+        {"1e99999999999999999999", tooLarge, Window::NoNumber},
+        {"1" + std::string(999999, '0'), tooLarge, Window::NoNumber},
     };
     const auto value = [](const MatrixTexts& texts, CellRefusal refusal) {
         TMatrix matrix(1, std::vector<double>(1));
         ConvertCells(texts, matrix, refusal);
         return matrix[0][0];
     };
-    const auto overflow = [](const MatrixTexts& texts, CellRefusal refusal) {
+    const auto refusal = [](const MatrixTexts& texts, CellRefusal refusal) {
         TMatrix matrix(1, std::vector<double>(1));
         try {
             ConvertCells(texts, matrix, refusal);
-        } catch (const EOverflow& error) {
+        } catch (const Exception& error) {
             return error.Message;
         }
-        return std::string("(no overflow)");
+        return std::string("(no refusal)");
     };
     for (const auto& c : cases) {
         const std::string shown = c.text.substr(0, 40);
         const std::string typed = Local(c.text);
         std::string period = c.text;
         std::replace(period.begin(), period.end(), ',', '.');
+        const std::string cell = "\nЯчейка: строка 1, столбец 1.";
+        if (c.window == Window::NoNumber)
+            EXPECT_EQ(refusal({{typed}}, CellRefusal::AsConverted),
+                      "'" + VisibleText(typed, 1000) + "' is not a valid floating point value." +
+                          cell)
+                << shown;
+        else if (c.value == tooLarge)
+            EXPECT_EQ(refusal({{typed}}, CellRefusal::AsConverted),
+                      "Floating point overflow." + cell)
+                << shown;
+        else
+            EXPECT_EQ(value({{typed}}, CellRefusal::AsConverted), c.value) << shown;
         for (const std::string& written : {typed, period}) {
             const MatrixTexts file = Parse(written + "\n");
             const std::string quoted = VisibleText(typed);
             if (c.value == tooLarge) {
-                EXPECT_EQ(overflow({{typed}}, CellRefusal::AsConverted),
-                          "Floating point overflow.\nЯчейка: строка 1, столбец 1.")
-                    << shown;
-                EXPECT_EQ(overflow(file, CellRefusal::NamingTheCell),
+                EXPECT_EQ(refusal(file, CellRefusal::NamingTheCell),
                           "В строке 1, столбце 1 матрицы стоит «" + quoted +
                               "»: число слишком велико")
                     << shown;
@@ -170,11 +180,8 @@ TEST_F(MatrixFileTest, TheWindowAFileAndAPasteReadTheEdgesOfTheRangeAlike) {
                               "» — число слишком велико; ничего не вставлено")
                     << shown;
             } else {
-                EXPECT_EQ(value({{typed}}, CellRefusal::AsConverted), c.value) << shown;
                 EXPECT_EQ(value(file, CellRefusal::NamingTheCell), c.value) << shown;
-                EXPECT_EQ(value(ParsePastedBlock(written + "\t\n"), CellRefusal::AsConverted),
-                          c.value)
-                    << shown;
+                EXPECT_EQ(ParsePastedBlock(written + "\t\n"), MatrixTexts({{typed}})) << shown;
             }
         }
     }

@@ -70,14 +70,31 @@ TEST(StrToFloat, RefusesWithTheCellTextInSingleQuotes) {
         const char* text;
     };
     const Refused cases[] = {
-        {",", ""},        {",", " "},     {",", "0.5"}, // a period under a comma locale
-        {".", "0,5"},     {",", "1 000"},               // no thousands separators
-        {".", "1,000.5"}, {",", "e5"},                  // an exponent needs a number before it
-        {",", "+"},       {",", "--1"},   {",", "1,,5"},
+        {",", ""},
+        {",", " "},
+        {",", "0.5"}, // a period under a comma locale
+        {".", "0,5"},
+        {",", "1 000"}, // no thousands separators
+        {".", "1,000.5"},
+        {",", "e5"}, // an exponent needs a number before it
+        {",", "+"},
+        {",", "--1"},
+        {",", "1,,5"},
         {",", "1e5x"}, // an exponent is digits only
-        {",", "inf"},     {",", "NaN"},   {",", "0x10"},
-        {",", "1f"},      {",", "0,5д"}, // letters of other alphabets cannot be part of a number
-        {",", "пять"},    {",", "１"},
+        // The window's own limits: the exponent's fourth digit comes after it reached 500, or
+        // the value is too large even for extended precision.
+        {",", "1e5000"},
+        {",", "1e0005000"},
+        {",", "1e4999"},
+        {",", "1e-5000"},
+        {",", "1e99999999999999999999"},
+        {",", "inf"},
+        {",", "NaN"},
+        {",", "0x10"},
+        {",", "1f"},
+        {",", "0,5д"}, // letters of other alphabets cannot be part of a number
+        {",", "пять"},
+        {",", "１"},
     };
     for (const auto& c : cases) {
         SeparatorScope scope(c.separator);
@@ -114,9 +131,27 @@ TEST(StrToFloat, RefusedTextsAreQuotedVisibly) {
     }
 }
 
-// Too large is too large however it is written: beyond extended precision too, with an
-// exponent of any number of digits, or with a million digits.
+// Beyond the double range, within what the window's conversion reads, is an overflow.
 TEST(StrToFloat, ValuesBeyondTheDoubleRangeOverflow) {
+    SeparatorScope scope(",");
+    for (const char* text : {"1e309", "-1e309", "1e499", "1,8e308", "17976931348623159e292"}) {
+        try {
+            StrToFloat(text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const EOverflow& e) {
+            EXPECT_EQ(e.Message, "Floating point overflow");
+        }
+    }
+    // Just below half a unit past the largest double still rounds down to it.
+    EXPECT_EQ(StrToFloat("17976931348623158e292"), 1.7976931348623157e308);
+    // Too small for a double, within extended precision, reads as 0.
+    EXPECT_EQ(StrToFloat("1e-400"), 0.0);
+    EXPECT_TRUE(std::signbit(StrToFloat("-1e-400")));
+}
+
+// An outside text's number too large is too large however it is written: beyond extended
+// precision too, with an exponent of any number of digits, or with a million digits.
+TEST(StrToFloatUnbounded, ValuesBeyondTheDoubleRangeOverflow) {
     SeparatorScope scope(",");
     const std::string million(1000000, '9');
     const std::string texts[] = {
@@ -138,7 +173,7 @@ TEST(StrToFloat, ValuesBeyondTheDoubleRangeOverflow) {
     };
     for (const std::string& text : texts) {
         try {
-            StrToFloat(text);
+            StrToFloatUnbounded(text);
             ADD_FAILURE() << "accepted " << text.substr(0, 60);
         } catch (const EOverflow& e) {
             EXPECT_EQ(e.Message, "Floating point overflow");
@@ -146,13 +181,13 @@ TEST(StrToFloat, ValuesBeyondTheDoubleRangeOverflow) {
             ADD_FAILURE() << e.Message.substr(0, 60);
         }
     }
-    // Just below half a unit past the largest double still rounds down to it.
-    EXPECT_EQ(StrToFloat("17976931348623158e292"), 1.7976931348623157e308);
+    EXPECT_EQ(StrToFloatUnbounded("17976931348623158e292"), 1.7976931348623157e308);
 }
 
 // A nonzero value too small for a double reads as 0, as the rounding to double gives it,
 // however small it is written; where its digits bring it back into range, it is that value.
-TEST(StrToFloat, ValuesBelowTheDoubleRangeReadAsZero) {
+// Every text the window's conversion reads, this reads alike.
+TEST(StrToFloatUnbounded, ValuesBelowTheDoubleRangeReadAsZero) {
     SeparatorScope scope(",");
     const struct {
         std::string text;
@@ -170,14 +205,20 @@ TEST(StrToFloat, ValuesBelowTheDoubleRangeReadAsZero) {
         {"0," + std::string(1000000, '0') + "1e1000001", 1.0},
         {"1" + std::string(1000000, '0') + "e-1000000", 1.0},
         {"25" + std::string(999998, '0') + "e-1000000", 0.25},
+        {"0,5", 0.5},
+        {"-1,25e-3", -0.00125},
     };
     for (const auto& c : cases) {
         try {
-            const double value = StrToFloat(c.text);
+            const double value = StrToFloatUnbounded(c.text);
             EXPECT_EQ(value, c.value) << c.text.substr(0, 60);
             EXPECT_EQ(std::signbit(value), std::signbit(c.value)) << c.text.substr(0, 60);
         } catch (const Exception& e) {
             ADD_FAILURE() << c.text.substr(0, 60) << ": " << e.Message.substr(0, 60);
+        }
+        try {
+            EXPECT_EQ(StrToFloat(c.text), c.value) << c.text.substr(0, 60);
+        } catch (const EConvertError&) {
         }
     }
 }

@@ -462,18 +462,24 @@ private slots:
             << "'0" + other + "5' is not a valid floating point value." + cell;
         QTest::newRow("beyond double") << "1e309"
                                        << "Floating point overflow." + cell;
-        // The edges of the double range, read as a file's cell and a paste read them (and the
-        // batch mode, in app/tests/BatchTest.sh): too small is 0, too large is refused.
+        // The edges of the double range, as the window has always read them: too small for a
+        // double is 0, an exponent's digits stop at 500, and a value too large even for
+        // extended precision is no number (a file, a paste and the batch mode call that too
+        // large: matrixtexts' and the batch mode's tests).
         QTest::newRow("below double") << "1e-400" << sum.arg("0");
-        QTest::newRow("far below double") << "1e-5000" << sum.arg("0");
+        QTest::newRow("far below double")
+            << "1e-5000"
+            << "'1e-5000' is not a valid floating point value." + cell;
         QTest::newRow("smallest double")
             << "4" + separator + "9e-324" << sum.arg("4" + separator + "94065645841247E-324");
         QTest::newRow("largest double") << "1" + separator + "7976931348623157e308"
                                         << sum.arg("1" + separator + "79769313486232E308");
-        QTest::newRow("an exponent of 20 digits") << "1e99999999999999999999"
-                                                  << "Floating point overflow." + cell;
+        QTest::newRow("an exponent of 20 digits")
+            << "1e99999999999999999999"
+            << "'1e99999999999999999999' is not a valid floating point value." + cell;
         QTest::newRow("a million digits")
-            << "1" + QString(999999, '0') << "Floating point overflow." + cell;
+            << "1" + QString(999999, '0')
+            << "'1" + QString(999, '0') + "…' is not a valid floating point value." + cell;
         QTest::newRow("one") << "1"
                              << "";
     }
