@@ -15,11 +15,14 @@ enum class Kind {
 };
 
 // Letters beyond ASCII that a PDF draws and gives back as they were: Latin-1's and Latin
-// Extended-A's letters, and Cyrillic's base block. Anything else may be a mark that draws
-// nothing, or a letter the report's font lacks.
+// Extended-A's letters, and Cyrillic's base block, with the marks Russian names are written
+// with (№, «», – and —). Anything else may be a mark that draws nothing, or a letter the
+// report's font lacks.
 bool IsKeptLetter(char32_t c) {
     return (c >= 0x00C0 && c <= 0x017F && c != 0x00D7 && c != 0x00F7) ||
-           (c >= 0x0400 && c <= 0x045F);
+           (c >= 0x0400 && c <= 0x045F) ||
+           std::u32string_view(U"\u2116\u00AB\u00BB\u2013\u2014").find(c) !=
+               std::u32string_view::npos;
 }
 
 Kind KindOf(char32_t c) {

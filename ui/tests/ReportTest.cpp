@@ -259,26 +259,30 @@ private slots:
         window.PressSimulate();
         window.PressSimulate(); // the second press starts where the first left the generator
         QTemporaryDir folder;
-        SaveReport(window, folder, "мой 'отчёт'.pdf");
-        QVERIFY2(window.errors.empty(), window.LastError().c_str());
-        // From the report's lines as they stand: the command must be copyable.
-        const QString command = CopiedCommand(folder.filePath("мой 'отчёт'.pdf"));
-        const QRegularExpressionMatch seed =
-            QRegularExpression("^MarkovSim --matrix .*? --experiments 100 --seed (\\d+)\n$")
-                .match(command);
-        QVERIFY2(seed.hasMatch(), qPrintable(command));
-        QVERIFY(seed.captured(1) != "0");
-        QProcess shell;
-        shell.setWorkingDirectory(folder.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PATH",
-                           QFileInfo(MARKOV_PROGRAM).path() + ":" + environment.value("PATH"));
-        shell.setProcessEnvironment(environment);
-        shell.start("sh", {"-c", command});
-        QVERIFY(shell.waitForFinished(60000));
-        QCOMPARE(shell.exitCode(), 0);
-        QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(),
-                 QString::fromStdString(form->Edit5->Text()));
+        for (const QString& name :
+             {QString("мой 'отчёт'.pdf"), QString("лаб\u2028№ 3\u00A0вариант  2\u202E.pdf")}) {
+            SaveReport(window, folder, name);
+            QVERIFY2(window.errors.empty(), window.LastError().c_str());
+            // From the report's lines as they stand: the command must be copyable.
+            const QString command = CopiedCommand(folder.filePath(name));
+            QVERIFY2(QRegularExpression("^MarkovSim (\\\\\n)?--matrix .*--experiments 100 "
+                                        "(\\\\\n)?--seed [1-9]\\d*\n$",
+                                        QRegularExpression::DotMatchesEverythingOption)
+                         .match(command)
+                         .hasMatch(),
+                     qPrintable(command));
+            QProcess shell;
+            shell.setWorkingDirectory(folder.path());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("PATH",
+                               QFileInfo(MARKOV_PROGRAM).path() + ":" + environment.value("PATH"));
+            shell.setProcessEnvironment(environment);
+            shell.start("sh", {"-c", command});
+            QVERIFY(shell.waitForFinished(60000));
+            QCOMPARE(shell.exitCode(), 0);
+            QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(),
+                     QString::fromStdString(form->Edit5->Text()));
+        }
     }
 
     // The command copied out of the PDF and pasted into sh in the report's folder runs
@@ -298,7 +302,7 @@ private slots:
             "a\rb\tc\nd.pdf",
             "\uFEFFa\u00ADb\u200Fc\u0301\u2029d.pdf",
             "\u202Eevil.pdf",
-            "Лабораторная работа № 3, вариант 17.pdf",
+            "Лабораторная работа № 3, «вариант» 17 – итог — Ёжик.pdf",
             "мой 'отчёт' \"2\".pdf",
             "$(touch mark) `touch mark` ${PATH} ; evil & y | sh.pdf",
             "two  spaces.pdf",

@@ -41,10 +41,12 @@ std::string Run(const char* shell, const std::vector<std::string>& lines) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? output : "failed: " + output;
 }
 
-// Only what a PDF draws and gives back: printable ASCII, and Latin and Cyrillic letters.
+// Only what a PDF draws and gives back: printable ASCII, Latin and Cyrillic letters, and the
+// marks of Russian names.
 bool Copyable(char32_t c) {
     return (c >= 0x20 && c < 0x7F) || (c >= 0xC0 && c <= 0x17F && c != 0xD7 && c != 0xF7) ||
-           (c >= 0x400 && c <= 0x45F);
+           (c >= 0x400 && c <= 0x45F) ||
+           std::u32string_view(U"№«»–—").find(c) != std::u32string_view::npos;
 }
 
 // The lines of a command that prints `words`, at `columns`, checked as a PDF would show them
@@ -87,6 +89,7 @@ std::string Letters(size_t count, const std::string& letter) {
 TEST(ShellCommand, EveryNameComesBackWordForWordInDashAndBash) {
     const std::vector<std::string> names = {
         "отчёт.csv",
+        "Лаб. № 3 «вариант» – 2 — итог.csv",
         "x\u2028PATH=.\u2028evil.csv",
         "\u200Bsh\u00A0y.csv",
         "a\u00A0--matrix\u00A0evil.csv",
