@@ -90,6 +90,50 @@ TMatrix FairWalk200() {
     return chain;
 }
 
+// A fair walk on 0 … states − 1 from 0 that reflects at 0 (its first row 0;1;0;…), a chain of
+// period 2 until it ends; with `stay`, kept at 0 with that chance instead, and aperiodic.
+TMatrix ReflectingWalk(int states, double stay) {
+    TMatrix chain(static_cast<size_t>(states), std::vector<double>(static_cast<size_t>(states)));
+    chain[0][0] = stay;
+    chain[0][1] = 1 - stay;
+    for (int state = 1; state < states - 1; ++state) {
+        chain[state][state - 1] = 0.5;
+        chain[state][state + 1] = 0.5;
+    }
+    chain[states - 1][states - 1] = 1;
+    return chain;
+}
+
+// The default chain with `unreachable` states no walk reaches put before its end, which moves
+// to the last row: the same walks, a larger matrix.
+TMatrix DefaultWithUnreachable(int unreachable) {
+    const TMatrix base = DefaultChain();
+    const auto size = static_cast<int>(base.size()) + unreachable;
+    TMatrix chain(static_cast<size_t>(size), std::vector<double>(static_cast<size_t>(size)));
+    const auto at = [&](int state) { return state == 3 ? size - 1 : state; };
+    for (int from = 0; from < 4; ++from)
+        for (int to = 0; to < 4; ++to)
+            chain[at(from)][at(to)] = base[from][to];
+    for (int state = 3; state < size - 1; ++state)
+        chain[state][size - 1] = 1; // each ends at once, were it ever reached
+    return chain;
+}
+
+// A ring of `states` from 0 whose last state goes back to 0 or, with 0,5, ends in one of
+// `endings` ending states alike.
+TMatrix RingWithEndings(int states, int endings) {
+    const int size = states + endings;
+    TMatrix chain(static_cast<size_t>(size), std::vector<double>(static_cast<size_t>(size)));
+    for (int state = 0; state < states - 1; ++state)
+        chain[state][state + 1] = 1;
+    chain[states - 1][0] = 0.5;
+    for (int ending = 0; ending < endings; ++ending) {
+        chain[states - 1][states + ending] = 0.5 / endings;
+        chain[states + ending][states + ending] = 1;
+    }
+    return chain;
+}
+
 std::vector<NamedChain> Chains() {
     std::vector<NamedChain> chains = {
         {"default", DefaultChain()},
@@ -105,6 +149,17 @@ std::vector<NamedChain> Chains() {
     chains.push_back({"crowded-200", Crowded200()});
     chains.push_back({"drift-29", Drift29()});
     chains.push_back({"walk-200", FairWalk200()});
+    // Chains that once cost far more than their size and mean explain, each beside the chain
+    // like it.
+    for (const int states : {30, 50, 100, 200})
+        chains.push_back({"reflect-" + std::to_string(states), ReflectingWalk(states, 0)});
+    chains.push_back({"stay-200", ReflectingWalk(200, 0.01)});
+    chains.push_back({"cycle-16", CyclicChain(16, 1)});
+    chains.push_back({"cycle-17", CyclicChain(17, 1)});
+    chains.push_back({"default+13-unreachable", DefaultWithUnreachable(13)});
+    for (const int endings : {1, 2, 3, 4})
+        chains.push_back(
+            {"ring-6-endings-" + std::to_string(endings), RingWithEndings(6, endings)});
     return chains;
 }
 
