@@ -91,6 +91,7 @@
 #include "RunStatistics.h"
 #include "ScalarWalks.h"
 #include "Stitching.h"
+#include "UsableProcessors.h"
 #include "WideWalks.h"
 
 #include <algorithm>
@@ -136,8 +137,7 @@ public:
     FastRunner(const TransitionTable& table, int32_t experimentCount, uint32_t seed,
                const RunProgress& progress, Lengths lengthsWanted)
         : table_(table), target_(experimentCount), firstSeed_(seed), progress_(progress),
-          lengthsWanted_(lengthsWanted),
-          workers_(std::max(1u, std::thread::hardware_concurrency())),
+          lengthsWanted_(lengthsWanted), workers_(UsableProcessors()),
           lanesPerWorker_(LanesPerWorker(table)), seed_(seed), checkpoints_(experimentCount) {}
 
     RunTotals Run() {

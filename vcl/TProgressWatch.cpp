@@ -52,7 +52,7 @@ bool TProgressWatch::Report(double shareDone) {
 
 bool TProgressWatch::ReportUnmeasured(const std::string& label) {
     if (dialog_ == nullptr) {
-        if (clock_.elapsed() < LongWorkMilliseconds)
+        if (clock_.elapsed() < longWorkMilliseconds)
             return true;
         label_ = label;
         ShowDialog();
@@ -68,9 +68,9 @@ bool TProgressWatch::ReportUnmeasured(const std::string& label) {
 // The total is estimated from the pace so far, once there is a pace to go by.
 bool TProgressWatch::LongWork(double shareDone) const {
     const qint64 elapsed = clock_.elapsed();
-    const bool paceKnown = elapsed >= LongWorkMilliseconds / 4 || shareDone > 0.01;
+    const bool paceKnown = elapsed >= longWorkMilliseconds / 4 || shareDone > 0.01;
     const double expected = shareDone > 0 ? elapsed / shareDone : 1e300;
-    return elapsed >= LongWorkMilliseconds || (paceKnown && expected > LongWorkMilliseconds);
+    return elapsed >= longWorkMilliseconds || (paceKnown && expected > longWorkMilliseconds);
 }
 
 bool TProgressWatch::KeepGoing() {

@@ -32,8 +32,13 @@ public:
     // and `label` in place of the constructor's, read anew at each report.
     bool ReportUnmeasured(const std::string& label);
 
+    // How long work must be expected to take, or have taken, before the dialog shows. The
+    // window's tests that cancel or close during a run lower it to 0, so that the dialog
+    // shows at the run's first report however fast the machine: the largest run lasts only a
+    // few generator periods, a fraction of a second on many cores.
+    static inline qint64 longWorkMilliseconds = 333;
+
 private:
-    static constexpr qint64 LongWorkMilliseconds = 333;
     static constexpr int Steps = 1000;
 
     bool LongWork(double shareDone) const;

@@ -6,6 +6,7 @@
 #include "Jump.h"
 #include "Random.h"
 #include "TextbookChains.h"
+#include "UsableProcessors.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <map>
 #include <random>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -558,7 +558,7 @@ TEST(ShareOfWork, FollowsTheDrawsWalkedNotTheExperimentsCounted) {
 // jumped to the end. Each round of the run walks as many draws, up to a few per cent of a
 // period on a machine of up to 32 cores.
 TEST(FastRun, ReportsProgressInEveryTenthOfARunPastThePeriod) {
-    if (std::thread::hardware_concurrency() > 32)
+    if (UsableProcessors() > 32)
         GTEST_SKIP() << "rounds of more than a tenth of the work";
     std::vector<double> shares;
     const RunProgress record = [&shares](double share) {

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -349,29 +350,26 @@ private slots:
         TForm1* form = window.form.get();
         TypeCell(window, 0, 0, "0,50"); // the same number, another text
         window.Enter(form->Edit2, "2147483647");
-        int ticks = 0;
+        // Told to stay, the window lets the run report again: the dialog's bar moves on, and
+        // then the run is cancelled as a person would.
         bool ranOn = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            QProgressDialog* dialog = nullptr;
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* found = qobject_cast<QProgressDialog*>(top); found && found->isVisible())
-                    dialog = found;
-            if (dialog == nullptr)
-                return;
-            if (++ticks == 1) {
-                QWindowSystemInterface::handleCloseEvent<
-                    QWindowSystemInterface::SynchronousDelivery>(form->windowHandle());
-            } else if (ticks == 3) {
-                ranOn = dialog->value() < dialog->maximum();
-                dialog->cancel();
-            }
-        });
-        poll.start(20);
-        window.PressSimulate();
-        poll.stop();
+        WhenProgressShows([&window] { window.PressSimulate(); },
+                          [&](QProgressDialog* dialog) {
+                              QWindowSystemInterface::handleCloseEvent<
+                                  QWindowSystemInterface::SynchronousDelivery>(
+                                  form->windowHandle());
+                              auto* bar = dialog->findChild<QProgressBar*>();
+                              QVERIFY(bar != nullptr);
+                              QObject::connect(bar, &QProgressBar::valueChanged, dialog,
+                                               [&ranOn, dialog](int value) {
+                                                   if (ranOn)
+                                                       return;
+                                                   ranOn = value < dialog->maximum();
+                                                   dialog->cancel();
+                                               });
+                          });
         QCOMPARE(window.questions.size(), size_t(1));
-        QVERIFY(ranOn); // still running two ticks after the close was refused
+        QVERIFY(ranOn); // still running after the close was refused
         QVERIFY(form->isVisible());
         QVERIFY(window.errors.empty());
         QCOMPARE(window.Result(), std::string("Edit5")); // cancelled at last, as a person would

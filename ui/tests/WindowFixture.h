@@ -3,14 +3,17 @@
 #include "DecimalSeparator.h"
 #include "Random.h"
 #include "TApplication.h"
+#include "TProgressWatch.h"
 #include "Themes.h"
 #include "Unit1.h"
 #include "Utf8.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -37,20 +40,48 @@ inline QProgressDialog* VisibleProgressDialog() {
 }
 
 // Does `work` (a press that starts long work and returns when it ends) and, the first time the
-// progress dialog is seen meanwhile, what a person would do then.
+// progress dialog shows meanwhile, what a person would do then. The dialog shows at the work's
+// first report, however fast the machine: the largest run of any chain lasts only a few
+// generator periods, under a third of a second on enough cores. What the person does comes
+// from the message loop the work runs at that report, right after the dialog showed, as a
+// click would.
 inline void WhenProgressShows(const std::function<void()>& work,
                               const std::function<void(QProgressDialog*)>& onDialog) {
-    bool seen = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QProgressDialog* dialog = VisibleProgressDialog();
-        if (dialog == nullptr || seen)
-            return;
-        seen = true;
-        onDialog(dialog);
-    });
-    poll.start(20);
-    work();
+    class OnFirstShow : public QObject {
+    public:
+        explicit OnFirstShow(const std::function<void(QProgressDialog*)>& onDialog)
+            : onDialog_(onDialog) {
+            qApp->installEventFilter(this);
+        }
+        ~OnFirstShow() override { qApp->removeEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            auto* dialog = qobject_cast<QProgressDialog*>(watched);
+            if (event->type() != QEvent::Show || dialog == nullptr || seen_)
+                return false;
+            seen_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this, dialog = QPointer<QProgressDialog>(dialog)] {
+                    if (dialog != nullptr)
+                        onDialog_(dialog);
+                },
+                Qt::QueuedConnection);
+            return false;
+        }
+
+    private:
+        const std::function<void(QProgressDialog*)>& onDialog_;
+        bool seen_ = false;
+    };
+    const qint64 longWork = TProgressWatch::longWorkMilliseconds;
+    TProgressWatch::longWorkMilliseconds = 0;
+    {
+        OnFirstShow watch(onDialog);
+        work();
+    }
+    TProgressWatch::longWorkMilliseconds = longWork;
 }
 
 // Presses the progress dialog's «Отмена» as a person would.
