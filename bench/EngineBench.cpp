@@ -12,6 +12,7 @@
 #include "StepWalk.h"
 #include "TextbookChains.h"
 #include "TransitionTable.h"
+#include "VectorDraws.h"
 
 #include <benchmark/benchmark.h>
 
@@ -225,12 +226,118 @@ void RegisterTableEverySeed(benchmark::State& state) {
         state.SkipWithError("the register table differs from the row walk");
 }
 
+// How many of the 2^32 seeds a vector draw settles otherwise than the row's thresholds choose,
+// the draw itself taking 16 seeds a call, one a lane: `draw(first, lanes)` draws first …
+// first + 15, `expected(column)` is what a lane that chose the column should hold.
+template <typename Draw, typename Expected>
+uint64_t LanesDiffering(const ChainPlan& plan, int row, const Draw& draw,
+                        const Expected& expected) {
+    const std::vector<uint64_t>& thresholds = plan.thresholds[static_cast<size_t>(row)];
+    uint64_t differing = 0;
+    int column = ChosenColumn(plan, row, 0);
+    uint64_t wanted = expected(column);
+    uint64_t next = GeneratorPeriod; // the next seed where the choice may change
+    for (const uint64_t threshold : thresholds)
+        if (threshold > 0 && threshold < next)
+            next = threshold;
+    for (uint64_t first = 0; first < GeneratorPeriod; first += WideGroup) {
+        uint64_t lanes[WideGroup];
+        draw(static_cast<uint32_t>(first), lanes);
+        for (int lane = 0; lane < WideGroup; ++lane) {
+            const uint64_t seed = first + static_cast<uint64_t>(lane);
+            if (seed >= next) {
+                column = ChosenColumn(plan, row, seed);
+                wanted = expected(column);
+                next = GeneratorPeriod;
+                for (const uint64_t threshold : thresholds)
+                    if (threshold > seed && threshold < next)
+                        next = threshold;
+            }
+            differing += lanes[lane] != wanted;
+        }
+    }
+    return differing;
+}
+
+// Every one of the 2^32 seeds through the gathered draw itself, 16 walks at a time in every
+// lane, on the selecting table's rows above: an error where any lane differs.
+void GatheredDrawEverySeed(benchmark::State& state) {
+    if (!HasAvx512()) {
+        state.SkipWithError("this processor has no AVX-512: the gathered draw is never taken");
+        return;
+    }
+    static const char* const kinds[] = {"random", "mixed", "tiny"};
+    const TMatrix chain = ThresholdsEverywhere(kinds[state.range(0)]);
+    const auto size = static_cast<int32_t>(chain.size());
+    const ChainPlan plan = CheckChain(chain, size);
+    const TransitionTable table(size, plan);
+    const GatheredWalks walks(table);
+    const auto row = static_cast<int>(state.range(1));
+    uint64_t differing = 0;
+    for (auto _ : state)
+        differing += LanesDiffering(
+            plan, row,
+            [&](uint32_t first, uint64_t(&lanes)[WideGroup]) {
+                GatheredDraw(walks, row, first, lanes);
+            },
+            [&](int column) { return GatheredExpected(plan, column); });
+    state.counters["seeds differing"] = static_cast<double>(differing);
+    if (differing != 0)
+        state.SkipWithError("the gathered draw differs from the row walk");
+}
+
+// The same through the register draw itself, where ending states are counted: the default
+// chain's two rows, the row of an entry near the generator's resolution, and the gambler's
+// ruin's middle row with its two ending states.
+void RegisterDrawEverySeed(benchmark::State& state) {
+    if (!HasAvx512()) {
+        state.SkipWithError("this processor has no AVX-512: the register draw is never taken");
+        return;
+    }
+    const TMatrix chains[] = {DefaultChain(), TMatrix{{0.999999999, 1e-9}, {0, 1}}, GamblersRuin()};
+    const TMatrix& chain = chains[state.range(0)];
+    const auto size = static_cast<int32_t>(chain.size());
+    const ChainPlan plan = CheckChain(chain, size);
+    const TransitionTable table(size, plan);
+    if (table.Registers() == nullptr) {
+        state.SkipWithError("this chain is meant for the register table");
+        return;
+    }
+    const auto row = static_cast<int>(state.range(1));
+    uint64_t differing = 0;
+    for (auto _ : state)
+        WithRegisterWalks(table, true, [&](const auto& walks) {
+            differing += LanesDiffering(
+                plan, row,
+                [&](uint32_t first, uint64_t(&lanes)[WideGroup]) {
+                    RegisterDraw(walks, row, first, lanes);
+                },
+                [&](int column) { return RegisterExpected(plan, *table.Registers(), column); });
+        });
+    state.counters["seeds differing"] = static_cast<double>(differing);
+    if (differing != 0)
+        state.SkipWithError("the register draw differs from the row walk");
+}
+
 BENCHMARK(WalkToTheEnd)->Arg(0)->Arg(12345)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChancesToTheEnd)->Arg(230)->Arg(500)->Unit(benchmark::kMillisecond);
 BENCHMARK(SelectingTableEverySeed)
     ->Args({0, 0})
     ->Args({1, 1})
     ->Args({2, 57})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(GatheredDrawEverySeed)
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({2, 57})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK(RegisterDrawEverySeed)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({2, 1})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK(RegisterTableEverySeed)
