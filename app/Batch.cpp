@@ -3,6 +3,7 @@
 #include "CellTexts.h"
 #include "ChainRefusals.h"
 #include "DecimalSeparator.h"
+#include "DrawPath.h"
 #include "Endings.h"
 #include "ErrorBox.h"
 #include "ExactLaw.h"
@@ -27,6 +28,7 @@
 #include <new>
 #include <optional>
 #include <poll.h>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -348,10 +350,28 @@ void EmitJsonEndings(const std::vector<bool>& ending, EndingCountsStore* counts,
     Emit("]");
 }
 
+// For testing only: the way MARKOV_DRAW_PATH forces every run to be drawn (DrawPath), or
+// Automatic where it is unset or empty. A name it does not know and a way this processor
+// lacks are refused, never drawn another way.
+DrawPath ForcedDrawPath() {
+    const char* name = std::getenv("MARKOV_DRAW_PATH");
+    if (name == nullptr || *name == 0)
+        return DrawPath::Automatic;
+    const std::optional<DrawPath> path = DrawPathNamed(name);
+    if (!path)
+        throw std::runtime_error("MARKOV_DRAW_PATH: нет способа «" + VisibleText(name) +
+                                 "»; есть automatic, plain, scalar, bmi2, gathers, registers.");
+    if (!ProcessorHas(*path))
+        throw std::runtime_error("MARKOV_DRAW_PATH: у этого процессора нет способа «" +
+                                 DrawPathName(*path) + "».");
+    return *path;
+}
+
 // What the window does on each press, from a fresh start or from the generator's state that
 // --seed names, each mean written as its press ends. Everything that can refuse the input
 // does so before the first line.
 void Simulate(const Request& request) {
+    const DrawPath path = ForcedDrawPath();
     const MatrixTexts texts = ReadMatrixFile(request.matrixPath, MaxMatrixSize);
     const auto size = static_cast<int32_t>(texts.size());
     TMatrix matrix(size, std::vector<double>(size));
@@ -371,7 +391,15 @@ void Simulate(const Request& request) {
     for (int32_t run = 0; run < request.runs; ++run) {
         RunStatistics statistics;
         const long double mean = WordingChainRefusals([&] {
-            return RunExperiments(chain, request.experiments, {}, counts ? &statistics : nullptr);
+            RunStatistics* noted = counts ? &statistics : nullptr;
+            if (path == DrawPath::PlainLoop)
+                return RunExperimentsPlain(matrix, size, request.experiments, noted);
+            try {
+                return RunExperiments(chain, request.experiments, {}, noted, path);
+            } catch (const EDrawPathRefused&) {
+                throw std::runtime_error("MARKOV_DRAW_PATH: эту цепь не разыграть способом «" +
+                                         DrawPathName(path) + "».");
+            }
         });
         if (counts)
             counts->Keep(std::move(statistics.endingCounts));

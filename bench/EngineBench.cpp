@@ -6,6 +6,7 @@
 // And every seed drawn by the selecting table from rows full of thresholds, a check too.
 #include "ChancesAfterSteps.h"
 #include "DefaultChain.h"
+#include "DrawPath.h"
 #include "Experiments.h"
 #include "Random.h"
 #include "RegisterTable.h"
@@ -75,6 +76,34 @@ long double FastWithLengths(const TMatrix& matrix, int32_t size, int32_t count) 
 
 // «До конца» of a walk shown step by step: one experiment of a state kept with 1 − 10^-6,
 // 10^6 transitions on average, walked from the seed that gives one of about that length.
+// The window's run drawn the way DrawPath names (range 0), noting every length, on the
+// default chain (range 2: 0) or on 200 states each joined to every state (1), to set the ways
+// against each other; a way the processor lacks or the chain cannot take is reported as the
+// benchmark's error, not run another way.
+void EachWay(benchmark::State& state) {
+    const auto path = static_cast<DrawPath>(state.range(0));
+    const auto count = static_cast<int32_t>(state.range(1));
+    const TMatrix chain = state.range(2) == 0 ? DefaultChain() : EveryStateToEvery(200, 0.03);
+    const auto size = static_cast<int32_t>(chain.size());
+    const PreparedChain prepared(chain, size);
+    state.SetLabel(DrawPathName(path));
+    try {
+        RunExperiments(prepared, 1, {}, nullptr, path);
+    } catch (const EDrawPathRefused& refused) {
+        state.SkipWithError(refused.what());
+        return;
+    }
+    double transitions = 0;
+    for (auto _ : state) {
+        GeneratorSeed = 0;
+        RunStatistics statistics;
+        const long double mean = RunExperiments(prepared, count, {}, &statistics, path);
+        benchmark::DoNotOptimize(mean);
+        transitions += static_cast<double>(mean * count);
+    }
+    state.counters["transitions/s"] = benchmark::Counter(transitions, benchmark::Counter::kIsRate);
+}
+
 void WalkToTheEnd(benchmark::State& state) {
     const TMatrix kept = {{1 - 1e-6, 1e-6}, {0, 1}};
     const ChainPlan plan = CheckChain(kept, 2);
@@ -321,6 +350,16 @@ void RegisterDrawEverySeed(benchmark::State& state) {
 
 BENCHMARK(WalkToTheEnd)->Arg(0)->Arg(12345)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChancesToTheEnd)->Arg(230)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(EachWay)
+    ->ArgNames({"way", "count", "chain"})
+    ->ArgsProduct({{static_cast<int64_t>(DrawPath::ScalarTable),
+                    static_cast<int64_t>(DrawPath::ScalarTableBmi2),
+                    static_cast<int64_t>(DrawPath::Gathers),
+                    static_cast<int64_t>(DrawPath::Registers)},
+                   {10000000},
+                   {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(SelectingTableEverySeed)
     ->Args({0, 0})
     ->Args({1, 1})

@@ -74,12 +74,12 @@ PreparedChain::PreparedChain(const TMatrix& matrix, int32_t matrixSize)
     : plan_(PlanWithinTheTable(matrix, matrixSize)), table_(matrixSize, plan_) {}
 
 long double RunExperiments(const PreparedChain& chain, int32_t experimentCount,
-                           const RunProgress& progress, RunStatistics* statistics) {
+                           const RunProgress& progress, RunStatistics* statistics, DrawPath path) {
     long double mean = 0;
     if (!CountLeavesExperiments(experimentCount, mean))
         return mean;
     RunTotals totals = RunFast(chain.table_, experimentCount, GeneratorSeed, progress,
-                               statistics != nullptr ? Lengths::Noted : Lengths::Counted);
+                               statistics != nullptr ? Lengths::Noted : Lengths::Counted, path);
     GeneratorSeed = totals.seedAfter;
     // One count for every ending state, as the plain loop keeps them: the run's pieces add
     // counts only for the ending states they met.
@@ -88,11 +88,14 @@ long double RunExperiments(const PreparedChain& chain, int32_t experimentCount,
 }
 
 long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
-                           const RunProgress& progress, RunStatistics* statistics) {
+                           const RunProgress& progress, RunStatistics* statistics, DrawPath path) {
     long double mean = 0;
     if (!CountLeavesExperiments(experimentCount, mean))
         return mean;
-    return RunExperiments(PreparedChain(matrix, matrixSize), experimentCount, progress, statistics);
+    if (path == DrawPath::PlainLoop)
+        return RunExperimentsPlain(matrix, matrixSize, experimentCount, statistics);
+    return RunExperiments(PreparedChain(matrix, matrixSize), experimentCount, progress, statistics,
+                          path);
 }
 
 long double RunExperimentsPlain(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,

@@ -26,8 +26,14 @@
 //
 // Where statistics is given, it receives the lengths of the experiments (see RunStatistics),
 // the same from both runs; it is left alone when the run fails.
+//
+// A forced `path` (for the tests, the benchmarks and the batch mode's MARKOV_DRAW_PATH) draws
+// the run that way, and a way the processor lacks or the chain cannot take raises
+// EDrawPathRefused before any draw (see RunFast); DrawPath::PlainLoop runs RunExperimentsPlain,
+// without progress.
 long double RunExperiments(const TMatrix& matrix, int32_t matrixSize, int32_t experimentCount,
-                           const RunProgress& progress = {}, RunStatistics* statistics = nullptr);
+                           const RunProgress& progress = {}, RunStatistics* statistics = nullptr,
+                           DrawPath path = DrawPath::Automatic);
 
 // A chain checked and tabled once, for many runs on the same matrix: on 200 states the
 // check and the table cost about as much as a short run, so a script that presses
@@ -47,14 +53,16 @@ public:
 
 private:
     friend long double RunExperiments(const PreparedChain&, int32_t, const RunProgress&,
-                                      RunStatistics*);
+                                      RunStatistics*, DrawPath);
     ChainPlan plan_;
     TransitionTable table_;
 };
 
-// RunExperiments on a prepared chain: the same results, draws and refusals, less the check.
+// RunExperiments on a prepared chain: the same results, draws and refusals, less the check; it
+// keeps no matrix, so it refuses DrawPath::PlainLoop.
 long double RunExperiments(const PreparedChain& chain, int32_t experimentCount,
-                           const RunProgress& progress = {}, RunStatistics* statistics = nullptr);
+                           const RunProgress& progress = {}, RunStatistics* statistics = nullptr,
+                           DrawPath path = DrawPath::Automatic);
 
 // The plain loop, one draw of NextUniform and one walk along a row per transition: the
 // reference the fast run is tested and measured against; nothing but the tests and the

@@ -140,6 +140,12 @@ public:
           lengthsWanted_(lengthsWanted), workers_(UsableProcessors()),
           lanesPerWorker_(LanesPerWorker(table)), seed_(seed), checkpoints_(experimentCount) {}
 
+    // Draws every segment the way `path` forces, which the processor has and the chain takes.
+    void Force(DrawPath path) {
+        path_ = path;
+        lanesPerWorker_ = LanesPerWorker(table_, path);
+    }
+
     RunTotals Run() {
         periodStarts_.push_back({key_, 0, 0, 0, {}});
         Walk alone{seed_, 0};
@@ -240,7 +246,11 @@ private:
                 common = std::min(common, segment[lane].draws);
             }
             if (lanes != Lanes)
-                AdvanceWide(table_, walks, common, lengthsWanted_);
+                AdvanceWide(table_, walks, common, lengthsWanted_, lanes == RegisterLanes);
+            else if (path_ == DrawPath::ScalarTable)
+                AdvanceLanesOnAnyProcessor(table_, walks, common, lengthsWanted_);
+            else if (path_ == DrawPath::ScalarTableBmi2)
+                AdvanceLanesWithBmi2(table_, walks, common, lengthsWanted_);
             else if (lengthsWanted_ == Lengths::Noted && table_.SeveralEndings())
                 AdvanceLanesNotingEndings(table_, walks, common);
             else if (lengthsWanted_ == Lengths::Noted)
@@ -480,7 +490,8 @@ private:
     const RunProgress& progress_;
     const Lengths lengthsWanted_; // when only counted, the run's statistics are not kept
     const unsigned workers_;
-    const int lanesPerWorker_; // walks each worker advances at once
+    DrawPath path_ = DrawPath::Automatic;
+    int lanesPerWorker_; // walks each worker advances at once
     // The true walk so far.
     uint32_t seed_;
     uint32_t key_ = 0;
@@ -523,6 +534,13 @@ double ShareOfWork(const RunPosition& position) {
 }
 
 RunTotals RunFast(const TransitionTable& table, int32_t experimentCount, uint32_t seed,
-                  const RunProgress& progress, Lengths lengthsWanted) {
-    return FastRunner(table, experimentCount, seed, progress, lengthsWanted).Run();
+                  const RunProgress& progress, Lengths lengthsWanted, DrawPath path) {
+    if (!ProcessorHas(path))
+        throw EDrawPathRefused("the processor lacks the draw path " + DrawPathName(path));
+    if (!ChainTakes(path, table))
+        throw EDrawPathRefused("the chain cannot be drawn by the path " + DrawPathName(path));
+    FastRunner runner(table, experimentCount, seed, progress, lengthsWanted);
+    if (path != DrawPath::Automatic)
+        runner.Force(path);
+    return runner.Run();
 }

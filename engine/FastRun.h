@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DrawPath.h"
 #include "RunStatistics.h"
 #include "TransitionTable.h"
 
@@ -67,6 +68,9 @@ struct RunTotals {
 //     first: the very largest counts cost little more than one period.
 // Raises EAbort when progress cancels, and EChainError for a chain that, along this draw
 // sequence, never ends an experiment (NeverEnds) or needs 2^64 draws or more
-// (TooManyTransitions).
+// (TooManyTransitions). A forced `path` draws every segment that way, and is refused with
+// EDrawPathRefused before the first draw where the processor lacks it or the chain cannot
+// take it (ProcessorHas, ChainTakes); the plain loop is no way of this run.
 RunTotals RunFast(const TransitionTable& table, int32_t experimentCount, uint32_t seed,
-                  const RunProgress& progress, Lengths lengthsWanted);
+                  const RunProgress& progress, Lengths lengthsWanted,
+                  DrawPath path = DrawPath::Automatic);

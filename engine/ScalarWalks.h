@@ -6,7 +6,8 @@
 // (AdvanceLanes, AdvanceLanesNotingLengths, AdvanceLanesNotingEndings) take Lanes walks the
 // same number of draws at once, interleaved so that their lookups overlap, noting the same
 // lengths and endings as Advance would, each compiled with and without BMI2 and the
-// processor's best picked at load time.
+// processor's best picked at load time; and the same lanes compiled either way by name, for a
+// way DrawPath forces (AdvanceLanesOnAnyProcessor, AdvanceLanesWithBmi2).
 // Leaves to others: which walks to run and from where (the runner, FastRun.cpp), turning the
 // notes into lengths (LengthCounting.h), the wide walks of AVX-512 (WideWalks.h), and what a
 // guessed walk's outcome means for the true walk (Stitching.h).
@@ -284,6 +285,34 @@ AdvanceLanesNotingEndings(const TransitionTable& table, Walk* walks, uint64_t dr
     default:
         AdvanceLanesDrawing<Lengths::Noted, ManyEndings>(table, walks, draws);
     }
+}
+
+// The same lanes for a way forced by DrawPath, the processor's kind named rather than picked
+// at load time: compiled for any x86-64 processor, and with BMI2.
+[[gnu::always_inline]] inline void AdvanceLanesNoting(const TransitionTable& table, Walk* walks,
+                                                      uint64_t draws, Lengths noting) {
+    if (noting == Lengths::Counted)
+        AdvanceLanesDrawing<Lengths::Counted, 1>(table, walks, draws);
+    else if (!table.SeveralEndings())
+        AdvanceLanesDrawing<Lengths::Noted, 1>(table, walks, draws);
+    else if (table.EndingCount() == 2)
+        AdvanceLanesDrawing<Lengths::Noted, 2>(table, walks, draws);
+    else if (table.EndingCount() == 3)
+        AdvanceLanesDrawing<Lengths::Noted, 3>(table, walks, draws);
+    else if (table.EndingCount() == 4)
+        AdvanceLanesDrawing<Lengths::Noted, 4>(table, walks, draws);
+    else
+        AdvanceLanesDrawing<Lengths::Noted, ManyEndings>(table, walks, draws);
+}
+
+void AdvanceLanesOnAnyProcessor(const TransitionTable& table, Walk* walks, uint64_t draws,
+                                Lengths noting) {
+    AdvanceLanesNoting(table, walks, draws, noting);
+}
+
+__attribute__((target("bmi2"))) void AdvanceLanesWithBmi2(const TransitionTable& table, Walk* walks,
+                                                          uint64_t draws, Lengths noting) {
+    AdvanceLanesNoting(table, walks, draws, noting);
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 //
 // Promises: DrawsGathered and DrawsInRegisters say whether this processor and this chain take
 // either wide way, LanesPerWorker how many walks a worker then advances at once (Lanes where
-// neither), and AdvanceWide advances them, each walk ending where a scalar walk over the same
-// draws ends (Advance, ScalarWalks.h), with the same lengths and endings noted.
+// neither, or on the way DrawPath forces), and AdvanceWide advances them, each walk ending
+// where a scalar walk over the same draws ends (Advance, ScalarWalks.h), with the same
+// lengths and endings noted.
 // Leaves to others: the shared body (WideBody.h), the draws (GatheredWalks.h,
 // RegisterWalks.h), and, where neither way is taken, the scalar lanes, which the runner
 // calls itself.
@@ -12,6 +13,7 @@
 // translation unit as when the fast run was one file, so that the compiler inlines as it did.
 #pragma once
 
+#include "DrawPath.h"
 #include "FastRun.h"
 #include "GatheredWalks.h"
 #include "RegisterWalks.h"
@@ -38,17 +40,34 @@ int LanesPerWorker(const TransitionTable& table) {
     return DrawsGathered(table) ? GatheredLanes : Lanes;
 }
 
+// The walks a worker advances at once on a way forced by DrawPath, which the processor has
+// and the chain takes; as LanesPerWorker where none is forced.
+int LanesPerWorker(const TransitionTable& table, DrawPath path) {
+    switch (path) {
+    case DrawPath::Gathers:
+        return GatheredLanes;
+    case DrawPath::Registers:
+        return RegisterLanes;
+    case DrawPath::Automatic:
+        return LanesPerWorker(table);
+    default:
+        return Lanes;
+    }
+}
+
 // GCC 12 takes the intrinsics' own undefined starting values for uninitialised variables
 // (its bug 105593, mended in GCC 13).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
-// LanesPerWorker(table) walks at the same position, by the same number of draws, where
-// DrawsGathered or DrawsInRegisters says the processor can.
+// LanesPerWorker walks at the same position, by the same number of draws, where
+// DrawsGathered or DrawsInRegisters says the processor can: from the registers where
+// `inRegisters`, else by gathers.
 __attribute__((target("avx512f"))) void AdvanceWide(const TransitionTable& table, Walk* walks,
-                                                    uint64_t draws, Lengths noting) {
-    if (table.Registers() == nullptr) {
+                                                    uint64_t draws, Lengths noting,
+                                                    bool inRegisters) {
+    if (!inRegisters) {
         AdvanceWideNoting<GatheredLanes / WideGroup>(GatheredWalks(table), walks, draws, noting);
         return;
     }

@@ -145,6 +145,34 @@ expect "--experiments --help is a count" ru_RU.UTF-8 2 "" \
 cp "$work/default-ru.csv" "$work/-h"
 cd "$work" || exit 1
 expect "a file named «-h»" ru_RU.UTF-8 0 "33,71" "" -- --matrix -h --experiments 100
+
+# MARKOV_DRAW_PATH, for testing only: every way draws the same means (10^5 experiments, so
+# that the run goes parallel), and a way the processor lacks or the chain cannot take is
+# refused before the first mean, never drawn another way.
+has() { grep -qw "$1" /proc/cpuinfo; }
+LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100000 --runs 2 \
+    > "$work/automatic"
+for way in automatic plain scalar bmi2 registers; do
+    refusal=""
+    code=0
+    if { [ "$way" = bmi2 ] && ! has bmi2; } || { [ "$way" = registers ] && ! has avx512f; }; then
+        refusal="MARKOV_DRAW_PATH: у этого процессора нет способа «$way»."
+        code=1
+    fi
+    MARKOV_DRAW_PATH=$way expect "MARKOV_DRAW_PATH=$way on the default chain" ru_RU.UTF-8 "$code" \
+        "$([ "$code" = 0 ] && cat "$work/automatic")" "$refusal" -- \
+        --matrix "$work/default-ru.csv" --experiments 100000 --runs 2
+done
+if has avx512f; then
+    refusal="MARKOV_DRAW_PATH: эту цепь не разыграть способом «gathers»."
+else
+    refusal="MARKOV_DRAW_PATH: у этого процессора нет способа «gathers»."
+fi
+MARKOV_DRAW_PATH=gathers expect "gathers refused on the default chain" ru_RU.UTF-8 1 "" \
+    "$refusal" -- --matrix "$work/default-ru.csv" --experiments 100000
+MARKOV_DRAW_PATH=avx512 expect "an unknown MARKOV_DRAW_PATH" ru_RU.UTF-8 1 "" \
+    "MARKOV_DRAW_PATH: нет способа «avx512»; есть automatic, plain, scalar, bmi2, gathers, registers." \
+    -- --matrix "$work/default-ru.csv" --experiments 100
 cd - > /dev/null || exit 1
 LC_ALL=ru_RU.UTF-8 "$program" --matrix -h --help > "$work/out" 2>&1
 check "--help after --matrix -h" '[ $? = 0 ] && grep -q "^Использование: MarkovSim --matrix" "$work/out"'

@@ -2,6 +2,7 @@
 
 #include "ChainError.h"
 #include "DefaultChain.h"
+#include "DrawPath.h"
 #include "Exceptions.h"
 #include "Jump.h"
 #include "Random.h"
@@ -16,6 +17,11 @@
 #include <map>
 #include <random>
 #include <set>
+
+// A way's name in the tests' names and messages, not its bytes.
+void PrintTo(DrawPath path, std::ostream* out) {
+    *out << DrawPathName(path);
+}
 
 namespace {
 
@@ -46,11 +52,27 @@ void ExpectSameStatistics(const RunStatistics& fast, const RunStatistics& refere
     EXPECT_TRUE(fast.checkpoints == reference.checkpoints) << what;
 }
 
+// The way the fast runs of the comparisons with the plain loop are drawn: each such test runs
+// once for every way (FastRunOnPath), and a chain the way cannot take is not compared.
+DrawPath Path = DrawPath::Automatic;
+int Compared = 0; // chains compared on Path in the current test
+int Refused = 0;  // chains Path cannot take
+
 // Runs both engines from the same seed and compares the means bit for bit, the seeds they
 // leave, and every figure of the lengths; the fast run both counting and noting lengths.
-// Returns the number of transitions the run took.
+// Returns the number of transitions the run took, or -1 where Path cannot take the chain.
 long double ExpectSameAsPlain(const TMatrix& chain, int32_t size, int32_t count, uint32_t seed,
                               const std::string& what) {
+    const PreparedChain prepared(chain, size);
+    GeneratorSeed = seed;
+    try {
+        RunExperiments(prepared, 1, {}, nullptr, Path);
+    } catch (const EDrawPathRefused&) {
+        EXPECT_EQ(GeneratorSeed, seed) << what << ": refused after a draw";
+        ++Refused;
+        return -1;
+    }
+    ++Compared;
     GeneratorSeed = seed;
     RunStatistics plainLengths;
     const long double plain = RunExperimentsPlain(chain, size, count, &plainLengths);
@@ -58,7 +80,8 @@ long double ExpectSameAsPlain(const TMatrix& chain, int32_t size, int32_t count,
     for (const bool noted : {false, true}) {
         GeneratorSeed = seed;
         RunStatistics lengths;
-        const long double fast = RunExperiments(chain, size, count, {}, noted ? &lengths : nullptr);
+        const long double fast =
+            RunExperiments(chain, size, count, {}, noted ? &lengths : nullptr, Path);
         EXPECT_EQ(std::memcmp(&fast, &plain, 10), 0) << what << ": " << static_cast<double>(fast)
                                                      << " against " << static_cast<double>(plain);
         EXPECT_EQ(GeneratorSeed, plainSeed) << what;
@@ -127,18 +150,48 @@ int CompareOnRandomChains(std::mt19937_64& random, int chains, int smallest, int
     return parallel;
 }
 
-TEST(FastRun, MatchesThePlainLoopBitForBitOnRandomChains) {
+// Each comparison with the plain loop, once on every way of drawing: skipped where this
+// processor lacks the way, or where the way takes none of the test's chains.
+class FastRunOnPath : public ::testing::TestWithParam<DrawPath> {
+protected:
+    void SetUp() override {
+        Path = GetParam();
+        Compared = 0;
+        Refused = 0;
+        if (!ProcessorHas(Path))
+            GTEST_SKIP() << "this processor has no way " << DrawPathName(Path);
+    }
+    void TearDown() override { Path = DrawPath::Automatic; }
+    // Ends a test whose chains the way took none of as skipped: it compared nothing.
+    void SkipWhereNoneTaken() {
+        if (Compared == 0)
+            GTEST_SKIP() << "the way " << DrawPathName(Path) << " takes none of these chains";
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, FastRunOnPath,
+                         ::testing::Values(DrawPath::Automatic, DrawPath::ScalarTable,
+                                           DrawPath::ScalarTableBmi2, DrawPath::Gathers,
+                                           DrawPath::Registers),
+                         [](const ::testing::TestParamInfo<DrawPath>& info) {
+                             return DrawPathName(info.param);
+                         });
+
+TEST_P(FastRunOnPath, MatchesThePlainLoopBitForBitOnRandomChains) {
     std::mt19937_64 random(20261215);
-    EXPECT_GE(CompareOnRandomChains(random, 100, 1, 10,
-                                    [&](int size) { return RandomChain(random, size); }),
-              20);
+    const int parallel = CompareOnRandomChains(random, 100, 1, 10,
+                                               [&](int size) { return RandomChain(random, size); });
+    if (Refused == 0) {
+        EXPECT_GE(parallel, 20);
+    }
+    SkipWhereNoneTaken();
 }
 
 // Chains of every kind users bring, each run past the point where the run goes parallel:
 // states that come in turns (the guesses must start in the true walk's class), a walk that
 // drifts away from its end (experiments of about 10^4 draws, longer than the lengths kept
 // one by one), dense and crowded rows, experiments of two draws, several ending states.
-TEST(FastRun, MatchesThePlainLoopOnChainsOfEveryKind) {
+TEST_P(FastRunOnPath, MatchesThePlainLoopOnChainsOfEveryKind) {
     struct Case {
         std::string name;
         TMatrix chain;
@@ -200,13 +253,16 @@ TEST(FastRun, MatchesThePlainLoopOnChainsOfEveryKind) {
                       {0, 0, 0, 0, 0, 1}},
                      1000000});
     for (const Case& c : cases) {
-        const auto draws = static_cast<uint64_t>(
-            ExpectSameAsPlain(c.chain, static_cast<int32_t>(c.chain.size()), c.count, 5, c.name));
-        EXPECT_GT(draws, uint64_t{1} << 19) << c.name << ": short of the parallel run";
+        const long double draws =
+            ExpectSameAsPlain(c.chain, static_cast<int32_t>(c.chain.size()), c.count, 5, c.name);
+        if (draws >= 0) {
+            EXPECT_GT(draws, 1 << 19) << c.name << ": short of the parallel run";
+        }
     }
+    SkipWhereNoneTaken();
 }
 
-TEST(FastRun, MatchesThePlainLoopWherePathsNeverMeetAndPastTheLengthCap) {
+TEST_P(FastRunOnPath, MatchesThePlainLoopWherePathsNeverMeetAndPastTheLengthCap) {
     // From state 0 the chain always moves to 1; from 1 it goes back to 0 or ends. Two
     // walks that start one step apart stay one step apart.
     const TMatrix alternating = {{0, 1, 0}, {0.5, 0, 0.5}, {0, 0, 1}};
@@ -215,6 +271,7 @@ TEST(FastRun, MatchesThePlainLoopWherePathsNeverMeetAndPastTheLengthCap) {
     // A mean of 5000 transitions: many experiments are longer than the lengths kept one by one.
     const TMatrix slow = {{0.9998, 0.0002}, {0, 1}};
     ExpectSameAsPlain(slow, 2, 300, 11, "slow");
+    SkipWhereNoneTaken();
 }
 
 // A long run's totals, found again without any period counted: its experiments run from
@@ -310,7 +367,7 @@ void ExpectLongRunAsInPieces(const TMatrix& chain, int32_t count, int32_t piece,
 // reached: rows 3 and 4 of the first chain are never entered; in the second, row 1 sends the
 // walk to row 3 with 1E-8, whose guesses, started there when the first round begins, end in
 // row 5 where the true walk never does, and the fast run corrects them away.
-TEST(FastRun, KeepsACountForEveryEndingStateAsThePlainLoopDoes) {
+TEST_P(FastRunOnPath, KeepsACountForEveryEndingStateAsThePlainLoopDoes) {
     const TMatrix unreached = {{0.5, 0.5, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
     const double atRoundStart = SeedToUniform(SeedAfter(0, 65536));
     const double toRow2 = atRoundStart - 5e-9;
@@ -321,20 +378,23 @@ TEST(FastRun, KeepsACountForEveryEndingStateAsThePlainLoopDoes) {
                              {0, 0, 0, 0, 1}};
     for (const TMatrix& chain : {unreached, guessed}) {
         const auto size = static_cast<int32_t>(chain.size());
-        ExpectSameAsPlain(chain, size, 400000, 0, "a chain of " + std::to_string(size) + " states");
+        if (ExpectSameAsPlain(chain, size, 400000, 0,
+                              "a chain of " + std::to_string(size) + " states") < 0)
+            continue;
         GeneratorSeed = 0;
         RunStatistics statistics;
-        RunExperiments(chain, size, 400000, {}, &statistics);
+        RunExperiments(chain, size, 400000, {}, &statistics, Path);
         EXPECT_EQ(statistics.endingCounts.size(), 3u);
         EXPECT_EQ(statistics.endingCounts.back(), 0u);
     }
+    SkipWhereNoneTaken();
 }
 
 // Rows full of thresholds, drawn from the selecting table: with one ending state (where the
 // processor gathers, 32 walks a core at once, the crowded buckets settled one walk at a
 // time), and the restart rows and absorbed outcomes of several, with two ending states (each
 // counted by a comparison a draw) and with five (each noted with its draw).
-TEST(FastRun, MatchesThePlainLoopOnDenseRowsWithOneOrSeveralEndingStates) {
+TEST_P(FastRunOnPath, MatchesThePlainLoopOnDenseRowsWithOneOrSeveralEndingStates) {
     std::mt19937_64 random(20261216);
     TMatrix dense = RandomChain(random, 60);
     for (auto& row : dense) { // every entry positive, the last state with 0,05
@@ -353,9 +413,12 @@ TEST(FastRun, MatchesThePlainLoopOnDenseRowsWithOneOrSeveralEndingStates) {
         }
         const std::string what = std::to_string(middleEndings + 1) + " ending states";
         ASSERT_TRUE(TransitionTable(60, CheckChain(chain, 60)).Selecting()) << what;
-        const auto draws = static_cast<uint64_t>(ExpectSameAsPlain(chain, 60, 200000, 9, what));
-        EXPECT_GT(draws, uint64_t{1} << 19) << what << ": short of the parallel run";
+        const long double draws = ExpectSameAsPlain(chain, 60, 200000, 9, what);
+        if (draws >= 0) {
+            EXPECT_GT(draws, 1 << 19) << what << ": short of the parallel run";
+        }
     }
+    SkipWhereNoneTaken();
 }
 
 // Past the first generator period, the runs of a ring of three and of five states, whose
@@ -392,7 +455,7 @@ TEST(FastRun, CountsWholePeriodsOfTheGeneratorWithoutRunningThem) {
 
 // An experiment ends in the last state or in any state whose own entry is 1: random chains
 // with two to four such states, and the gambler's ruin over whole generator periods.
-TEST(FastRun, EndsWhereThePlainLoopEndsInChainsWithSeveralEndingStates) {
+TEST_P(FastRunOnPath, EndsWhereThePlainLoopEndsInChainsWithSeveralEndingStates) {
     std::mt19937_64 random(20261216);
     const auto withEndings = [&](int size) {
         TMatrix chain = RandomChain(random, size);
@@ -405,7 +468,14 @@ TEST(FastRun, EndsWhereThePlainLoopEndsInChainsWithSeveralEndingStates) {
         }
         return chain;
     };
-    EXPECT_GE(CompareOnRandomChains(random, 40, 3, 10, withEndings), 8);
+    const int parallel = CompareOnRandomChains(random, 40, 3, 10, withEndings);
+    if (Refused == 0) {
+        EXPECT_GE(parallel, 8);
+    }
+    SkipWhereNoneTaken();
+}
+
+TEST(FastRun, EndsWhereTheRunInPiecesEndsInTheGamblersRuin) {
     // Ruin from 1 of 3 at even odds: two transitions on average, so the largest count runs
     // past the generator's first period.
     ExpectLongRunAsInPieces(GamblersRuin(), INT32_MAX, 1 << 29, 0, "gambler's ruin");
@@ -416,7 +486,7 @@ TEST(FastRun, EndsWhereThePlainLoopEndsInChainsWithSeveralEndingStates) {
 // is kept with 0,5 and ends with 0,47, shared among the ending states; with 0,03 it goes on
 // to state 1, kept with 0,97, so that one experiment in a few hundred is longer than 64
 // draws, past the shortest counts of lengths and the lengths counted a block at a time.
-TEST(FastRun, MatchesThePlainLoopOnShortExperimentsWithOneToSixEndingStates) {
+TEST_P(FastRunOnPath, MatchesThePlainLoopOnShortExperimentsWithOneToSixEndingStates) {
     for (const int endings : {1, 2, 3, 4, 5, 6}) {
         const int size = 2 + endings;
         TMatrix chain(size, std::vector<double>(size, 0.0));
@@ -435,9 +505,12 @@ TEST(FastRun, MatchesThePlainLoopOnShortExperimentsWithOneToSixEndingStates) {
         RunExperimentsPlain(chain, size, 1000000, &lengths);
         ASSERT_EQ(lengths.endingCounts.size(), static_cast<size_t>(endings)) << what;
         EXPECT_GT(lengths.lengthCounts.size(), 64u) << what;
-        const auto draws = static_cast<uint64_t>(ExpectSameAsPlain(chain, size, 1000000, 3, what));
-        EXPECT_GT(draws, uint64_t{1} << 19) << what << ": short of the parallel run";
+        const long double draws = ExpectSameAsPlain(chain, size, 1000000, 3, what);
+        if (draws >= 0) {
+            EXPECT_GT(draws, 1 << 19) << what << ": short of the parallel run";
+        }
     }
+    SkipWhereNoneTaken();
 }
 
 TEST(FastRun, CountsCyclesOfPeriodsWherePathsNeverMeet) {
@@ -489,6 +562,65 @@ TEST(FastRun, NotesCheckpointsInsideCountedRounds) {
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_TRUE(lengths.checkpoints[i] == expected[i])
             << "checkpoint " << i << " of " << expected[i].experiments << " experiments";
+}
+
+// A forced way runs where the processor has it and the chain takes it, and is refused before
+// the first draw everywhere else, never drawn another way; the plain loop only from a matrix.
+TEST(DrawPath, IsRefusedWhereTheProcessorOrTheChainCannotTakeIt) {
+    std::mt19937_64 random(20270104);
+    TMatrix dense = RandomChain(random, 60);
+    for (auto& row : dense)
+        for (double& entry : row)
+            entry = entry * 0.9 + 0.1 / 60;
+    dense.back().assign(60, 0.0);
+    dense.back().back() = 1;
+    const TMatrix twoEndings = GamblersRuin();
+    const struct {
+        const char* name;
+        TMatrix chain;
+    } chains[] = {{"default", DefaultChain()}, {"dense", dense}, {"ruin", twoEndings}};
+    int ran = 0;
+    int refused = 0;
+    for (const auto& c : chains) {
+        const auto size = static_cast<int32_t>(c.chain.size());
+        const PreparedChain prepared(c.chain, size);
+        const TransitionTable table(size, CheckChain(c.chain, size));
+        for (const DrawPath path : ForcedDrawPaths) {
+            const std::string what = std::string(c.name) + " by " + DrawPathName(path);
+            const bool takes = ProcessorHas(path) && ChainTakes(path, table);
+            GeneratorSeed = 17;
+            if (takes) {
+                EXPECT_NO_THROW(RunExperiments(prepared, 1000, {}, nullptr, path)) << what;
+                ++ran;
+            } else {
+                EXPECT_THROW(RunExperiments(prepared, 1000, {}, nullptr, path), EDrawPathRefused)
+                    << what;
+                EXPECT_EQ(GeneratorSeed, 17u) << what;
+                ++refused;
+            }
+        }
+        GeneratorSeed = 17;
+        const long double plain = RunExperimentsPlain(c.chain, size, 1000);
+        GeneratorSeed = 17;
+        EXPECT_EQ(RunExperiments(c.chain, size, 1000, {}, nullptr, DrawPath::PlainLoop), plain)
+            << c.name;
+    }
+    EXPECT_GT(ran, 0);
+    EXPECT_GT(refused, 0); // the plain loop from a prepared chain, at least
+}
+
+// The names MARKOV_DRAW_PATH takes, which the README gives.
+TEST(DrawPath, IsNamedAndFoundByItsName) {
+    const std::pair<DrawPath, const char*> names[] = {
+        {DrawPath::Automatic, "automatic"}, {DrawPath::PlainLoop, "plain"},
+        {DrawPath::ScalarTable, "scalar"},  {DrawPath::ScalarTableBmi2, "bmi2"},
+        {DrawPath::Gathers, "gathers"},     {DrawPath::Registers, "registers"}};
+    for (const auto& [path, name] : names) {
+        EXPECT_EQ(DrawPathName(path), name);
+        EXPECT_EQ(DrawPathNamed(name), path) << name;
+    }
+    for (const char* name : {"", "Scalar", "avx512", "gathers ", "plain-loop"})
+        EXPECT_EQ(DrawPathNamed(name), std::nullopt) << name;
 }
 
 TEST(FastRun, RefusesAChainThatNeverEndsAlongTheDrawSequence) {
