@@ -73,13 +73,11 @@
 // and a lane's notes a chunk's (below 2^16). The run's experiments stay below 2^31 and its
 // draws are checked against 2^64 when whole cycles are counted, the only place they could
 // grow past it; with the draws below 2^64, the sum of squared lengths stays below 2^128.
-#include "FastRun.h"
-
 //
-// Where each part is: the runner below; one walk's draws and four walks interleaved
-// (ScalarWalks.h), the counting of their lengths (LengthCounting.h), the walks drawn many at
-// once by AVX-512 (WideWalks.h, over WideBody.h, GatheredWalks.h and RegisterWalks.h), and a
-// segment's meeting and correction (Stitching.h).
+// Where each part is: the runner below, its rounds of segments (SegmentPlan.h); one walk's
+// draws and four walks interleaved (ScalarWalks.h), the counting of their lengths
+// (LengthCounting.h), the walks drawn many at once by AVX-512 (WideWalks.h, over WideBody.h,
+// GatheredWalks.h and RegisterWalks.h), and a segment's meeting and correction (Stitching.h).
 #include "FastRun.h"
 
 #include "ChainError.h"
@@ -97,7 +95,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -105,18 +102,6 @@ namespace {
 // Draws a run takes alone on the calling thread before it goes parallel: short runs never
 // start a thread, and longer ones learn their pace, which sizes the segments.
 constexpr uint64_t FirstStretch = uint64_t{1} << 16;
-// Below this a segment costs more in threads and stitching than it saves.
-constexpr uint64_t SmallestSegment = uint64_t{1} << 12;
-// Bounds a segment re-run in full when its walks never meet, and the time between progress
-// reports: a round of such segments takes a few hundredths of a second on chains of a few
-// entries a row, and tenths on dense 200-state chains drawn four walks a core, whose draws
-// are slower (see RunProgress).
-// A worker advancing more walks at once (GatheredLanes, RegisterLanes) takes as many draws a
-// round, in shorter segments.
-constexpr uint64_t LargestSegment = uint64_t{1} << 21;
-// Segments are sized so that the work left takes at least this many rounds, so the last
-// round runs little past the run's end.
-constexpr double RoundsLeft = 2;
 // The first period's walk is kept at about this many points, so that a period repeating it
 // where the run ends starts from the last of them the run needs (FastRunner::Snapshot): a
 // sixteenth of a period is left to run at most, where half of one was on average.
@@ -199,97 +184,10 @@ private:
         Outcome prefix;
     };
 
-    // One round: as many segments as lanes on every worker, sized to the work left, and
-    // never past the end of the current period.
-    void RunRound() {
-        const double drawsPerExperiment =
-            static_cast<double>(drawsDone_) / static_cast<double>(std::max<int64_t>(absorbed_, 1));
-        const double drawsLeft = static_cast<double>(target_ - absorbed_) * drawsPerExperiment;
-        const size_t segmentCount = static_cast<size_t>(workers_) * lanesPerWorker_;
-        const auto segmentDraws = static_cast<uint64_t>(
-            std::clamp(drawsLeft / (RoundsLeft * segmentCount), double(SmallestSegment),
-                       double(LargestSegment * Lanes / lanesPerWorker_)));
-        const uint64_t roundDraws =
-            std::min(segmentDraws * segmentCount, GeneratorPeriod - drawsDone_ % GeneratorPeriod);
-        // Every segment but the last has the same size, a multiple of the chain's period, so
-        // each starts a multiple of it after the round: where the chain's states fall into
-        // classes visited in turn, the true walk is then in the class it was in at the
-        // round's start, and so is the guess, which can therefore meet it.
-        const auto period = static_cast<uint64_t>(table_.Period());
-        const uint64_t spacedDraws = roundDraws / segmentCount / period * period;
-
-        std::vector<Segment> segments(segmentCount);
-        uint32_t seed = seed_;
-        for (size_t i = 0; i < segmentCount; ++i) {
-            const uint64_t draws =
-                i + 1 < segmentCount ? spacedDraws : roundDraws - spacedDraws * (segmentCount - 1);
-            segments[i] = {seed, key_, draws, {seed, key_}};
-            seed = SeedAfter(seed, draws);
-        }
-        RunGuesses(segments);
-        drawsWalked_ += roundDraws;
-        for (Segment& segment : segments)
-            if (Stitch(segment))
-                return;
-    }
-
-    // Runs every segment from state 0, lanesPerWorker_ segments per worker, the calling thread
-    // being one of them.
-    void RunGuesses(std::vector<Segment>& segments) const {
-        auto work = [this, &segments](size_t worker) {
-            const auto lanes = static_cast<size_t>(lanesPerWorker_);
-            Segment* segment = &segments[worker * lanes];
-            Walk walks[WideLanes];
-            uint64_t common = segment[0].draws;
-            for (size_t lane = 0; lane < lanes; ++lane) {
-                walks[lane] = std::move(segment[lane].guessed);
-                common = std::min(common, segment[lane].draws);
-            }
-            if (lanes != Lanes)
-                AdvanceWide(table_, walks, common, lengthsWanted_, lanes == RegisterLanes);
-            else if (path_ == DrawPath::ScalarTable)
-                AdvanceLanesOnAnyProcessor(table_, walks, common, lengthsWanted_);
-            else if (path_ == DrawPath::ScalarTableBmi2)
-                AdvanceLanesWithBmi2(table_, walks, common, lengthsWanted_);
-            else if (lengthsWanted_ == Lengths::Noted && table_.SeveralEndings())
-                AdvanceLanesNotingEndings(table_, walks, common);
-            else if (lengthsWanted_ == Lengths::Noted)
-                AdvanceLanesNotingLengths(table_, walks, common);
-            else
-                AdvanceLanes(table_, walks, common);
-            for (size_t lane = 0; lane < lanes; ++lane) {
-                Advance(table_, walks[lane], segment[lane].draws - common, NoTarget);
-                segment[lane].guessed = std::move(walks[lane]);
-            }
-        };
-        std::vector<std::thread> threads;
-        for (unsigned worker = 1; worker < workers_; ++worker)
-            threads.emplace_back(work, worker);
-        work(0);
-        for (std::thread& thread : threads)
-            thread.join();
-    }
-
-    // Carries the true walk across one segment; true when the run ends inside it.
-    bool Stitch(Segment& segment) {
-        Outcome truth = OutcomeOf(std::move(segment.guessed));
-        if (key_ != segment.guessedKey) {
-            Meeting meeting = Meet(table_, {segment.startSeed, segment.guessedKey},
-                                   {segment.startSeed, key_}, segment.draws);
-            truth = meeting.met ? Corrected(table_, truth, meeting, segment.draws, lengthsWanted_)
-                                : OutcomeOf(std::move(meeting.truth));
-        }
-        if (absorbed_ + truth.absorptions >= target_) {
-            // The last experiment ends in this segment: find its very draw.
-            Walk exact{segment.startSeed, key_};
-            Advance(table_, exact, segment.draws, target_ - absorbed_);
-            const uint64_t exactDraws = exact.position;
-            Carry(OutcomeOf(std::move(exact)), exactDraws);
-            return true;
-        }
-        Carry(truth, segment.draws);
-        return false;
-    }
+    // The rounds of segments (SegmentPlan.h).
+    void RunRound();
+    void RunGuesses(std::vector<Segment>& segments) const;
+    bool Stitch(Segment& segment);
 
     bool Noting() const { return lengthsWanted_ == Lengths::Noted; }
 
@@ -512,6 +410,9 @@ private:
 };
 
 } // namespace
+
+// The runner's members that are ideas of their own, defined after the class.
+#include "SegmentPlan.h"
 
 double ShareOfWork(const RunPosition& position) {
     const auto period = static_cast<double>(GeneratorPeriod);
