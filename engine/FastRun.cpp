@@ -74,10 +74,11 @@
 // draws are checked against 2^64 when whole cycles are counted, the only place they could
 // grow past it; with the draws below 2^64, the sum of squared lengths stays below 2^128.
 //
-// Where each part is: the runner below, its rounds of segments (SegmentPlan.h); one walk's
-// draws and four walks interleaved (ScalarWalks.h), the counting of their lengths
-// (LengthCounting.h), the walks drawn many at once by AVX-512 (WideWalks.h, over WideBody.h,
-// GatheredWalks.h and RegisterWalks.h), and a segment's meeting and correction (Stitching.h).
+// Where each part is: the runner below, its rounds of segments (SegmentPlan.h) and the
+// checkpoints its totals do not fall on (CheckpointNotes.h); one walk's draws and four walks
+// interleaved (ScalarWalks.h), the counting of their lengths (LengthCounting.h), the walks drawn
+// many at once by AVX-512 (WideWalks.h, over WideBody.h, GatheredWalks.h and RegisterWalks.h),
+// and a segment's meeting and correction (Stitching.h).
 #include "FastRun.h"
 
 #include "ChainError.h"
@@ -191,46 +192,10 @@ private:
 
     bool Noting() const { return lengthsWanted_ == Lengths::Noted; }
 
-    // In the first period every target is noted at its very experiment: walked to from the
-    // last sample before it, which knows the run's totals up to there.
-    void NoteCheckpointsWithin(const Outcome& outcome) {
-        using Sample = SegmentLengths::Sample;
-        const std::vector<Sample>& samples = outcome.lengths.samples;
-        auto squared = [](uint64_t length) {
-            return static_cast<unsigned __int128>(length) * length;
-        };
-        const TransitionTable::Pointers tables = table_.Tables();
-        while (checkpoints_.Wants(static_cast<uint64_t>(absorbed_ + outcome.absorptions))) {
-            const uint64_t wanted = checkpoints_.NextTarget() - static_cast<uint64_t>(absorbed_);
-            const auto after = std::partition_point(
-                samples.begin(), samples.end(),
-                [wanted](const Sample& sample) { return sample.absorptions < wanted; });
-            const Sample from = after != samples.begin() ? *(after - 1) : Sample{0, key_, 0, 0, 0};
-            unsigned __int128 squares = total_.squareTotal;
-            uint64_t open = open_ + from.position; // draws of the experiment running at `from`
-            if (from.absorptions > 0) {
-                squares += squared(open_ + outcome.lengths.first) + from.squares;
-                open = from.position - from.last;
-            }
-            uint32_t seed = SeedAfter(seed_, from.position);
-            uint64_t tally = from.key;
-            uint64_t position = from.position;
-            for (uint64_t left = wanted - from.absorptions; left > 0;) {
-                seed = NextSeed(seed);
-                ++position;
-                ++open;
-                const uint64_t next = TransitionTable::Next(tables, tally, seed);
-                if (Absorbed(tally, next)) {
-                    squares += squared(open);
-                    open = 0;
-                    --left;
-                }
-                tally = next;
-            }
-            checkpoints_.Note(
-                {static_cast<uint64_t>(absorbed_) + wanted, drawsDone_ + position, squares});
-        }
-    }
+    // The checkpoints the runner's totals do not fall on (CheckpointNotes.h).
+    void NoteCheckpointsWithin(const Outcome& outcome);
+    void NoteCountedPeriodStarts(int64_t perCycle, uint64_t cycleDraws, uint64_t cycles,
+                                 unsigned __int128 roundSquares);
 
     // Adds what the true walk did over `draws` draws to the run's totals.
     void Carry(const Outcome& outcome, uint64_t draws) {
@@ -363,25 +328,6 @@ private:
         return false;
     }
 
-    // The period starts inside the rounds about to be counted, where targets wait: round r's
-    // start repeats the run's current one (round 1's) r - 1 rounds later. A round is always a
-    // single period: every walk enters state 0 at the draw of 0, which comes once a period,
-    // so the state at a period's end does not depend on the state at its start.
-    void NoteCountedPeriodStarts(int64_t perCycle, uint64_t cycleDraws, uint64_t cycles,
-                                 unsigned __int128 roundSquares) {
-        const auto perRound = static_cast<uint64_t>(perCycle);
-        while (checkpoints_.Wants(UINT64_MAX)) {
-            // Whole rounds past the current start, which has been noted if it was wanted.
-            const uint64_t rounds =
-                (checkpoints_.NextTarget() - total_.experiments + perRound - 1) / perRound;
-            if (rounds >= cycles)
-                return; // past the counted rounds: the run goes on from there
-            checkpoints_.Note({total_.experiments + rounds * perRound,
-                               total_.stepTotal + rounds * cycleDraws,
-                               total_.squareTotal + rounds * roundSquares});
-        }
-    }
-
     const TransitionTable& table_;
     const int64_t target_;
     const uint32_t firstSeed_;
@@ -412,6 +358,7 @@ private:
 } // namespace
 
 // The runner's members that are ideas of their own, defined after the class.
+#include "CheckpointNotes.h"
 #include "SegmentPlan.h"
 
 double ShareOfWork(const RunPosition& position) {
