@@ -8,7 +8,7 @@
 // Leaves to others: which targets there are and what is noted (CheckpointRecorder,
 // Checkpoints.h), the samples taken by the walks (ScalarWalks.h, WideWalks.h, Stitching.h), and
 // the targets noted at period starts and the run's end, and when each of these is called (the
-// runner, FastRun.cpp).
+// runner, FastRun.cpp, and PeriodCount.h).
 // Included by FastRun.cpp alone, after the class FastRunner whose members it defines: in the
 // unnamed namespace like the class, and inline as when they were written inside it, so that the
 // compiler inlines as it did.

@@ -74,14 +74,14 @@
 // draws are checked against 2^64 when whole cycles are counted, the only place they could
 // grow past it; with the draws below 2^64, the sum of squared lengths stays below 2^128.
 //
-// Where each part is: the runner below, its rounds of segments (SegmentPlan.h) and the
-// checkpoints its totals do not fall on (CheckpointNotes.h); one walk's draws and four walks
-// interleaved (ScalarWalks.h), the counting of their lengths (LengthCounting.h), the walks drawn
-// many at once by AVX-512 (WideWalks.h, over WideBody.h, GatheredWalks.h and RegisterWalks.h),
-// and a segment's meeting and correction (Stitching.h).
+// Where each part is: the runner below, its rounds of segments (SegmentPlan.h), the whole
+// periods it counts or settles (PeriodCount.h) and the checkpoints its totals do not fall on
+// (CheckpointNotes.h); one walk's draws and four walks interleaved (ScalarWalks.h), the
+// counting of their lengths (LengthCounting.h), the walks drawn many at once by AVX-512
+// (WideWalks.h, over WideBody.h, GatheredWalks.h and RegisterWalks.h), and a segment's meeting
+// and correction (Stitching.h).
 #include "FastRun.h"
 
-#include "ChainError.h"
 #include "Checkpoints.h"
 #include "Exceptions.h"
 #include "Jump.h"
@@ -107,9 +107,6 @@ constexpr uint64_t FirstStretch = uint64_t{1} << 16;
 // where the run ends starts from the last of them the run needs (FastRunner::Snapshot): a
 // sixteenth of a period is left to run at most, where half of one was on average.
 constexpr uint64_t SnapshotsPerPeriod = 16;
-// How far a period's walk is followed looking for the first period's walk: 1/64 of a period,
-// a fraction of a second; if they have not met by then, the period is run.
-constexpr uint64_t LongestMeeting = uint64_t{1} << 26;
 
 struct Segment {
     uint32_t startSeed;
@@ -224,109 +221,12 @@ private:
             snapshots_.push_back({drawsDone_, FirstPeriodSoFar()});
     }
 
-    // At the start of a period: counts whole rounds of the cycle of period-start states once
-    // it closes, or settles the coming period without running it where it can. True when it
-    // moved the run on.
-    bool AtPeriodStart() {
-        const auto seen =
-            std::find_if(periodStarts_.begin(), periodStarts_.end(),
-                         [this](const PeriodStart& start) { return start.key == key_; });
-        if (seen != periodStarts_.end()) {
-            CountCycles(*seen);
-            return true;
-        }
-        if (periodStarts_.size() == 1)
-            firstPeriod_ = FirstPeriodSoFar();
-        periodStarts_.push_back({key_, absorbed_, drawsDone_, open_,
-                                 lengthsWanted_ == Lengths::Noted ? total_ : RunStatistics{}});
-        return SettleWithoutRunning();
-    }
-
-    // The run's first period so far, as one segment run from state 0, its first draw the
-    // run's: the whole period at its end.
-    Outcome FirstPeriodSoFar() const {
-        Outcome first{seed_, key_, absorbed_, {}};
-        if (absorbed_ > 0 && lengthsWanted_ == Lengths::Noted) {
-            first.lengths = {firstLength_, drawsDone_ - open_, total_, {}};
-            first.lengths.complete.Remove(firstLength_);
-        }
-        return first;
-    }
-
-    // A period whose walk meets the first period's walk is that period, corrected like a
-    // segment. Where the run ends inside it, the run moves on to the last snapshot it does
-    // not run past, and its last draw is found by running from there. (A period starting in
-    // state 0 is the first period itself, already a closed cycle.)
-    bool SettleWithoutRunning() {
-        // Walks in different classes of a periodic chain never meet (but at the draw of 0).
-        if (table_.ClassOf(key_) != table_.ClassOf(0))
-            return false;
-        const Meeting meeting = Meet(table_, {firstSeed_, 0}, {firstSeed_, key_}, LongestMeeting);
-        if (!meeting.met)
-            return false;
-        const Outcome period =
-            Corrected(table_, firstPeriod_, meeting, GeneratorPeriod, lengthsWanted_);
-        periodStarts_.back().settledBy = meeting;
-        if (absorbed_ + period.absorptions >= target_)
-            return SkipAlong(periodStarts_.back());
-        Carry(period, GeneratorPeriod);
-        return true;
-    }
-
-    // The period-start state has come round again since `start`: every round of the cycle
-    // from here on repeats the last one. Counts as many rounds as the run needs short of its
-    // last experiment, which is then run.
-    void CountCycles(const PeriodStart& start) {
-        cyclesCounted_ = true;
-        const int64_t perCycle = absorbed_ - start.absorbed;
-        if (perCycle == 0)
-            throw EChainError(ChainFault::NeverEnds);
-        const auto cycles = static_cast<uint64_t>((target_ - absorbed_ - 1) / perCycle);
-        const uint64_t cycleDraws = drawsDone_ - start.drawsDone;
-        uint64_t draws = 0;
-        if (__builtin_mul_overflow(cycles, cycleDraws, &draws) ||
-            __builtin_add_overflow(drawsDone_, draws, &draws))
-            throw EChainError(ChainFault::TooManyTransitions);
-        if (lengthsWanted_ == Lengths::Noted) {
-            // The round's first experiment began where the round before it left off: before
-            // the first round that was the run's state at `start`, from now on it is ours.
-            RunStatistics round = total_;
-            round.Remove(start.total);
-            round.Remove(start.open + start.firstEnd);
-            round.Add(open_ + start.firstEnd);
-            NoteCountedPeriodStarts(perCycle, cycleDraws, cycles, round.squareTotal);
-            total_.Add(round, cycles);
-        }
-        absorbed_ += static_cast<int64_t>(cycles) * perCycle;
-        drawsDone_ = draws;
-        SkipAlong(start);
-    }
-
-    // The period about to run, in which the run ends, walks as `period` did (or is that very
-    // period). Where that is the first period, or one settled from it, the run moves on to
-    // the last snapshot of the first period that it does not run past, corrected like the
-    // settled period where need be. True when it moved the run on.
-    bool SkipAlong(const PeriodStart& period) {
-        const bool first = &period == &periodStarts_.front();
-        if (!first && !period.settledBy)
-            return false;
-        // Targets waiting since before the period start are noted there, as the loop would
-        // have noted them (after counted rounds it has not yet).
-        if (Noting() && checkpoints_.Wants(total_.experiments))
-            checkpoints_.Note(total_.Totals());
-        for (auto snapshot = snapshots_.rbegin(); snapshot != snapshots_.rend(); ++snapshot) {
-            if (!first && period.settledBy->guessed.position > snapshot->draws)
-                return false; // the two walks are not yet one there, nor anywhere before
-            const Outcome prefix = first ? snapshot->prefix
-                                         : Corrected(table_, snapshot->prefix, *period.settledBy,
-                                                     snapshot->draws, lengthsWanted_);
-            if (absorbed_ + prefix.absorptions < target_) {
-                Carry(prefix, snapshot->draws);
-                return true;
-            }
-        }
-        return false;
-    }
+    // The whole periods counted or settled rather than run (PeriodCount.h).
+    bool AtPeriodStart();
+    Outcome FirstPeriodSoFar() const;
+    bool SettleWithoutRunning();
+    void CountCycles(const PeriodStart& start);
+    bool SkipAlong(const PeriodStart& period);
 
     const TransitionTable& table_;
     const int64_t target_;
@@ -359,6 +259,7 @@ private:
 
 // The runner's members that are ideas of their own, defined after the class.
 #include "CheckpointNotes.h"
+#include "PeriodCount.h"
 #include "SegmentPlan.h"
 
 double ShareOfWork(const RunPosition& position) {
