@@ -104,21 +104,6 @@ TMatrix ReflectingWalk(int states, double stay) {
     return chain;
 }
 
-// The default chain with `unreachable` states no walk reaches put before its end, which moves
-// to the last row: the same walks, a larger matrix.
-TMatrix DefaultWithUnreachable(int unreachable) {
-    const TMatrix base = DefaultChain();
-    const auto size = static_cast<int>(base.size()) + unreachable;
-    TMatrix chain(static_cast<size_t>(size), std::vector<double>(static_cast<size_t>(size)));
-    const auto at = [&](int state) { return state == 3 ? size - 1 : state; };
-    for (int from = 0; from < 4; ++from)
-        for (int to = 0; to < 4; ++to)
-            chain[at(from)][at(to)] = base[from][to];
-    for (int state = 3; state < size - 1; ++state)
-        chain[state][size - 1] = 1; // each ends at once, were it ever reached
-    return chain;
-}
-
 // A ring of `states` from 0 whose last state goes back to 0 or, with 0,5, ends in one of
 // `endings` ending states alike.
 TMatrix RingWithEndings(int states, int endings) {
@@ -157,7 +142,7 @@ std::vector<NamedChain> Chains() {
     // Rings of 16 and 17 states with the end: the first the last that the registers hold.
     chains.push_back({"cycle-15", CyclicChain(15, 1)});
     chains.push_back({"cycle-16", CyclicChain(16, 1)});
-    chains.push_back({"default+13-unreachable", DefaultWithUnreachable(13)});
+    chains.push_back({"default+13-unreachable", WithUnreachableStates(DefaultChain(), 13)});
     for (const int endings : {1, 2, 3, 4})
         chains.push_back(
             {"ring-6-endings-" + std::to_string(endings), RingWithEndings(6, endings)});

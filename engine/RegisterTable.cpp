@@ -10,8 +10,17 @@
 std::optional<RegisterTable> RegisterTable::For(int32_t matrixSize, const ChainPlan& plan) {
     const auto endings = static_cast<int>(EndingCount(plan.ending));
     // As the TransitionTable keys them: a restart state for each ending state after the
-    // chain's own, where there are several.
-    const int keyed = matrixSize + (endings > 1 ? endings : 0);
+    // chain's own, where there are several. With one ending state a walk stands only in a
+    // state whose row the run reads (a draw chooses a positive entry of a read row, or column
+    // 0, and an absorption puts it back in state 0), so the states past the last such row need
+    // no place here: states no walk reaches cost nothing.
+    int keyed = matrixSize + (endings > 1 ? endings : 0);
+    if (endings <= 1) {
+        keyed = 1;
+        for (int state = 0; state < matrixSize; ++state)
+            if (!plan.thresholds[static_cast<size_t>(state)].empty())
+                keyed = state + 1;
+    }
     if (matrixSize < 1 || keyed > MostStates || endings > MostEndings)
         return std::nullopt;
     const std::vector<int> places = EndingPlaces(plan.ending);

@@ -12,8 +12,9 @@
 //
 // Built for chains of at most MostEndings ending states whose states, with a restart state
 // for each ending state where there are several (as the TransitionTable keys them), number at
-// most MostStates; whose rows change their choice at most MostThresholds times along the
-// seeds; and whose outcomes, a row's for each count, fit MostOutcomes entries. The textbooks'
+// most MostStates (with one ending state, those up to the last whose row the run reads: states
+// no walk reaches do not count); whose rows change their choice at most MostThresholds times along
+// the seeds; and whose outcomes, a row's for each count, fit MostOutcomes entries. The textbooks'
 // small chains do: the default chain (four states, at most two thresholds a row), a coin, a
 // ring of up to 15 states, the gambler's ruin and the drunkard's walk (two ending states).
 // Each row's thresholds are the seeds where its choice changes, found from the same
@@ -33,7 +34,8 @@ struct RegisterTable {
     // The thresholds compared at each draw: the most of any row.
     int thresholdCount;
     // Rows in the outcomes: one for every state, the restart states' included, whether or not
-    // a walk ever stands there.
+    // a walk ever stands there; with one ending state only up to the last state whose row the
+    // run reads, as no walk stands past it.
     int states;
     int endings;
     // The first restart state, of the first ending state, where there are several; each later

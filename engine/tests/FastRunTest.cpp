@@ -202,6 +202,9 @@ TEST_P(FastRunOnPath, MatchesThePlainLoopOnChainsOfEveryKind) {
         cases.push_back({"cycle of " + std::to_string(classes), CyclicChain(classes, 1), 300000});
     cases.push_back({"3 classes of 2", CyclicChain(3, 2), 300000});
     cases.push_back({"3 classes of 20", CyclicChain(3, 20), 300000});
+    // Drawn from the registers: the states no walk reaches take no place there.
+    cases.push_back({"default with 13 states no walk reaches",
+                     WithUnreachableStates(DefaultChain(), 13), 300000});
     TMatrix drift(12, std::vector<double>(12, 0.0));
     drift[0] = {0.65, 0.35};
     drift[0].resize(12, 0.0);

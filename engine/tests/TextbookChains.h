@@ -134,3 +134,19 @@ inline TMatrix ThresholdsEverywhere(const std::string& kind) {
     chain[Size - 1][Size - 1] = 1;
     return chain;
 }
+
+// `chain` with `unreachable` states no walk reaches put before its last state, which stays
+// the last: the same walks, a larger matrix. Each would end an experiment, were it reached.
+inline TMatrix WithUnreachableStates(const TMatrix& chain, int unreachable) {
+    const auto old = static_cast<int>(chain.size());
+    const int size = old + unreachable;
+    TMatrix larger(static_cast<size_t>(size), std::vector<double>(static_cast<size_t>(size)));
+    const auto at = [&](int state) { return state == old - 1 ? size - 1 : state; };
+    for (int from = 0; from < old; ++from)
+        for (int to = 0; to < old; ++to)
+            larger[static_cast<size_t>(at(from))][static_cast<size_t>(at(to))] =
+                chain[static_cast<size_t>(from)][static_cast<size_t>(to)];
+    for (int state = old - 1; state < size - 1; ++state)
+        larger[static_cast<size_t>(state)][static_cast<size_t>(size - 1)] = 1;
+    return larger;
+}

@@ -1,6 +1,7 @@
 #include "TransitionTable.h"
 
 #include "Chain.h"
+#include "DefaultChain.h"
 #include "Endings.h"
 #include "Random.h"
 #include "StateChoice.h"
@@ -181,9 +182,9 @@ TEST(RegisterTable, IsBuiltOnlyWhereTheOutcomesFit) {
     TMatrix fifteenStates = CyclicChain(14, 1);
     fifteenStates[5] = std::vector<double>(15, 0.0);
     fifteenStates[5][5] = 1;
-    // Nine states with three thresholds in a row: 36 outcomes.
-    TMatrix nineStates = CyclicChain(8, 1);
-    nineStates[1] = {0.25, 0, 0.25, 0.25, 0.25, 0, 0, 0, 0};
+    // Nine states a walk stands in, with three thresholds in a row: 36 outcomes.
+    TMatrix nineStates = CyclicChain(9, 1);
+    nineStates[1] = {0.25, 0, 0.25, 0.25, 0.25, 0, 0, 0, 0, 0};
     // Eight states with three thresholds in a row: 32 outcomes, the most.
     TMatrix eightStates = CyclicChain(7, 1);
     eightStates[1] = {0.25, 0, 0.25, 0.25, 0.25, 0, 0, 0};
@@ -194,7 +195,12 @@ TEST(RegisterTable, IsBuiltOnlyWhereTheOutcomesFit) {
     } cases[] = {
         {"the coin", Coin(), true},
         {"a ring of 15 and the end", CyclicChain(15, 1), true},
-        {"a ring of 16 and the end", CyclicChain(16, 1), false},
+        // With one ending state, the states past the last a walk stands in take no row: the
+        // end, and states no walk reaches.
+        {"a ring of 16 and the end", CyclicChain(16, 1), true},
+        {"a ring of 17 and the end", CyclicChain(17, 1), false},
+        {"the default chain and 13 states no walk reaches",
+         WithUnreachableStates(DefaultChain(), 13), true},
         {"the gambler's ruin, two ending states", GamblersRuin(), true},
         {"five ending states", fiveEndings, false},
         {"15 states and two restart states", fifteenStates, false},

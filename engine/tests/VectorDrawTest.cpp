@@ -98,9 +98,11 @@ TEST(VectorDraw, TheRegisterDrawChoosesAsTheRowAtEveryThresholdInEveryLane) {
         {"tiny entry", {{0.999999999, 1e-9}, {0, 1}}},
         {"coin", Coin()},
         {"ring of 15", CyclicChain(15, 1)},
+        {"ring of 16, its end past the registers", CyclicChain(16, 1)},
         {"gambler's ruin", GamblersRuin()},
         {"drunkard's walk", DrunkardsWalk()},
         {"three ending states", threeEndings},
+        {"default with 13 states no walk reaches", WithUnreachableStates(DefaultChain(), 13)},
     };
     for (const auto& [name, chain] : chains) {
         SCOPED_TRACE(name);
@@ -111,8 +113,8 @@ TEST(VectorDraw, TheRegisterDrawChoosesAsTheRowAtEveryThresholdInEveryLane) {
         for (const bool endingsCounted : {false, true})
             WithRegisterWalks(table, endingsCounted, [&](const auto& walks) {
                 for (int row = 0; row < size; ++row) {
-                    if (plan.ending[static_cast<size_t>(row)])
-                        continue;
+                    if (plan.thresholds[static_cast<size_t>(row)].empty())
+                        continue; // a row the run never reads
                     EXPECT_EQ(Differing(
                                   plan, row, true,
                                   [&](uint32_t first, uint64_t(&lanes)[WideGroup]) {
