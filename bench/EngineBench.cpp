@@ -316,14 +316,16 @@ void GatheredDrawEverySeed(benchmark::State& state) {
 }
 
 // The same through the register draw itself, where ending states are counted: the default
-// chain's two rows, the row of an entry near the generator's resolution, and the gambler's
-// ruin's middle row with its two ending states.
+// chain's two rows, the row of an entry near the generator's resolution, the gambler's ruin's
+// middle row with its two ending states, and the last row of a ring of 16, whose end has no
+// row in the registers.
 void RegisterDrawEverySeed(benchmark::State& state) {
     if (!HasAvx512()) {
         state.SkipWithError("this processor has no AVX-512: the register draw is never taken");
         return;
     }
-    const TMatrix chains[] = {DefaultChain(), TMatrix{{0.999999999, 1e-9}, {0, 1}}, GamblersRuin()};
+    const TMatrix chains[] = {DefaultChain(), TMatrix{{0.999999999, 1e-9}, {0, 1}}, GamblersRuin(),
+                              CyclicChain(16, 1)};
     const TMatrix& chain = chains[state.range(0)];
     const auto size = static_cast<int32_t>(chain.size());
     const ChainPlan plan = CheckChain(chain, size);
@@ -377,6 +379,7 @@ BENCHMARK(RegisterDrawEverySeed)
     ->Args({0, 1})
     ->Args({1, 0})
     ->Args({2, 1})
+    ->Args({3, 15})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK(RegisterTableEverySeed)
