@@ -16,7 +16,7 @@
 // no walk reaches do not count); whose rows change their choice at most MostThresholds times along
 // the seeds; and whose outcomes, a row's for each count, fit MostOutcomes entries. The textbooks'
 // small chains do: the default chain (four states, at most two thresholds a row), a coin, a
-// ring of up to 15 states, the gambler's ruin and the drunkard's walk (two ending states).
+// ring of up to 16 states, the gambler's ruin and the drunkard's walk (two ending states).
 // Each row's thresholds are the seeds where its choice changes, found from the same
 // thresholds as the TransitionTable's, so Next gives its answer for every seed.
 struct RegisterTable {
