@@ -76,31 +76,12 @@ TMatrix Drift29() {
     return chain;
 }
 
-// A fair walk on 0 … 199 from 0, kept in place at 0 with 0,5: about 4·10^4 transitions per
-// experiment, with a long tail (its 99.9th percentile near 2.5·10^5).
-TMatrix FairWalk200() {
-    TMatrix chain(200, std::vector<double>(200, 0.0));
-    chain[0][0] = 0.5;
-    chain[0][1] = 0.5;
-    for (int state = 1; state < 199; ++state) {
-        chain[state][state - 1] = 0.5;
-        chain[state][state + 1] = 0.5;
-    }
-    chain[199][199] = 1;
-    return chain;
-}
-
 // A fair walk on 0 … states − 1 from 0 that reflects at 0 (its first row 0;1;0;…), a chain of
 // period 2 until it ends; with `stay`, kept at 0 with that chance instead, and aperiodic.
 TMatrix ReflectingWalk(int states, double stay) {
-    TMatrix chain(static_cast<size_t>(states), std::vector<double>(static_cast<size_t>(states)));
+    TMatrix chain = FairWalk(states);
     chain[0][0] = stay;
     chain[0][1] = 1 - stay;
-    for (int state = 1; state < states - 1; ++state) {
-        chain[state][state - 1] = 0.5;
-        chain[state][state + 1] = 0.5;
-    }
-    chain[states - 1][states - 1] = 1;
     return chain;
 }
 
@@ -133,7 +114,9 @@ std::vector<NamedChain> Chains() {
     chains.push_back({"dense-200", Dense200()});
     chains.push_back({"crowded-200", Crowded200()});
     chains.push_back({"drift-29", Drift29()});
-    chains.push_back({"walk-200", FairWalk200()});
+    // A fair walk on 200 states, kept in place at its first with 0,5: about 4·10^4 transitions an
+    // experiment, with a long tail (its 99.9th percentile near 2.5·10^5).
+    chains.push_back({"walk-200", FairWalk(200)});
     // Chains that once cost far more than their size and mean explain, each beside the chain
     // like it.
     for (const int states : {30, 50, 100, 200})

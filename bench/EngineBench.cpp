@@ -262,25 +262,25 @@ template <typename Draw, typename Expected>
 uint64_t LanesDiffering(const ChainPlan& plan, int row, const Draw& draw,
                         const Expected& expected) {
     const std::vector<uint64_t>& thresholds = plan.thresholds[static_cast<size_t>(row)];
+    // The first seed after `seed` where the row's choice may change.
+    const auto nextChange = [&](uint64_t seed) {
+        uint64_t next = GeneratorPeriod;
+        for (const uint64_t threshold : thresholds)
+            if (threshold > seed && threshold < next)
+                next = threshold;
+        return next;
+    };
     uint64_t differing = 0;
-    int column = ChosenColumn(plan, row, 0);
-    uint64_t wanted = expected(column);
-    uint64_t next = GeneratorPeriod; // the next seed where the choice may change
-    for (const uint64_t threshold : thresholds)
-        if (threshold > 0 && threshold < next)
-            next = threshold;
+    uint64_t wanted = expected(ChosenColumn(plan, row, 0));
+    uint64_t next = nextChange(0);
     for (uint64_t first = 0; first < GeneratorPeriod; first += WideGroup) {
         uint64_t lanes[WideGroup];
         draw(static_cast<uint32_t>(first), lanes);
         for (int lane = 0; lane < WideGroup; ++lane) {
             const uint64_t seed = first + static_cast<uint64_t>(lane);
             if (seed >= next) {
-                column = ChosenColumn(plan, row, seed);
-                wanted = expected(column);
-                next = GeneratorPeriod;
-                for (const uint64_t threshold : thresholds)
-                    if (threshold > seed && threshold < next)
-                        next = threshold;
+                wanted = expected(ChosenColumn(plan, row, seed));
+                next = nextChange(seed);
             }
             differing += lanes[lane] != wanted;
         }
@@ -291,7 +291,7 @@ uint64_t LanesDiffering(const ChainPlan& plan, int row, const Draw& draw,
 // Every one of the 2^32 seeds through the gathered draw itself, 16 walks at a time in every
 // lane, on the selecting table's rows above: an error where any lane differs.
 void GatheredDrawEverySeed(benchmark::State& state) {
-    if (!HasAvx512()) {
+    if (!ProcessorHas(DrawPath::Gathers)) {
         state.SkipWithError("this processor has no AVX-512: the gathered draw is never taken");
         return;
     }
@@ -320,7 +320,7 @@ void GatheredDrawEverySeed(benchmark::State& state) {
 // middle row with its two ending states, and the last row of a ring of 16, whose end has no
 // row in the registers.
 void RegisterDrawEverySeed(benchmark::State& state) {
-    if (!HasAvx512()) {
+    if (!ProcessorHas(DrawPath::Registers)) {
         state.SkipWithError("this processor has no AVX-512: the register draw is never taken");
         return;
     }

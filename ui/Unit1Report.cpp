@@ -72,8 +72,7 @@ void TForm1::SaveReportClick(TObject*) {
     // «отчёт.v2» becomes «отчёт.v2.pdf», which the dialog did not ask about.
     if (!path.endsWith(".pdf", Qt::CaseInsensitive)) {
         path += ".pdf";
-        if (!MayReplace(path, "Файл «" + VisibleText(QFileInfo(path).fileName().toStdString()) +
-                                  "» уже есть. Заменить его?"))
+        if (QFileInfo::exists(path) && !MayReplaceFile(QFileInfo(path).fileName().toStdString()))
             return;
     }
     // The matrix beside the report, under its name: the batch command the report prints reads

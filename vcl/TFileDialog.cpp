@@ -67,10 +67,7 @@ protected:
             Refuse("Нет папки «" + VisibleName(file.absolutePath().toStdString()) + "»");
             return;
         } else if (file.exists() && !testOption(DontConfirmOverwrite) &&
-                   Application->AskYesNoCancel("Файл «" +
-                                                   VisibleName(file.fileName().toStdString()) +
-                                                   "» уже есть. Заменить его?",
-                                               {"Заменить", "", "Отмена"}) != TAnswer::Yes) {
+                   !MayReplaceFile(file.fileName().toStdString())) {
             return;
         }
         typedPath_ = path;
@@ -102,6 +99,12 @@ private:
 };
 
 } // namespace
+
+bool MayReplaceFile(const std::string& fileName) {
+    return Application->AskYesNoCancel("Файл «" + VisibleText(fileName) +
+                                           "» уже есть. Заменить его?",
+                                       {"Заменить", "", "Отмена"}) == TAnswer::Yes;
+}
 
 std::string FileDialogFolder() {
     const QString folder = Settings().value(FolderKey).toString();

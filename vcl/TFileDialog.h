@@ -19,6 +19,10 @@ std::optional<std::string> ChooseFile(QWidget* parent, TFileDialogKind kind,
                                       const std::string& suggestedName = {},
                                       const std::string& defaultSuffix = {});
 
+// Asks «Файл «NAME» уже есть. Заменить его?», the name quoted visibly (VisibleText): true for
+// «Заменить». For a file the dialog did not ask about, and for the dialog itself.
+bool MayReplaceFile(const std::string& fileName);
+
 // The folder of the file last chosen, kept in the desktop's settings; the home folder at
 // first, or when that folder is gone.
 std::string FileDialogFolder();

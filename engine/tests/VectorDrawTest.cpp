@@ -59,7 +59,7 @@ std::string Differing(const ChainPlan& plan, int row, bool bucketEdges, const Dr
 // Rows full of thresholds, as the selecting table is built for: random, crowded into their
 // last buckets, and runs of tiny entries a few seeds apart.
 TEST(VectorDraw, TheGatheredDrawChoosesAsTheRowAtEveryThresholdInEveryLane) {
-    if (!HasAvx512())
+    if (!ProcessorHas(DrawPath::Gathers))
         GTEST_SKIP() << "this processor has no AVX-512: the gathered draw is never taken here";
     for (const char* kind : {"random", "mixed", "tiny"}) {
         SCOPED_TRACE(kind);
@@ -83,7 +83,7 @@ TEST(VectorDraw, TheGatheredDrawChoosesAsTheRowAtEveryThresholdInEveryLane) {
 // The small chains drawn from registers, with one to four ending states, each counted where
 // the runner counts them, and a row of an entry near the generator's resolution.
 TEST(VectorDraw, TheRegisterDrawChoosesAsTheRowAtEveryThresholdInEveryLane) {
-    if (!HasAvx512())
+    if (!ProcessorHas(DrawPath::Registers))
         GTEST_SKIP() << "this processor has no AVX-512: the register draw is never taken here";
     // Three ending states: state 0 is kept, goes on to 1 or ends in the first; state 1 goes
     // back to 0 or ends in one of the others. (Four ending states and their restart states

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Chain.h"
+#include "DrawPath.h"
 #include "RegisterTable.h"
 #include "StateChoice.h"
 #include "TransitionTable.h"
@@ -22,10 +23,6 @@
 #include <vector>
 
 namespace {
-
-bool HasAvx512() {
-    return __builtin_cpu_supports("avx512f");
-}
 
 // The column the row's thresholds choose for `seed`, as the row walk chooses it.
 int ChosenColumn(const ChainPlan& plan, int row, uint64_t seed) {
