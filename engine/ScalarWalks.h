@@ -54,6 +54,24 @@ bool Absorbed(uint64_t before, uint64_t after) {
     return TransitionTable::Absorptions(before) != TransitionTable::Absorptions(after);
 }
 
+// Where a walk took its last sample: the draws since then decide when it takes the next.
+uint64_t LastSample(const Walk& walk) {
+    const std::vector<SegmentLengths::Sample>& samples = walk.lengths.samples;
+    return samples.empty() ? 0 : samples.back().position;
+}
+
+// Notes an experiment a walk ended at `position`, now standing in `key`: its length, its
+// ending, and a sample where a chunk has passed since the last (`sampled`).
+inline void NoteAbsorption(const TransitionTable& table, Walk& walk, uint64_t position,
+                           uint32_t key, uint64_t& sampled) {
+    walk.lengths.Absorb(position);
+    walk.lengths.complete.CountEnding(table.EndingAt(key));
+    if (position - sampled >= Chunk) {
+        walk.lengths.TakeSample(position, key);
+        sampled = position;
+    }
+}
+
 // Advances a walk by up to `draws` draws, stopping right after its absorptions reach
 // `target`.
 void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t target) {
@@ -63,8 +81,7 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
     const uint64_t end = position + draws;
     const uint64_t stop = target > INT32_MAX ? UINT64_MAX : TransitionTable::Tally(0, target);
     const TransitionTable::Pointers tables = table.Tables();
-    std::vector<SegmentLengths::Sample>& samples = walk.lengths.samples;
-    uint64_t sampled = samples.empty() ? 0 : samples.back().position;
+    uint64_t sampled = LastSample(walk);
     while (position < end) {
         seed = NextSeed(seed);
         ++position;
@@ -72,12 +89,7 @@ void Advance(const TransitionTable& table, Walk& walk, uint64_t draws, int64_t t
         const bool absorbed = Absorbed(tally, next);
         tally = next;
         if (absorbed) {
-            walk.lengths.Absorb(position);
-            walk.lengths.complete.CountEnding(table.EndingAt(TransitionTable::Key(tally)));
-            if (position - sampled >= Chunk) {
-                walk.lengths.TakeSample(position, TransitionTable::Key(tally));
-                sampled = position;
-            }
+            NoteAbsorption(table, walk, position, TransitionTable::Key(tally), sampled);
             if (tally >= stop)
                 break;
         }

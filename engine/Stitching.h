@@ -30,15 +30,42 @@ struct Meeting {
 };
 
 // Follows two walks over the same draws until they are in the same state after the same
-// draw, from where they can no longer differ; at most `draws` draws.
+// draw, from where they can no longer differ; at most `draws` draws. The two walks stand at
+// the same draw of the sequence. They are drawn in one loop, one seed for both, so that
+// each draw's two lookups overlap: where walks take long to meet (a fair walk's guess and
+// truth can trail each other by one state for hundreds of experiments), this is the
+// stitching's whole cost.
 Meeting Meet(const TransitionTable& table, Walk guessed, Walk truth, uint64_t draws) {
-    for (uint64_t draw = 0; draw < draws; ++draw) {
-        Advance(table, guessed, 1, NoTarget);
-        Advance(table, truth, 1, NoTarget);
-        if (guessed.Key() == truth.Key())
-            return {true, guessed, truth};
+    uint32_t seed = truth.seed;
+    uint64_t position = truth.position;
+    uint64_t guessedTally = guessed.tally;
+    uint64_t trueTally = truth.tally;
+    uint64_t guessedSampled = LastSample(guessed);
+    uint64_t trueSampled = LastSample(truth);
+    const TransitionTable::Pointers tables = table.Tables();
+    const uint64_t end = position + draws;
+    bool met = false;
+    while (position < end && !met) {
+        seed = NextSeed(seed);
+        ++position;
+        const uint64_t guessedNext = TransitionTable::Next(tables, guessedTally, seed);
+        const uint64_t trueNext = TransitionTable::Next(tables, trueTally, seed);
+        if (Absorbed(guessedTally, guessedNext))
+            NoteAbsorption(table, guessed, position, TransitionTable::Key(guessedNext),
+                           guessedSampled);
+        if (Absorbed(trueTally, trueNext))
+            NoteAbsorption(table, truth, position, TransitionTable::Key(trueNext), trueSampled);
+        guessedTally = guessedNext;
+        trueTally = trueNext;
+        met = TransitionTable::Key(guessedTally) == TransitionTable::Key(trueTally);
     }
-    return {false, guessed, truth};
+    for (Walk* walk : {&guessed, &truth}) {
+        walk->seed = seed;
+        walk->position = position;
+    }
+    guessed.tally = guessedTally;
+    truth.tally = trueTally;
+    return {met, std::move(guessed), std::move(truth)};
 }
 
 // How a segment went for the true walk.
