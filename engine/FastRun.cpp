@@ -113,6 +113,11 @@ struct Segment {
     uint32_t guessedKey; // where the guessed walk starts
     uint64_t draws;
     Walk guessed;
+    // The meeting with a true walk from where the guess before this segment ended, found
+    // while the walks ran (FastRunner::MeetAhead): the true walk's own wherever the segment
+    // before met its truth, as it nearly always does.
+    uint32_t aheadKey = 0;
+    std::optional<Meeting> ahead;
 };
 
 class FastRunner {
@@ -185,6 +190,7 @@ private:
     // The rounds of segments (SegmentPlan.h).
     void RunRound();
     void RunGuesses(std::vector<Segment>& segments) const;
+    void MeetAhead(uint32_t foreseenStart, Segment& segment) const;
     bool Stitch(Segment& segment);
 
     bool Noting() const { return lengthsWanted_ == Lengths::Noted; }

@@ -22,6 +22,8 @@
 #include "WideWalks.h"
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cstdint>
 #include <thread>
 #include <utility>
@@ -41,6 +43,8 @@ constexpr uint64_t LargestSegment = uint64_t{1} << 21;
 // Segments are sized so that the work left takes at least this many rounds, so the last
 // round runs little past the run's end.
 constexpr double RoundsLeft = 2;
+// Passes of meetings foreseen while the walks run (FastRunner::MeetAhead).
+constexpr int MeetingPasses = 3;
 
 // One round: as many segments as lanes on every worker, sized to the work left, and
 // never past the end of the current period.
@@ -66,7 +70,7 @@ inline void FastRunner::RunRound() {
     for (size_t i = 0; i < segmentCount; ++i) {
         const uint64_t draws =
             i + 1 < segmentCount ? spacedDraws : roundDraws - spacedDraws * (segmentCount - 1);
-        segments[i] = {seed, key_, draws, {seed, key_}};
+        segments[i] = {seed, key_, draws, {seed, key_}, 0, {}};
         seed = SeedAfter(seed, draws);
     }
     RunGuesses(segments);
@@ -76,10 +80,27 @@ inline void FastRunner::RunRound() {
             return;
 }
 
+// Where a segment's true walk ends if it started where it is foreseen to: where its guess
+// ended, unless the meeting foreseen for it failed and the true walk was run through.
+inline uint32_t ForeseenEnd(const Segment& segment) {
+    return segment.ahead && !segment.ahead->met ? segment.ahead->truth.Key()
+                                                : segment.guessed.Key();
+}
+
 // Runs every segment from state 0, lanesPerWorker_ segments per worker, the calling thread
 // being one of them.
 inline void FastRunner::RunGuesses(std::vector<Segment>& segments) const {
-    auto work = [this, &segments](size_t worker) {
+    // Between passes, one thread notes where each segment's true walk is now foreseen to
+    // end, which the next pass's meetings start from.
+    std::vector<uint32_t> foreseenEnds(segments.size());
+    std::atomic<size_t> nextMeeting;
+    auto foresee = [&segments, &foreseenEnds, &nextMeeting]() noexcept {
+        for (size_t i = 0; i < segments.size(); ++i)
+            foreseenEnds[i] = ForeseenEnd(segments[i]);
+        nextMeeting = 1;
+    };
+    std::barrier passDone(static_cast<std::ptrdiff_t>(workers_), foresee);
+    auto work = [&](size_t worker) {
         const auto lanes = static_cast<size_t>(lanesPerWorker_);
         Segment* segment = &segments[worker * lanes];
         Walk walks[WideLanes];
@@ -104,6 +125,11 @@ inline void FastRunner::RunGuesses(std::vector<Segment>& segments) const {
             Advance(table_, walks[lane], segment[lane].draws - common, NoTarget);
             segment[lane].guessed = std::move(walks[lane]);
         }
+        for (int pass = 0; pass < MeetingPasses; ++pass) {
+            passDone.arrive_and_wait();
+            for (size_t i = nextMeeting++; i < segments.size(); i = nextMeeting++)
+                MeetAhead(foreseenEnds[i - 1], segments[i]);
+        }
     };
     std::vector<std::thread> threads;
     for (unsigned worker = 1; worker < workers_; ++worker)
@@ -113,12 +139,29 @@ inline void FastRunner::RunGuesses(std::vector<Segment>& segments) const {
         thread.join();
 }
 
+// Meets a segment's guess, on the worker that is free, with a true walk from where the
+// segment before it is foreseen to end. Where meetings take long (a fair walk's guess and
+// truth may trail each other by one state for hundreds of experiments), this spreads the
+// stitching's cost over the workers. Each pass foresees one more segment in a row whose
+// walks never met; the stitching is left with the segments after longer rows.
+inline void FastRunner::MeetAhead(uint32_t foreseenStart, Segment& segment) const {
+    if (segment.ahead && segment.aheadKey == foreseenStart)
+        return;
+    segment.aheadKey = foreseenStart;
+    segment.ahead.reset();
+    if (foreseenStart != segment.guessedKey)
+        segment.ahead = Meet(table_, {segment.startSeed, segment.guessedKey},
+                             {segment.startSeed, foreseenStart}, segment.draws);
+}
+
 // Carries the true walk across one segment; true when the run ends inside it.
 inline bool FastRunner::Stitch(Segment& segment) {
     Outcome truth = OutcomeOf(std::move(segment.guessed));
     if (key_ != segment.guessedKey) {
-        Meeting meeting = Meet(table_, {segment.startSeed, segment.guessedKey},
-                               {segment.startSeed, key_}, segment.draws);
+        Meeting meeting = segment.ahead && segment.aheadKey == key_
+                              ? std::move(*segment.ahead)
+                              : Meet(table_, {segment.startSeed, segment.guessedKey},
+                                     {segment.startSeed, key_}, segment.draws);
         truth = meeting.met ? Corrected(table_, truth, meeting, segment.draws, lengthsWanted_)
                             : OutcomeOf(std::move(meeting.truth));
     }
