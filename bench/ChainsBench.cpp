@@ -76,15 +76,6 @@ TMatrix Drift29() {
     return chain;
 }
 
-// A fair walk on 0 … states − 1 from 0 that reflects at 0 (its first row 0;1;0;…), a chain of
-// period 2 until it ends; with `stay`, kept at 0 with that chance instead, and aperiodic.
-TMatrix ReflectingWalk(int states, double stay) {
-    TMatrix chain = FairWalk(states);
-    chain[0][0] = stay;
-    chain[0][1] = 1 - stay;
-    return chain;
-}
-
 // A ring of `states` from 0 whose last state goes back to 0 or, with 0,5, ends in one of
 // `endings` ending states alike.
 TMatrix RingWithEndings(int states, int endings) {

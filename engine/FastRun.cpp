@@ -109,15 +109,30 @@ constexpr uint64_t FirstStretch = uint64_t{1} << 16;
 constexpr uint64_t SnapshotsPerPeriod = 16;
 
 struct Segment {
-    uint32_t startSeed;
-    uint32_t guessedKey; // where the guessed walk starts
-    uint64_t draws;
+    Segment() = default;
+    Segment(uint32_t seed, uint32_t key, uint64_t draws)
+        : startSeed(seed), guessedKey(key), draws(draws), guessed(seed, key), aheadKey(key) {}
+
+    uint32_t startSeed = 0;
+    uint32_t guessedKey = 0; // where the guessed walk starts
+    uint64_t draws = 0;
     Walk guessed;
-    // The meeting with a true walk from where the guess before this segment ended, found
-    // while the walks ran (FastRunner::MeetAhead): the true walk's own wherever the segment
-    // before met its truth, as it nearly always does.
+    // A second guess, one draw out of step with the first, in rounds that pair their guesses
+    // (FastRunner::RunRound).
+    uint32_t otherKey = 0;
+    std::optional<Walk> other;
+    // Where the true walk is foreseen to start (FastRunner::MeetAhead), and its meeting with
+    // the guesses from there, found while the walks ran, where it starts in neither's state.
     uint32_t aheadKey = 0;
     std::optional<Meeting> ahead;
+
+    // Whether a walk from `key` is one of the guesses; if so, the guess.
+    Walk* GuessFrom(uint32_t key) {
+        if (key == guessedKey)
+            return &guessed;
+        return other && key == otherKey ? &*other : nullptr;
+    }
+    const Walk* GuessFrom(uint32_t key) const { return const_cast<Segment*>(this)->GuessFrom(key); }
 };
 
 class FastRunner {
@@ -191,7 +206,9 @@ private:
     void RunRound();
     void RunGuesses(std::vector<Segment>& segments) const;
     void MeetAhead(uint32_t foreseenStart, Segment& segment) const;
-    bool Stitch(Segment& segment);
+    Meeting MeetGuesses(const Segment& segment, uint32_t trueStart) const;
+    void PairGuessesOrNot(size_t segments, size_t failedMeetings);
+    bool Stitch(Segment& segment, size_t& failedMeetings);
 
     bool Noting() const { return lengthsWanted_ == Lengths::Noted; }
 
@@ -256,6 +273,14 @@ private:
     Outcome firstPeriod_{};
     std::vector<Snapshot> snapshots_; // of the first period, every so often
     bool cyclesCounted_ = false;
+    // Whether rounds run two guesses a segment, and how the meetings went with one and two.
+    bool pairedGuesses_ = false;
+    struct MeetingsSoFar {
+        uint64_t segments = 0;
+        uint64_t failed = 0;
+    };
+    MeetingsSoFar aloneSoFar_;
+    MeetingsSoFar pairedSoFar_;
     CheckpointRecorder checkpoints_; // kept only where lengths are noted
     uint64_t drawsWalked_ = 0;       // by the walks of the run's rounds, for its progress
     double shareReported_ = 0;

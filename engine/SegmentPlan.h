@@ -25,6 +25,7 @@
 #include <atomic>
 #include <barrier>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -46,13 +47,24 @@ constexpr double RoundsLeft = 2;
 // Passes of meetings foreseen while the walks run (FastRunner::MeetAhead).
 constexpr int MeetingPasses = 3;
 
-// One round: as many segments as lanes on every worker, sized to the work left, and
-// never past the end of the current period.
+// One round: as many guesses as lanes on every worker, one or two a segment, the segments
+// sized to the work left and never past the end of the current period.
+//
+// Two guesses a segment: a walk's guess and its truth can trail each other for hundreds of
+// experiments without meeting (a fair walk reflecting at its first state: the two step
+// together, one state apart, and the draw that would join them, at the reflection, sends
+// them past each other). A second guess one draw out of step with the first (where a walk
+// from the round's state one draw before the segment stands) is in the other step, and
+// meets such a truth within a few experiments. It doubles the guesses' draws, so a round
+// pairs its guesses only where many meetings failed without, and while pairing mends
+// that (PairGuessesOrNot). Chains of classes visited in turn never pair: the second
+// guess would be in another class, which no truth is in.
 inline void FastRunner::RunRound() {
     const double drawsPerExperiment =
         static_cast<double>(drawsDone_) / static_cast<double>(std::max<int64_t>(absorbed_, 1));
     const double drawsLeft = static_cast<double>(target_ - absorbed_) * drawsPerExperiment;
-    const size_t segmentCount = static_cast<size_t>(workers_) * lanesPerWorker_;
+    const bool paired = pairedGuesses_;
+    const size_t segmentCount = static_cast<size_t>(workers_) * lanesPerWorker_ / (paired ? 2 : 1);
     const auto segmentDraws = static_cast<uint64_t>(
         std::clamp(drawsLeft / (RoundsLeft * segmentCount), double(SmallestSegment),
                    double(LargestSegment * Lanes / lanesPerWorker_)));
@@ -65,31 +77,64 @@ inline void FastRunner::RunRound() {
     const auto period = static_cast<uint64_t>(table_.Period());
     const uint64_t spacedDraws = roundDraws / segmentCount / period * period;
 
+    const TransitionTable::Pointers tables = table_.Tables();
     std::vector<Segment> segments(segmentCount);
     uint32_t seed = seed_;
     for (size_t i = 0; i < segmentCount; ++i) {
         const uint64_t draws =
             i + 1 < segmentCount ? spacedDraws : roundDraws - spacedDraws * (segmentCount - 1);
-        segments[i] = {seed, key_, draws, {seed, key_}, 0, {}};
+        segments[i] = Segment(seed, key_, draws);
+        if (paired) {
+            // The draw before the segment is the one its start seed came from.
+            segments[i].otherKey = TransitionTable::Key(TransitionTable::Next(tables, key_, seed));
+            segments[i].other.emplace(seed, segments[i].otherKey);
+        }
         seed = SeedAfter(seed, draws);
     }
     RunGuesses(segments);
     drawsWalked_ += roundDraws;
+    size_t failedMeetings = 0;
     for (Segment& segment : segments)
-        if (Stitch(segment))
+        if (Stitch(segment, failedMeetings))
             return;
+    PairGuessesOrNot(segmentCount, failedMeetings);
 }
 
-// Where a segment's true walk ends if it started where it is foreseen to: where its guess
-// ended, unless the meeting foreseen for it failed and the true walk was run through.
+// Whether the next round pairs its guesses: where more than one meeting in eight has failed
+// in rounds of single guesses, unless paired rounds, once they have had 32 segments, fail
+// at least half as often.
+inline void FastRunner::PairGuessesOrNot(size_t segments, size_t failedMeetings) {
+    MeetingsSoFar& soFar = pairedGuesses_ ? pairedSoFar_ : aloneSoFar_;
+    soFar.segments += segments;
+    soFar.failed += failedMeetings;
+    const bool aloneFail = aloneSoFar_.failed * 8 > aloneSoFar_.segments;
+    const bool pairingHelps =
+        pairedSoFar_.segments < 32 ||
+        pairedSoFar_.failed * 2 * aloneSoFar_.segments < aloneSoFar_.failed * pairedSoFar_.segments;
+    pairedGuesses_ = aloneFail && pairingHelps && table_.Period() == 1;
+}
+
+// Where a segment's true walk ends if it starts where it is foreseen to: where the guess
+// from there ended, or the guess that met it, unless the meeting failed and the true walk
+// was run through.
 inline uint32_t ForeseenEnd(const Segment& segment) {
-    return segment.ahead && !segment.ahead->met ? segment.ahead->truth.Key()
-                                                : segment.guessed.Key();
+    if (const Walk* guess = segment.GuessFrom(segment.aheadKey))
+        return guess->Key();
+    const Meeting& meeting = *segment.ahead;
+    if (!meeting.met)
+        return meeting.truth.Key();
+    return meeting.guess == 0 ? segment.guessed.Key() : segment.other->Key();
 }
 
-// Runs every segment from state 0, lanesPerWorker_ segments per worker, the calling thread
-// being one of them.
+// Runs every guess of every segment, lanesPerWorker_ guesses per worker, the calling thread
+// being one of them; then the meetings foreseen (MeetAhead).
 inline void FastRunner::RunGuesses(std::vector<Segment>& segments) const {
+    std::vector<std::pair<Walk*, uint64_t>> guesses;
+    for (Segment& segment : segments) {
+        guesses.emplace_back(&segment.guessed, segment.draws);
+        if (segment.other)
+            guesses.emplace_back(&*segment.other, segment.draws);
+    }
     // Between passes, one thread notes where each segment's true walk is now foreseen to
     // end, which the next pass's meetings start from.
     std::vector<uint32_t> foreseenEnds(segments.size());
@@ -102,12 +147,12 @@ inline void FastRunner::RunGuesses(std::vector<Segment>& segments) const {
     std::barrier passDone(static_cast<std::ptrdiff_t>(workers_), foresee);
     auto work = [&](size_t worker) {
         const auto lanes = static_cast<size_t>(lanesPerWorker_);
-        Segment* segment = &segments[worker * lanes];
+        const std::pair<Walk*, uint64_t>* guess = &guesses[worker * lanes];
         Walk walks[WideLanes];
-        uint64_t common = segment[0].draws;
+        uint64_t common = guess[0].second;
         for (size_t lane = 0; lane < lanes; ++lane) {
-            walks[lane] = std::move(segment[lane].guessed);
-            common = std::min(common, segment[lane].draws);
+            walks[lane] = std::move(*guess[lane].first);
+            common = std::min(common, guess[lane].second);
         }
         if (lanes != Lanes)
             AdvanceWide(table_, walks, common, lengthsWanted_, lanes == RegisterLanes);
@@ -122,8 +167,8 @@ inline void FastRunner::RunGuesses(std::vector<Segment>& segments) const {
         else
             AdvanceLanes(table_, walks, common);
         for (size_t lane = 0; lane < lanes; ++lane) {
-            Advance(table_, walks[lane], segment[lane].draws - common, NoTarget);
-            segment[lane].guessed = std::move(walks[lane]);
+            Advance(table_, walks[lane], guess[lane].second - common, NoTarget);
+            *guess[lane].first = std::move(walks[lane]);
         }
         for (int pass = 0; pass < MeetingPasses; ++pass) {
             passDone.arrive_and_wait();
@@ -139,33 +184,49 @@ inline void FastRunner::RunGuesses(std::vector<Segment>& segments) const {
         thread.join();
 }
 
-// Meets a segment's guess, on the worker that is free, with a true walk from where the
-// segment before it is foreseen to end. Where meetings take long (a fair walk's guess and
-// truth may trail each other by one state for hundreds of experiments), this spreads the
+// A segment's guesses met with a true walk from `trueStart`, all over the same draws.
+inline Meeting FastRunner::MeetGuesses(const Segment& segment, uint32_t trueStart) const {
+    const Walk truth{segment.startSeed, trueStart};
+    if (!segment.other)
+        return Meet(table_, {segment.startSeed, segment.guessedKey}, truth, segment.draws);
+    return MeetAny<2>(
+        table_,
+        {Walk{segment.startSeed, segment.guessedKey}, Walk{segment.startSeed, segment.otherKey}},
+        truth, segment.draws);
+}
+
+// Meets a segment's guesses, on the worker that is free, with a true walk from where the
+// segment before it is foreseen to end. Where meetings take long, this spreads the
 // stitching's cost over the workers. Each pass foresees one more segment in a row whose
 // walks never met; the stitching is left with the segments after longer rows.
 inline void FastRunner::MeetAhead(uint32_t foreseenStart, Segment& segment) const {
-    if (segment.ahead && segment.aheadKey == foreseenStart)
+    if (segment.aheadKey == foreseenStart)
         return;
     segment.aheadKey = foreseenStart;
     segment.ahead.reset();
-    if (foreseenStart != segment.guessedKey)
-        segment.ahead = Meet(table_, {segment.startSeed, segment.guessedKey},
-                             {segment.startSeed, foreseenStart}, segment.draws);
+    if (!segment.GuessFrom(foreseenStart))
+        segment.ahead = MeetGuesses(segment, foreseenStart);
 }
 
-// Carries the true walk across one segment; true when the run ends inside it.
-inline bool FastRunner::Stitch(Segment& segment) {
-    Outcome truth = OutcomeOf(std::move(segment.guessed));
-    if (key_ != segment.guessedKey) {
-        Meeting meeting = segment.ahead && segment.aheadKey == key_
-                              ? std::move(*segment.ahead)
-                              : Meet(table_, {segment.startSeed, segment.guessedKey},
-                                     {segment.startSeed, key_}, segment.draws);
-        truth = meeting.met ? Corrected(table_, truth, meeting, segment.draws, lengthsWanted_)
-                            : OutcomeOf(std::move(meeting.truth));
+// Carries the true walk across one segment, counting a meeting that failed; true when the
+// run ends inside it.
+inline bool FastRunner::Stitch(Segment& segment, size_t& failedMeetings) {
+    std::optional<Outcome> truth;
+    if (Walk* guess = segment.GuessFrom(key_)) {
+        truth = OutcomeOf(std::move(*guess));
+    } else {
+        Meeting meeting = segment.ahead && segment.aheadKey == key_ ? std::move(*segment.ahead)
+                                                                    : MeetGuesses(segment, key_);
+        if (meeting.met) {
+            Walk& guess = meeting.guess == 0 ? segment.guessed : *segment.other;
+            truth = Corrected(table_, OutcomeOf(std::move(guess)), meeting, segment.draws,
+                              lengthsWanted_);
+        } else {
+            ++failedMeetings;
+            truth = OutcomeOf(std::move(meeting.truth));
+        }
     }
-    if (absorbed_ + truth.absorptions >= target_) {
+    if (absorbed_ + truth->absorptions >= target_) {
         // The last experiment ends in this segment: find its very draw.
         Walk exact{segment.startSeed, key_};
         Advance(table_, exact, segment.draws, target_ - absorbed_);
@@ -173,7 +234,7 @@ inline bool FastRunner::Stitch(Segment& segment) {
         Carry(OutcomeOf(std::move(exact)), exactDraws);
         return true;
     }
-    Carry(truth, segment.draws);
+    Carry(*truth, segment.draws);
     return false;
 }
 } // namespace

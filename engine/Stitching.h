@@ -17,6 +17,7 @@
 #include "TransitionTable.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -25,47 +26,61 @@ namespace {
 
 struct Meeting {
     bool met;
-    Walk guessed;
+    int guess;    // which of the guessed walks met the true walk
+    Walk guessed; // that one, where they met
     Walk truth;
 };
 
-// Follows two walks over the same draws until they are in the same state after the same
-// draw, from where they can no longer differ; at most `draws` draws. The two walks stand at
-// the same draw of the sequence. They are drawn in one loop, one seed for both, so that
-// each draw's two lookups overlap: where walks take long to meet (a fair walk's guess and
-// truth can trail each other by one state for hundreds of experiments), this is the
+// Follows guessed walks and a true one over the same draws until a guess is in the true
+// walk's state after the same draw, from where the two can no longer differ; at most `draws`
+// draws. All stand at the same draw of the sequence. They are drawn in one loop, one seed for
+// all, so that each draw's lookups overlap: where walks take long to meet, this is the
 // stitching's whole cost.
-Meeting Meet(const TransitionTable& table, Walk guessed, Walk truth, uint64_t draws) {
+template <size_t Guesses>
+Meeting MeetAny(const TransitionTable& table, std::array<Walk, Guesses> guesses, Walk truth,
+                uint64_t draws) {
     uint32_t seed = truth.seed;
     uint64_t position = truth.position;
-    uint64_t guessedTally = guessed.tally;
     uint64_t trueTally = truth.tally;
-    uint64_t guessedSampled = LastSample(guessed);
     uint64_t trueSampled = LastSample(truth);
+    std::array<uint64_t, Guesses> tallies;
+    std::array<uint64_t, Guesses> sampled;
+    for (size_t g = 0; g < Guesses; ++g) {
+        tallies[g] = guesses[g].tally;
+        sampled[g] = LastSample(guesses[g]);
+    }
     const TransitionTable::Pointers tables = table.Tables();
     const uint64_t end = position + draws;
-    bool met = false;
-    while (position < end && !met) {
+    int met = -1;
+    while (position < end && met < 0) {
         seed = NextSeed(seed);
         ++position;
-        const uint64_t guessedNext = TransitionTable::Next(tables, guessedTally, seed);
         const uint64_t trueNext = TransitionTable::Next(tables, trueTally, seed);
-        if (Absorbed(guessedTally, guessedNext))
-            NoteAbsorption(table, guessed, position, TransitionTable::Key(guessedNext),
-                           guessedSampled);
         if (Absorbed(trueTally, trueNext))
             NoteAbsorption(table, truth, position, TransitionTable::Key(trueNext), trueSampled);
-        guessedTally = guessedNext;
         trueTally = trueNext;
-        met = TransitionTable::Key(guessedTally) == TransitionTable::Key(trueTally);
+        for (size_t g = 0; g < Guesses; ++g) {
+            const uint64_t next = TransitionTable::Next(tables, tallies[g], seed);
+            if (Absorbed(tallies[g], next))
+                NoteAbsorption(table, guesses[g], position, TransitionTable::Key(next), sampled[g]);
+            tallies[g] = next;
+            if (met < 0 && TransitionTable::Key(next) == TransitionTable::Key(trueTally))
+                met = static_cast<int>(g);
+        }
     }
-    for (Walk* walk : {&guessed, &truth}) {
-        walk->seed = seed;
-        walk->position = position;
-    }
-    guessed.tally = guessedTally;
+    truth.seed = seed;
+    truth.position = position;
     truth.tally = trueTally;
-    return {met, std::move(guessed), std::move(truth)};
+    const int kept = std::max(met, 0);
+    Walk& guessed = guesses[static_cast<size_t>(kept)];
+    guessed.seed = seed;
+    guessed.position = position;
+    guessed.tally = tallies[static_cast<size_t>(kept)];
+    return {met >= 0, kept, std::move(guessed), std::move(truth)};
+}
+
+Meeting Meet(const TransitionTable& table, Walk guessed, Walk truth, uint64_t draws) {
+    return MeetAny<1>(table, {std::move(guessed)}, std::move(truth), draws);
 }
 
 // How a segment went for the true walk.

@@ -1,6 +1,7 @@
 #include "Experiments.h"
 
 #include "ChainError.h"
+#include "ConfinedProcessors.h"
 #include "DefaultChain.h"
 #include "DrawPath.h"
 #include "Exceptions.h"
@@ -261,6 +262,31 @@ TEST_P(FastRunOnPath, MatchesThePlainLoopOnChainsOfEveryKind) {
         if (draws >= 0) {
             EXPECT_GT(draws, 1 << 19) << c.name << ": short of the parallel run";
         }
+    }
+    SkipWhereNoneTaken();
+}
+
+// Guesses that trail the true walk one state apart, for hundreds of experiments, make the
+// rounds pair their guesses, and the second guess then meets most truths: on one worker and
+// on two, so that the segments, and where the pairing starts, are the same on any machine.
+TEST_P(FastRunOnPath, MatchesThePlainLoopWhereGuessesTrailTheTruth) {
+    const size_t allowed = AllowedProcessors().size();
+    for (const size_t workers : {size_t{1}, size_t{2}}) {
+        if (workers > allowed) {
+            ADD_FAILURE() << "this test needs " << workers << " processors";
+            continue;
+        }
+        for (const int states : {60})
+            OnProcessors(workers, [&] {
+                const std::string what = "a fair walk on " + std::to_string(states) +
+                                         " states reflecting at its first, on " +
+                                         std::to_string(workers) + " workers";
+                const long double draws =
+                    ExpectSameAsPlain(ReflectingWalk(states, 0), states, 4000, 7, what);
+                if (draws >= 0) {
+                    EXPECT_GT(draws, 1 << 23) << what << ": too short to pair its guesses";
+                }
+            });
     }
     SkipWhereNoneTaken();
 }

@@ -46,6 +46,17 @@ inline TMatrix FairWalk(int states) {
     return chain;
 }
 
+// A fair walk on 0 … states − 1 from 0 that reflects at 0 (its first row 0;1;0;…), a chain of
+// period 2 until it ends; with `stay`, kept at 0 with that chance instead, and aperiodic.
+// Walks one state apart step together and pass each other at the reflection, so a guess and
+// the true walk can trail each other for hundreds of experiments.
+inline TMatrix ReflectingWalk(int states, double stay) {
+    TMatrix chain = FairWalk(states);
+    chain[0][0] = stay;
+    chain[0][1] = 1 - stay;
+    return chain;
+}
+
 // States 0 … classes·width − 1 in `classes` classes visited in turn, each state moving to
 // every state of the next class alike; from the last class back to the first or, with 0,5,
 // to the end: 2·classes transitions on average. CyclicChain(d, 1) is a ring of d states.
