@@ -76,21 +76,6 @@ TMatrix Drift29() {
     return chain;
 }
 
-// A ring of `states` from 0 whose last state goes back to 0 or, with 0,5, ends in one of
-// `endings` ending states alike.
-TMatrix RingWithEndings(int states, int endings) {
-    const int size = states + endings;
-    TMatrix chain(static_cast<size_t>(size), std::vector<double>(static_cast<size_t>(size)));
-    for (int state = 0; state < states - 1; ++state)
-        chain[state][state + 1] = 1;
-    chain[states - 1][0] = 0.5;
-    for (int ending = 0; ending < endings; ++ending) {
-        chain[states - 1][states + ending] = 0.5 / endings;
-        chain[states + ending][states + ending] = 1;
-    }
-    return chain;
-}
-
 std::vector<NamedChain> Chains() {
     std::vector<NamedChain> chains = {
         {"default", DefaultChain()},

@@ -50,21 +50,31 @@ std::optional<RegisterTable> RegisterTable::For(int32_t matrixSize, const ChainP
             }
         most = std::max(most, changes[state].size());
     }
-    if (most > MostThresholds || static_cast<size_t>(keyed) * (most + 1) > MostOutcomes)
+    size_t outcomeCount = 0;
+    for (const std::vector<uint32_t>& row : outcomes)
+        outcomeCount += row.size();
+    if (most > MostThresholds || outcomeCount > MostOutcomes)
         return std::nullopt;
     RegisterTable table{};
     table.thresholdCount = static_cast<int>(most);
     table.states = keyed;
     table.endings = endings;
     table.firstRestart = endings > 1 ? matrixSize : 0;
-    for (int state = 0; state < keyed; ++state)
-        for (size_t count = 0; count <= most; ++count) {
-            const size_t own = std::min(count, changes[state].size());
-            if (count < most)
-                table.thresholds[count][state] =
-                    count < changes[state].size() ? changes[state][count] : 0xFFFFFFFF;
-            table.outcomes[count * static_cast<size_t>(keyed) + static_cast<size_t>(state)] =
-                outcomes[state][own];
-        }
+    table.strided = static_cast<size_t>(keyed) * (most + 1) <= MostOutcomes;
+    table.outcomeStep = table.strided ? static_cast<uint32_t>(keyed) : 1;
+    uint32_t first = 0;
+    for (int state = 0; state < keyed; ++state) {
+        for (size_t k = 0; k < most; ++k)
+            table.belowThresholds[k][state] =
+                k < changes[state].size() ? changes[state][k] - 1 : NoThreshold;
+        const std::vector<uint32_t>& own = outcomes[state];
+        // Strided, a row of fewer outcomes keeps its last for the counts it never reaches.
+        const size_t count = table.strided ? most + 1 : own.size();
+        table.firstOutcomes[state] = table.strided ? static_cast<uint32_t>(state) : first;
+        for (size_t k = 0; k < count; ++k)
+            table.outcomes[table.firstOutcomes[state] + k * table.outcomeStep] =
+                own[std::min(k, own.size() - 1)];
+        first += static_cast<uint32_t>(count);
+    }
     return table;
 }

@@ -2,16 +2,16 @@
 // registers, with no load.
 //
 // Promises: RegisterWalks::Draw names for each of 16 walks the outcome RegisterTable::Next
-// names (the count of the row's thresholds at or below the seed, by the same unsigned
-// comparison), returns the walks that ended an experiment, and with several ending states
-// counts for each walk those that ended in each ending state but the first or a later one, as
-// the scalar lanes do; AdvanceInRegisters advances RegisterLanes walks so, for the chain's
-// number of thresholds and ending states.
-// Leaves to others: stepping the seeds and noting the absorptions (WideBody.h), finding the
-// thresholds (RegisterTable), and taking this way only where the chain has a RegisterTable
-// and the processor AVX-512 (WideWalks.h).
-// Included by FastRun.cpp alone: its names are in the unnamed namespace, internal to that one
-// translation unit as when the fast run was one file, so that the compiler inlines as it did.
+// names (the count of the row's thresholds at or below the seed, found as the seed being above
+// the seed just below each, by the same unsigned comparison), returns the walks that ended an
+// experiment, and with several ending states counts for each walk those that ended in each ending
+// state but the first or a later one, as the scalar lanes do; AdvanceInRegisters advances
+// RegisterLanes walks so, for the chain's number of thresholds and ending states. Leaves to others:
+// stepping the seeds and noting the absorptions (WideBody.h), finding the thresholds
+// (RegisterTable), and taking this way only where the chain has a RegisterTable and the processor
+// AVX-512 (WideWalks.h). Included by FastRun.cpp alone: its names are in the unnamed namespace,
+// internal to that one translation unit as when the fast run was one file, so that the compiler
+// inlines as it did.
 #pragma once
 
 #include "FastRun.h"
@@ -31,12 +31,13 @@ namespace {
 #pragma GCC diagnostic ignored "-Wuninitialized"
 
 // 16 walks drawn from a RegisterTable held in registers: each walk's state and absorptions
-// in a lane of its own. A draw looks up each of the row's thresholds for every walk at once,
-// counts those the seed has reached, and looks up the outcome: a few instructions for 16
+// in a lane of its own. A draw looks up, for every walk at once, where its row's outcomes
+// begin and each of the row's thresholds, counts those the seed has reached, and looks up
+// the outcome: a few instructions for 16
 // walks, and no load. With Endings ending states, where lengths are noted, each lane also
 // counts after every draw, for each ending state but the first, whether it stands in that
 // state's restart state or a later one, as the scalar walks do.
-template <int Thresholds, int Endings> struct RegisterWalks {
+template <int Thresholds, int Endings, bool Strided> struct RegisterWalks {
     static constexpr int Compared = Endings - 1; // ending states compared with
     struct Group {
         __m512i states; // with RegisterTable::Absorbed where the last draw ended an experiment
@@ -44,20 +45,22 @@ template <int Thresholds, int Endings> struct RegisterWalks {
         __m512i laterEndings[Compared > 0 ? Compared : 1];
     };
 
-    __m512i thresholds[Thresholds > 0 ? Thresholds : 1];
+    __m512i belowThresholds[Thresholds > 0 ? Thresholds : 1];
+    __m512i firstOutcomes;
+    __m512i outcomeStep;
     __m512i outcomesLow;
     __m512i outcomesHigh;
-    __m512i stride;
     // An outcome at or above the k-th entered the k-th ending state, from 0, or a later one.
     __m512i restarts[Compared > 0 ? Compared : 1];
 
     __attribute__((target("avx512f"))) explicit RegisterWalks(const TransitionTable& table) {
         const RegisterTable& registers = *table.Registers();
         for (int k = 0; k < Thresholds; ++k)
-            thresholds[k] = _mm512_load_si512(registers.thresholds[k]);
+            belowThresholds[k] = _mm512_load_si512(registers.belowThresholds[k]);
+        firstOutcomes = _mm512_load_si512(registers.firstOutcomes);
+        outcomeStep = _mm512_set1_epi32(static_cast<int>(registers.outcomeStep));
         outcomesLow = _mm512_load_si512(registers.outcomes);
         outcomesHigh = _mm512_load_si512(registers.outcomes + WideGroup);
-        stride = _mm512_set1_epi32(registers.states);
         for (int ending = 1; ending <= Compared; ++ending)
             restarts[ending - 1] = _mm512_set1_epi32(static_cast<int>(
                 RegisterTable::Absorbed | static_cast<uint32_t>(registers.firstRestart + ending)));
@@ -101,14 +104,17 @@ template <int Thresholds, int Endings> struct RegisterWalks {
 
     [[gnu::always_inline]] __attribute__((target("avx512f"))) __mmask16 Draw(Group& group,
                                                                              __m512i seeds) const {
-        __m512i index = group.states;
+        const __m512i one = _mm512_set1_epi32(1);
+        // Strided, a state's outcomes begin at the state itself (the bit of an absorption
+        // above the five the outcome's lookup reads).
+        __m512i index =
+            Strided ? group.states : _mm512_permutexvar_epi32(group.states, firstOutcomes);
         for (int k = 0; k < Thresholds; ++k) {
-            const __mmask16 reached = _mm512_cmpge_epu32_mask(
-                seeds, _mm512_permutexvar_epi32(group.states, thresholds[k]));
-            index = _mm512_mask_add_epi32(index, reached, index, stride);
+            const __mmask16 reached = _mm512_cmpgt_epu32_mask(
+                seeds, _mm512_permutexvar_epi32(group.states, belowThresholds[k]));
+            index = _mm512_mask_add_epi32(index, reached, index, outcomeStep);
         }
         group.states = _mm512_permutex2var_epi32(outcomesLow, index, outcomesHigh);
-        const __m512i one = _mm512_set1_epi32(1);
         const __mmask16 absorbed = _mm512_test_epi32_mask(
             group.states, _mm512_set1_epi32(static_cast<int>(RegisterTable::Absorbed)));
         group.absorptions =
@@ -122,26 +128,42 @@ template <int Thresholds, int Endings> struct RegisterWalks {
     }
 };
 
+// Drawn from the registers laid out one way: with several ending states, where lengths are
+// noted, the lanes also count where each experiment ended.
+template <int Thresholds, bool Strided>
+__attribute__((target("avx512f"))) void AdvanceInRegistersLaidOut(const TransitionTable& table,
+                                                                  Walk* walks, uint64_t draws,
+                                                                  Lengths noting) {
+    constexpr int Groups = RegisterLanes / WideGroup;
+    static_assert(RegisterTable::MostEndings == 4);
+    switch (noting == Lengths::Noted ? table.Registers()->endings : 1) {
+    case 1:
+        AdvanceWideNoting<Groups>(RegisterWalks<Thresholds, 1, Strided>(table), walks, draws,
+                                  noting);
+        break;
+    case 2:
+        AdvanceWideBody<Lengths::Noted, Groups>(RegisterWalks<Thresholds, 2, Strided>(table), walks,
+                                                draws);
+        break;
+    case 3:
+        AdvanceWideBody<Lengths::Noted, Groups>(RegisterWalks<Thresholds, 3, Strided>(table), walks,
+                                                draws);
+        break;
+    default:
+        AdvanceWideBody<Lengths::Noted, Groups>(RegisterWalks<Thresholds, 4, Strided>(table), walks,
+                                                draws);
+    }
+}
+
 // Drawn from the registers: with several ending states, where lengths are noted, the lanes
 // also count where each experiment ended.
 template <int Thresholds>
 __attribute__((target("avx512f"))) void
 AdvanceInRegisters(const TransitionTable& table, Walk* walks, uint64_t draws, Lengths noting) {
-    constexpr int Groups = RegisterLanes / WideGroup;
-    static_assert(RegisterTable::MostEndings == 4);
-    switch (noting == Lengths::Noted ? table.Registers()->endings : 1) {
-    case 1:
-        AdvanceWideNoting<Groups>(RegisterWalks<Thresholds, 1>(table), walks, draws, noting);
-        break;
-    case 2:
-        AdvanceWideBody<Lengths::Noted, Groups>(RegisterWalks<Thresholds, 2>(table), walks, draws);
-        break;
-    case 3:
-        AdvanceWideBody<Lengths::Noted, Groups>(RegisterWalks<Thresholds, 3>(table), walks, draws);
-        break;
-    default:
-        AdvanceWideBody<Lengths::Noted, Groups>(RegisterWalks<Thresholds, 4>(table), walks, draws);
-    }
+    if (table.Registers()->strided)
+        AdvanceInRegistersLaidOut<Thresholds, true>(table, walks, draws, noting);
+    else
+        AdvanceInRegistersLaidOut<Thresholds, false>(table, walks, draws, noting);
 }
 
 #pragma GCC diagnostic pop

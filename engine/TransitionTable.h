@@ -37,7 +37,7 @@
 // is the one the plain loop gives for every seed, from either table.
 //
 // The smallest chains (RegisterTable: at most 16 states with the restart states, at most
-// three thresholds a row, at most 32 outcomes in all, up to four ending states) draw the
+// four thresholds a row, at most 32 outcomes in all, up to four ending states) draw the
 // bulk of their runs, the segments' many walks, from neither table where the processor has
 // AVX-512: their whole choice stays in vector registers, and a draw of 16 walks is a few
 // instructions with no load. The quick table still serves the walks run one at a time

@@ -71,7 +71,7 @@ __attribute__((target("avx512f"))) void AdvanceWide(const TransitionTable& table
         AdvanceWideNoting<GatheredLanes / WideGroup>(GatheredWalks(table), walks, draws, noting);
         return;
     }
-    static_assert(RegisterTable::MostThresholds == 3);
+    static_assert(RegisterTable::MostThresholds == 4);
     switch (table.Registers()->thresholdCount) {
     case 0:
         AdvanceInRegisters<0>(table, walks, draws, noting);
@@ -82,8 +82,11 @@ __attribute__((target("avx512f"))) void AdvanceWide(const TransitionTable& table
     case 2:
         AdvanceInRegisters<2>(table, walks, draws, noting);
         break;
-    default:
+    case 3:
         AdvanceInRegisters<3>(table, walks, draws, noting);
+        break;
+    default:
+        AdvanceInRegisters<4>(table, walks, draws, noting);
     }
 }
 

@@ -57,6 +57,21 @@ inline TMatrix ReflectingWalk(int states, double stay) {
     return chain;
 }
 
+// A ring of `states` from 0 whose last state goes back to 0 or, with 0,5, ends in one of
+// `endings` ending states alike.
+inline TMatrix RingWithEndings(int states, int endings) {
+    const int size = states + endings;
+    TMatrix chain(static_cast<size_t>(size), std::vector<double>(static_cast<size_t>(size)));
+    for (int state = 0; state < states - 1; ++state)
+        chain[state][state + 1] = 1;
+    chain[states - 1][0] = 0.5;
+    for (int ending = 0; ending < endings; ++ending) {
+        chain[states - 1][states + ending] = 0.5 / endings;
+        chain[states + ending][states + ending] = 1;
+    }
+    return chain;
+}
+
 // States 0 … classes·width − 1 in `classes` classes visited in turn, each state moving to
 // every state of the next class alike; from the last class back to the first or, with 0,5,
 // to the end: 2·classes transitions on average. CyclicChain(d, 1) is a ring of d states.

@@ -116,7 +116,8 @@ std::vector<SmallChain> SmallChains() {
             {"three thresholds in 8 states", mostThresholds},
             {"16 states", CyclicChain(15, 1)},
             {"gamblers ruin", GamblersRuin()},
-            {"three ending states", threeEndings}};
+            {"three ending states", threeEndings},
+            {"ring of six ending in any of four", RingWithEndings(6, 4)}};
 }
 
 void PrintTo(const SmallChain& chain, std::ostream* out) {
@@ -168,12 +169,13 @@ INSTANTIATE_TEST_SUITE_P(Chains, RegisterTableChoice, testing::ValuesIn(SmallCha
 
 // Only chains of one ending state whose outcomes fit the registers get the table.
 TEST(RegisterTable, IsBuiltOnlyWhereTheOutcomesFit) {
-    // One ending state: only its row of five choices keeps it out.
-    TMatrix fourThresholds = {{0.2, 0.2, 0.2, 0.2, 0.2},
-                              {1, 0, 0, 0, 0},
-                              {1, 0, 0, 0, 0},
-                              {1, 0, 0, 0, 0},
-                              {0, 0, 0, 0, 1}};
+    // One ending state: only its row of six choices keeps it out.
+    TMatrix fiveThresholds = {{0.2, 0.2, 0.2, 0.2, 0.1, 0.1},
+                              {1, 0, 0, 0, 0, 0},
+                              {1, 0, 0, 0, 0, 0},
+                              {1, 0, 0, 0, 0, 0},
+                              {1, 0, 0, 0, 0, 0},
+                              {0, 0, 0, 0, 0, 1}};
     TMatrix fiveEndings(6, std::vector<double>(6, 0.0));
     fiveEndings[0] = {0.5, 0.1, 0.1, 0.1, 0.1, 0.1};
     for (int state = 1; state < 6; ++state)
@@ -182,12 +184,20 @@ TEST(RegisterTable, IsBuiltOnlyWhereTheOutcomesFit) {
     TMatrix fifteenStates = CyclicChain(14, 1);
     fifteenStates[5] = std::vector<double>(15, 0.0);
     fifteenStates[5][5] = 1;
-    // Nine states a walk stands in, with three thresholds in a row: 36 outcomes.
-    TMatrix nineStates = CyclicChain(9, 1);
-    nineStates[1] = {0.25, 0, 0.25, 0.25, 0.25, 0, 0, 0, 0, 0};
-    // Eight states with three thresholds in a row: 32 outcomes, the most.
-    TMatrix eightStates = CyclicChain(7, 1);
-    eightStates[1] = {0.25, 0, 0.25, 0.25, 0.25, 0, 0, 0};
+    // `rows` states each moving to the first, to two others or to the end, alike: three
+    // thresholds in every row, four outcomes (a row whose first entry is 0 has one more: seed
+    // 0 chooses the first state).
+    const auto fourWays = [](int rows) {
+        TMatrix chain(static_cast<size_t>(rows + 1), std::vector<double>(rows + 1, 0.0));
+        for (int state = 0; state < rows; ++state) {
+            chain[state][0] = 0.25;
+            chain[state][1 + state % (rows - 1)] = 0.25;
+            chain[state][1 + (state + 1) % (rows - 1)] = 0.25;
+            chain[state][rows] = 0.25;
+        }
+        chain[rows][rows] = 1;
+        return chain;
+    };
     const struct {
         const char* name;
         TMatrix chain;
@@ -204,9 +214,12 @@ TEST(RegisterTable, IsBuiltOnlyWhereTheOutcomesFit) {
         {"the gambler's ruin, two ending states", GamblersRuin(), true},
         {"five ending states", fiveEndings, false},
         {"15 states and two restart states", fifteenStates, false},
-        {"a row of four thresholds", fourThresholds, false},
-        {"nine states, three thresholds", nineStates, false},
-        {"eight states, three thresholds", eightStates, true},
+        {"a row of five thresholds", fiveThresholds, false},
+        // Each row's outcomes count, not the most of any row's times the states.
+        {"eight rows of four outcomes: 32, the most", fourWays(8), true},
+        {"nine rows of four outcomes: 36", fourWays(9), false},
+        {"a ring of six ending in any of three: 15 outcomes", RingWithEndings(6, 3), true},
+        {"a ring of six ending in any of four: 18 outcomes", RingWithEndings(6, 4), true},
     };
     for (const auto& [name, chain, built] : cases) {
         const auto size = static_cast<int32_t>(chain.size());

@@ -103,6 +103,8 @@ TEST(VectorDraw, TheRegisterDrawChoosesAsTheRowAtEveryThresholdInEveryLane) {
         {"drunkard's walk", DrunkardsWalk()},
         {"three ending states", threeEndings},
         {"default with 13 states no walk reaches", WithUnreachableStates(DefaultChain(), 13)},
+        {"ring of six ending in any of four: four thresholds", RingWithEndings(6, 4)},
+        {"ring of six ending in any of three", RingWithEndings(6, 3)},
     };
     for (const auto& [name, chain] : chains) {
         SCOPED_TRACE(name);

@@ -97,25 +97,34 @@ uint64_t RegisterExpected(const ChainPlan& plan, const RegisterTable& registers,
     return expected;
 }
 
-// Calls draw(walks) with the RegisterWalks of the table's own count of thresholds and, where
-// `endingsCounted`, of ending states (as the runner takes them where lengths are noted).
-template <int Thresholds, typename Draw>
-void WithRegisterWalksOf(const TransitionTable& table, bool endingsCounted, const Draw& draw) {
+// Calls draw(walks) with the RegisterWalks of the table's own count of thresholds, its own
+// layout of outcomes and, where `endingsCounted`, of ending states (as the runner takes them
+// where lengths are noted).
+template <int Thresholds, bool Strided, typename Draw>
+void WithRegisterWalksLaidOut(const TransitionTable& table, bool endingsCounted, const Draw& draw) {
     switch (endingsCounted ? table.Registers()->endings : 1) {
     case 1:
-        return draw(RegisterWalks<Thresholds, 1>(table));
+        return draw(RegisterWalks<Thresholds, 1, Strided>(table));
     case 2:
-        return draw(RegisterWalks<Thresholds, 2>(table));
+        return draw(RegisterWalks<Thresholds, 2, Strided>(table));
     case 3:
-        return draw(RegisterWalks<Thresholds, 3>(table));
+        return draw(RegisterWalks<Thresholds, 3, Strided>(table));
     default:
-        return draw(RegisterWalks<Thresholds, 4>(table));
+        return draw(RegisterWalks<Thresholds, 4, Strided>(table));
     }
+}
+
+template <int Thresholds, typename Draw>
+void WithRegisterWalksOf(const TransitionTable& table, bool endingsCounted, const Draw& draw) {
+    if (table.Registers()->strided)
+        WithRegisterWalksLaidOut<Thresholds, true>(table, endingsCounted, draw);
+    else
+        WithRegisterWalksLaidOut<Thresholds, false>(table, endingsCounted, draw);
 }
 
 template <typename Draw>
 void WithRegisterWalks(const TransitionTable& table, bool endingsCounted, const Draw& draw) {
-    static_assert(RegisterTable::MostThresholds == 3 && RegisterTable::MostEndings == 4);
+    static_assert(RegisterTable::MostThresholds == 4 && RegisterTable::MostEndings == 4);
     switch (table.Registers()->thresholdCount) {
     case 0:
         return WithRegisterWalksOf<0>(table, endingsCounted, draw);
@@ -123,8 +132,10 @@ void WithRegisterWalks(const TransitionTable& table, bool endingsCounted, const 
         return WithRegisterWalksOf<1>(table, endingsCounted, draw);
     case 2:
         return WithRegisterWalksOf<2>(table, endingsCounted, draw);
-    default:
+    case 3:
         return WithRegisterWalksOf<3>(table, endingsCounted, draw);
+    default:
+        return WithRegisterWalksOf<4>(table, endingsCounted, draw);
     }
 }
 
