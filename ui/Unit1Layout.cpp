@@ -151,6 +151,7 @@ TForm1::TForm1() {
     graphCaptions.saveDialogTitle = "Сохранить граф";
     graphCaptions.suggestedName = "граф";
     ChainGraph->SetCaptions(graphCaptions);
+    ChainGraph->KeepInSight(StringGrid1); // the graph's own window opens beside the matrix
     // The report draws the last run's chain on one of its own, never shown: the page's may
     // show a walk of the grid's chain meanwhile.
     ReportGraph = new TGraph(this);

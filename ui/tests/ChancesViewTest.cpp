@@ -55,7 +55,7 @@ struct Bench {
             states.push_back({std::to_string(from + 1), ending[from]});
             for (int to = 0; to < size; ++to)
                 if (matrix[from][to] > 0)
-                    arrows.push_back({from, to, FloatToStr(matrix[from][to])});
+                    arrows.push_back({from, to, FloatToStr(matrix[from][to]), ""});
         }
         graph->Show(states, arrows, "начало", "");
         view->Show(matrix, size, graph);
