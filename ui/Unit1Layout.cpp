@@ -219,9 +219,13 @@ TForm1::TForm1() {
                             [this](TObject* sender) { OpenMatrixClick(sender); });
     StringGrid1->AddCommand("Сохранить матрицу…", "Ctrl+S",
                             [this](TObject* sender) { SaveMatrixClick(sender); });
+    StringGrid1->AddMenuSeparator();
     StringGrid1->AddCommand("Отменить", "Ctrl+Z", [this](TObject* sender) { UndoClick(sender); });
     StringGrid1->AddCommand("Вернуть", std::vector<std::string>{"Ctrl+Y", "Ctrl+Shift+Z"},
                             [this](TObject* sender) { RedoClick(sender); });
+    StringGrid1->AddMenuSeparator();
+    // In the words of Qt's own menu of a field in Russian.
+    StringGrid1->AddCellCommands("Копировать", "Вставить", "Удалить");
     StringGrid1->OnDelete = [this] { DeleteCells(); };
     StringGrid1->OnCellEdited = [this](int column, int row, const std::string& before) {
         CellEdited(column, row, before);
