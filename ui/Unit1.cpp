@@ -296,6 +296,7 @@ void TForm1::ShowEndings(const RunStatistics& lengths, const ChainPlan& plan,
                         chance});
     }
     EndingsTable->SetRows(rows);
+    FitEndingsTable();
 }
 
 // Each transient state the walk can meet, state 0 first.
@@ -495,6 +496,7 @@ void TForm1::ClearAnalysis() {
     ShowValue(SpreadCaption, SampleSpreadValue, "");
     ShowValue(SpreadCaption, ExactSpreadValue, "");
     EndingsTable->SetRows({});
+    FitEndingsTable();
     StatesTable->SetRows({});
     SayWhyNoStates(StatesAwaitRun);
     CoarseNote->SetCaption("");
@@ -554,6 +556,8 @@ void TForm1::MarkStale(bool stale) {
         label->setEnabled(!stale);
         label->setPalette(dimmed);
     }
+    // The result too, though it stays a field to tab to and type in.
+    Edit5->SetFaded(stale);
     // The tables and the pages' drawings faded alike: a graph beside another matrix must not
     // read as that matrix's.
     for (TListView* table : {EndingsTable, StatesTable})

@@ -151,6 +151,9 @@ TForm1::TForm1() {
     graphCaptions.saveDialogTitle = "Сохранить граф";
     graphCaptions.suggestedName = "граф";
     ChainGraph->SetCaptions(graphCaptions);
+    // In the tab order before a run as after one: a walk needs no run, and Space on the graph
+    // steps it; empty, the graph tells a screen reader why.
+    ChainGraph->SetTabStopWhenEmpty(true);
     // The report draws the last run's chain on one of its own, never shown: the page's may
     // show a walk of the grid's chain meanwhile.
     ReportGraph = new TGraph(this);
@@ -185,6 +188,8 @@ TForm1::TForm1() {
     resultDesigned_ = Edit5->DesignedBounds();
     unitDesigned_ = Label4->DesignedBounds();
     pagesDesignedLeft_ = ChartPages->DesignedBounds().left();
+    endingsDesigned_ = EndingsTable->DesignedBounds();
+    pagesDesigned_ = ChartPages->DesignedBounds();
     noteDesignedLeft_ = CoarseNote->DesignedBounds().left();
 
     DescribeForScreenReaders();
@@ -381,8 +386,20 @@ void TForm1::FormResize(TObject*) {
     const int taller = std::max(0, height() - DesignedClientHeight());
     for (const Stretch& stretch : stretches_)
         stretch(wider, taller);
+    FitEndingsTable();
     FitFieldsToText();
     ShareOnePanelFont();
+}
+
+void TForm1::FitEndingsTable() {
+    const int taller = std::max(0, height() - DesignedClientHeight());
+    const QRect& table = endingsDesigned_;
+    const int growth = std::clamp(EndingsTable->FittingHeight() - table.height(), 0, taller / 2);
+    EndingsTable->setGeometry(EndingsTable->x(), table.y(), EndingsTable->width(),
+                              table.height() + growth);
+    const QRect& pages = pagesDesigned_;
+    ChartPages->setGeometry(ChartPages->x(), pages.y() + growth, ChartPages->width(),
+                            pages.height() + taller - growth);
 }
 
 void TForm1::FitFieldsToText() {
