@@ -761,6 +761,8 @@ void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
 TForm1::~TForm1() {
     StopPlaying();
     StringGrid1->OnCellEdited = nullptr;
+    // Nor check the grid against the last run: an editor's text committed then changes a cell.
+    StringGrid1->model()->disconnect(this);
     Edit1->OnExit = nullptr;
     Edit2->OnExit = nullptr;
 }
