@@ -310,6 +310,7 @@ void TForm1::ShowEndings(const RunStatistics& lengths, const ChainPlan& plan,
                         chance});
     }
     EndingsTable->SetRows(rows);
+    FitEndingsTable();
 }
 
 // Each transient state the walk can meet, state 0 first.
@@ -514,6 +515,7 @@ void TForm1::ClearAnalysis() {
     ShowValue(SpreadCaption, SampleSpreadValue, "");
     ShowValue(SpreadCaption, ExactSpreadValue, "");
     EndingsTable->SetRows({});
+    FitEndingsTable();
     StatesTable->SetRows({});
     SayWhyNoStates(StatesAwaitRun);
     CoarseNote->SetCaption("");
@@ -573,6 +575,8 @@ void TForm1::MarkStale(bool stale) {
         label->setEnabled(!stale);
         label->setPalette(dimmed);
     }
+    // The result too, though it stays a field to tab to and type in.
+    Edit5->SetFaded(stale);
     // The tables and the pages' drawings faded alike: a graph beside another matrix must not
     // read as that matrix's.
     for (TListView* table : {EndingsTable, StatesTable})
@@ -776,6 +780,8 @@ void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
 TForm1::~TForm1() {
     StopPlaying();
     StringGrid1->OnCellEdited = nullptr;
+    // Nor check the grid against the last run: an editor's text committed then changes a cell.
+    StringGrid1->model()->disconnect(this);
     Edit1->OnExit = nullptr;
     Edit2->OnExit = nullptr;
 }

@@ -242,6 +242,12 @@ private:
     // of 1072887891,157 cut to «1072887» would read a thousand times too small. The result
     // pushes «рублей» and the chart pages right; the count pushes the note above the panel.
     void FitFieldsToText();
+    // The table of endings as tall as its rows where the window gained the height, the chart
+    // pages below it moved down as far: the endings of a chain with three of them are read
+    // without scrolling at 1280×800. Never more than half the height gained, so that the
+    // pages keep the rest; at the window's first size, the table scrolls.
+    void FitEndingsTable();
+    QRect endingsDesigned_, pagesDesigned_;
     QRect countDesigned_, resultDesigned_, unitDesigned_;
     int pagesDesignedLeft_ = 0, noteDesignedLeft_ = 0;
     // Runs an edit of the cells within `area`, and of the size perhaps, and records what it

@@ -152,6 +152,9 @@ TForm1::TForm1() {
     graphCaptions.suggestedName = "граф";
     ChainGraph->SetCaptions(graphCaptions);
     ChainGraph->KeepInSight(StringGrid1); // the graph's own window opens beside the matrix
+    // In the tab order before a run as after one: a walk needs no run, and Space on the graph
+    // steps it; empty, the graph tells a screen reader why.
+    ChainGraph->SetTabStopWhenEmpty(true);
     // The report draws the last run's chain on one of its own, never shown: the page's may
     // show a walk of the grid's chain meanwhile.
     ReportGraph = new TGraph(this);
@@ -186,6 +189,8 @@ TForm1::TForm1() {
     resultDesigned_ = Edit5->DesignedBounds();
     unitDesigned_ = Label4->DesignedBounds();
     pagesDesignedLeft_ = ChartPages->DesignedBounds().left();
+    endingsDesigned_ = EndingsTable->DesignedBounds();
+    pagesDesigned_ = ChartPages->DesignedBounds();
     noteDesignedLeft_ = CoarseNote->DesignedBounds().left();
 
     DescribeForScreenReaders();
@@ -220,9 +225,13 @@ TForm1::TForm1() {
                             [this](TObject* sender) { OpenMatrixClick(sender); });
     StringGrid1->AddCommand("Сохранить матрицу…", "Ctrl+S",
                             [this](TObject* sender) { SaveMatrixClick(sender); });
+    StringGrid1->AddMenuSeparator();
     StringGrid1->AddCommand("Отменить", "Ctrl+Z", [this](TObject* sender) { UndoClick(sender); });
     StringGrid1->AddCommand("Вернуть", std::vector<std::string>{"Ctrl+Y", "Ctrl+Shift+Z"},
                             [this](TObject* sender) { RedoClick(sender); });
+    StringGrid1->AddMenuSeparator();
+    // In the words of Qt's own menu of a field in Russian.
+    StringGrid1->AddCellCommands("Копировать", "Вставить", "Удалить");
     StringGrid1->OnDelete = [this] { DeleteCells(); };
     StringGrid1->OnCellEdited = [this](int column, int row, const std::string& before) {
         CellEdited(column, row, before);
@@ -378,8 +387,20 @@ void TForm1::FormResize(TObject*) {
     const int taller = std::max(0, height() - DesignedClientHeight());
     for (const Stretch& stretch : stretches_)
         stretch(wider, taller);
+    FitEndingsTable();
     FitFieldsToText();
     ShareOnePanelFont();
+}
+
+void TForm1::FitEndingsTable() {
+    const int taller = std::max(0, height() - DesignedClientHeight());
+    const QRect& table = endingsDesigned_;
+    const int growth = std::clamp(EndingsTable->FittingHeight() - table.height(), 0, taller / 2);
+    EndingsTable->setGeometry(EndingsTable->x(), table.y(), EndingsTable->width(),
+                              table.height() + growth);
+    const QRect& pages = pagesDesigned_;
+    ChartPages->setGeometry(ChartPages->x(), pages.y() + growth, ChartPages->width(),
+                            pages.height() + taller - growth);
 }
 
 void TForm1::FitFieldsToText() {

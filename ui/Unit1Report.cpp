@@ -5,6 +5,7 @@
 #include "FileAccess.h"
 #include "FloatToStr.h"
 #include "GraphLayout.h"
+#include "GroupedDigits.h"
 #include "MatrixFile.h"
 #include "RussianWords.h"
 #include "ShellCommand.h"
@@ -160,7 +161,7 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
     }
 
     report.AddHeading("Моделирование");
-    report.AddParagraph("Число экспериментов: " + std::to_string(runExperiments_));
+    report.AddParagraph("Число экспериментов: " + GroupedDigits(runExperiments_));
     report.AddParagraph("Состояние генератора перед первым числом: " + std::to_string(runSeed_));
     report.AddParagraph("Та же серия без окна, в папке отчёта:");
     report.AddCommand(

@@ -1,6 +1,7 @@
 #include "WalkTexts.h"
 
 #include "FloatToStr.h"
+#include "GroupedDigits.h"
 #include "RussianWords.h"
 #include "Utf8.h"
 
@@ -63,7 +64,7 @@ std::string WalkReachedWords(uint64_t number, int state) {
 }
 
 std::string WalkOnWords(uint64_t steps) {
-    return "Опыт идёт к концу. Переходов: " + std::to_string(steps);
+    return "Опыт идёт к концу. Переходов: " + GroupedDigits(steps);
 }
 
 std::string WalkPathWords(const std::deque<int>& recent, uint64_t steps) {
@@ -71,7 +72,7 @@ std::string WalkPathWords(const std::deque<int>& recent, uint64_t steps) {
     const size_t shown = std::min<size_t>(recent.size(), PathStates);
     std::string text = "Путь: ";
     if (visited > shown)
-        text += "… и ещё " + std::to_string(visited - shown) + " — ";
+        text += "… и ещё " + GroupedDigits(visited - shown) + " — ";
     for (size_t i = recent.size() - shown; i < recent.size(); ++i)
         text += (i == recent.size() - shown ? "" : " → ") + StateName(recent[i]);
     return text;

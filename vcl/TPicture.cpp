@@ -187,9 +187,15 @@ void TPicture::Changed(bool showsSomething) {
     // A small picture that shows something is reached by Tab after its page's tab, so that
     // the keyboard can enlarge it (Enter) and save it (its menu); an empty one is passed by,
     // as an empty table is.
+    showsSomething_ = showsSomething;
     if (!isWindow())
-        setFocusPolicy(showsSomething ? Qt::StrongFocus : Qt::NoFocus);
+        setFocusPolicy(showsSomething || tabStopWhenEmpty_ ? Qt::StrongFocus : Qt::NoFocus);
     Follow();
+}
+
+void TPicture::SetTabStopWhenEmpty(bool always) {
+    tabStopWhenEmpty_ = always;
+    Changed(showsSomething_);
 }
 
 // An open enlarged copy shows what the picture shows, run after run.

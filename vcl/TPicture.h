@@ -62,6 +62,10 @@ public:
     static std::string PicturePath(const std::string& path, TPictureFormat format);
     // A picture file's ending, without its dot.
     static std::string EndingOf(TPictureFormat format);
+    // Keeps the picture a stop of the Tab key while it shows nothing but a message, so that
+    // the keyboard meets it in the same place before there is something to draw as after:
+    // a screen reader then reads the message as its description.
+    void SetTabStopWhenEmpty(bool always);
     static constexpr QSize PictureSize{800, 500};
     static constexpr int PicturePixelRatio = 2;
     // The colours a picture is saved in: black on white, for a page.
@@ -104,6 +108,8 @@ protected:
 
 private:
     bool faded_ = false;
+    bool tabStopWhenEmpty_ = false;
+    bool showsSomething_ = false;
     static constexpr int FocusFrameWidth = 2;
     void SaveWithDialog(TPictureFormat format);
 

@@ -137,7 +137,8 @@ private slots:
         window.PressSimulate();
         QVERIFY(!window.errors.empty());
         QCOMPARE(Texts(graph), QStringList{awaiting});
-        QCOMPARE(graph->focusPolicy(), Qt::NoFocus);
+        // Still a stop of the Tab key, as before the first run: a screen reader hears why.
+        QCOMPARE(graph->focusPolicy(), Qt::StrongFocus);
     }
 
     // Past twelve states the circles and labels would crowd past reading: the page says so,
@@ -181,7 +182,7 @@ private slots:
         } else {
             QCOMPARE(Texts(graph), QStringList{message});
             QCOMPARE(AccessibleText(graph, QAccessible::Description), message);
-            QCOMPARE(graph->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(graph->focusPolicy(), Qt::StrongFocus);
         }
     }
 

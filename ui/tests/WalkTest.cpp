@@ -258,8 +258,10 @@ private slots:
         WindowFixture window;
         TForm1* form = window.form.get();
         ShowGraphPage(form);
-        // Before any run: the graph, showing no drawing, takes no focus.
+        // Before any run: the graph, showing no drawing yet, then the walk's button.
         form->ChartPages->tabBar()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->ChainGraph));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->WalkButton));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
