@@ -50,6 +50,10 @@ ChancesView::ChancesView(QWidget* parent) : QWidget(parent) {
     Table->setParent(TableColumn);
     Table->SetColumns(ChancesHeadings());
     Table->setAccessibleName("Где опыты после k шагов");
+    // It scrolls: at the window's first size the page leaves it a few rows, and the slider
+    // and the line below must keep their room.
+    Table->setMinimumHeight(0);
+    Table->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     TableNote = new QLabel(TableColumn);
     TableNote->setTextFormat(Qt::PlainText);
     TableNote->setWordWrap(true);
@@ -64,7 +68,6 @@ ChancesView::ChancesView(QWidget* parent) : QWidget(parent) {
     corner_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
     noteRow->addSpacerItem(corner_);
     tableColumn->addLayout(noteRow);
-    QWidget::setTabOrder(StepSlider, Table);
     connect(StepSlider, &QSlider::valueChanged, this, &ChancesView::StepChanged);
     Clear();
 }
@@ -98,6 +101,7 @@ void ChancesView::Show(const TMatrix& matrix, int32_t matrixSize, TGraph* graph)
 
 void ChancesView::AddToSliderRow(QWidget* control) {
     sliderRow_->addWidget(control);
+    tabBeforeTable_ = control;
 }
 
 void ChancesView::Clear() {
@@ -133,12 +137,23 @@ void ChancesView::StepChanged(int k) {
         shares_[state] = static_cast<double>(reading.chances[state]);
         numbers_[state] = ChanceText(reading.in[state], separator);
     }
+    const int before = StepLine->heightForWidth(StepLine->width());
     StepLine->setText(QString::fromStdString(line));
     StepLine->setAccessibleName(QString::fromStdString(line));
+    // A line grown by a row changes no size hint, only the height for the width: the page's
+    // layout would go on giving it the rows it had and cut it off.
+    if (StepLine->heightForWidth(StepLine->width()) != before)
+        for (QWidget* widget = this; widget != nullptr && !widget->isWindow();
+             widget = widget->parentWidget())
+            if (widget->layout() != nullptr)
+                widget->layout()->invalidate();
     StepSlider->setAccessibleName(
         QString::fromStdString(SliderCaption + std::string(": ") + std::to_string(k)));
     const ChancesTableRows table = ChancesRows(reading, ending_, separator);
     Table->SetRows(table.rows);
+    // After the slider's row, wherever the form placed the table: only a table with rows
+    // takes the focus, and only such a one can be put in the order.
+    QWidget::setTabOrder(tabBeforeTable_ != nullptr ? tabBeforeTable_ : StepSlider, Table);
     Table->setAccessibleDescription(
         QString::fromStdString("после " + Counted(reading.k, "шага", "шагов", "шагов") +
                                (table.note.empty() ? "" : ". " + table.note)));

@@ -67,6 +67,7 @@ private:
     QHBoxLayout* sliderRow_;
     std::unique_ptr<ChancesReader> chances_;
     QSpacerItem* corner_;
+    QWidget* tabBeforeTable_ = nullptr;
     std::vector<bool> ending_;
     std::vector<double> shares_;
     std::vector<std::string> numbers_;

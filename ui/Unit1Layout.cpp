@@ -355,7 +355,6 @@ void TForm1::PlaceChances() {
     graphRow->addWidget(Chances->TableColumn);
     page->insertLayout(graphAt, graphRow, 1);
     Chances->TableColumn->hide();
-    QWidget::setTabOrder(ChancesCloseButton, Chances->Table);
     ChancesPanel->hide();
     Chances->hide(); // the graph's circles stay empty until the view opens
 
