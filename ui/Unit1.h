@@ -190,6 +190,8 @@ private:
     // shows the run's chain again from k = 0, as after a run. The view stays open, once
     // opened, while the box hides it.
     void FitChances(bool anew);
+    // Past MostGraphStates states no graph is drawn: the table of chances takes its place.
+    bool ChancesTableAlone() const;
     bool chancesOpen_ = false;
     // The last completed run: the generator's state before its first draw and its count of
     // experiments, which the report prints with the batch command that repeats the run.

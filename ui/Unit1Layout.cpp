@@ -353,7 +353,18 @@ void TForm1::PlaceChances() {
     auto* panel = new QVBoxLayout(ChancesPanel);
     panel->setContentsMargins(4, 0, 4, 0);
     panel->addWidget(Chances);
-    static_cast<QBoxLayout*>(GraphPage->layout())->addWidget(ChancesPanel);
+    auto* page = static_cast<QBoxLayout*>(GraphPage->layout());
+    page->addWidget(ChancesPanel);
+    // The table beside the graph, on its right, where the start's arrow never points.
+    auto* graphRow = new QHBoxLayout;
+    graphRow->setContentsMargins(0, 0, 0, 0);
+    graphRow->setSpacing(4);
+    const int graphAt = page->indexOf(ChainGraph);
+    page->removeWidget(ChainGraph);
+    graphRow->addWidget(ChainGraph, 1);
+    graphRow->addWidget(Chances->TableColumn);
+    page->insertLayout(graphAt, graphRow, 1);
+    Chances->TableColumn->hide();
     ChancesPanel->hide();
     Chances->hide(); // the graph's circles stay empty until the view opens
 

@@ -126,11 +126,33 @@ void TForm1::FitWalkPage() {
     // Within the graph's own place, not over the panels below it: the page's layout, made
     // to an opened panel, first.
     GraphPage->layout()->activate();
-    const QRect area = ChainGraph->geometry();
     std::vector<TButton*> buttons;
     for (TButton* button : {WalkButton, ChancesButton})
         if (!button->isHidden())
             buttons.push_back(button);
+    // With the table of chances alone, in its bottom right corner, which it keeps free.
+    const bool tableAlone = ChancesTableAlone();
+    QSize corner;
+    if (tableAlone)
+        for (TButton* button : buttons)
+            corner = QSize(corner.width() + button->sizeHint().width() + 4,
+                           std::max(corner.height(), button->sizeHint().height()));
+    Chances->SetCornerRoom(corner);
+    GraphPage->layout()->activate();
+    if (tableAlone) {
+        const QRect column = Chances->TableColumn->geometry();
+        int right = column.right() + 1;
+        for (auto button = buttons.rbegin(); button != buttons.rend(); ++button) {
+            const QSize size = (*button)->sizeHint();
+            (*button)->setGeometry(
+                QRect(QPoint(right - size.width(), column.bottom() + 1 - size.height()), size));
+            (*button)->raise();
+            right -= size.width() + 4;
+        }
+        ChainGraph->hide();
+        return;
+    }
+    const QRect area = ChainGraph->geometry();
     const auto inGraph = [this](const QRect& place) {
         return QRectF(place.translated(-ChainGraph->geometry().topLeft())).adjusted(-2, -2, 2, 2);
     };

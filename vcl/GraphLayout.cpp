@@ -665,3 +665,65 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
             return places;
     return *first;
 }
+
+std::vector<QRectF> PlaceStateNumbers(const GraphPlaces& places, const std::vector<QSizeF>& sizes,
+                                      const QRectF& room) {
+    // Every line as drawn, with room for the eye on either side.
+    QPainterPath lines = places.startArrow;
+    for (const QPainterPath& arrow : places.arrows)
+        lines.addPath(arrow);
+    QPainterPathStroker stroker;
+    stroker.setWidth(LineWidth + 2 * Clearance);
+    QPainterPath drawn = stroker.createStroke(lines);
+    drawn.addPolygon(places.startHead);
+    for (const QPolygonF& head : places.heads)
+        drawn.addPolygon(head);
+    drawn.setFillRule(Qt::WindingFill);
+    std::vector<QRectF> taken(places.labels.begin(), places.labels.end());
+    taken.push_back(places.startWord);
+
+    const double radius = places.radius;
+    const auto fromCircle = [&](const QRectF& box, QPointF centre) {
+        const QPointF nearest(std::clamp(centre.x(), box.left(), box.right()),
+                              std::clamp(centre.y(), box.top(), box.bottom()));
+        return Length(nearest - centre) - radius;
+    };
+    std::vector<QRectF> numbers;
+    for (size_t state = 0; state < places.centres.size() && state < sizes.size(); ++state) {
+        const QPointF centre = places.centres[state];
+        const QSizeF size = sizes[state];
+        std::optional<QRectF> found;
+        // Below, above, right, left, the four slants, then every 22,5° between; nearest first.
+        std::vector<double> angles = {90, 270, 0, 180, 45, 135, 315, 225};
+        for (double angle = 22.5; angle < 360; angle += 45)
+            angles.push_back(angle);
+        for (const double gap : {2.0, 6.0, 12.0, 20.0, 30.0}) {
+            for (const double angle : angles) {
+                const QPointF direction(std::cos(angle * std::numbers::pi / 180),
+                                        std::sin(angle * std::numbers::pi / 180));
+                const QRectF box =
+                    Centred(centre + direction * (radius + gap + Reach(size, direction)), size);
+                if (!room.contains(box) || drawn.intersects(box))
+                    continue;
+                const double own = fromCircle(box, centre);
+                bool clear = true;
+                for (size_t other = 0; other < places.centres.size() && clear; ++other)
+                    clear = other == state ||
+                            (!Overlap(box, places.centres[other], radius) &&
+                             fromCircle(box, places.centres[other]) > own + LabelMargin);
+                for (const QRectF& other : taken)
+                    clear = clear && !Overlap(box, other);
+                for (const QRectF& other : numbers)
+                    clear = clear && (other.isEmpty() || !Overlap(box, other));
+                if (clear) {
+                    found = box;
+                    break;
+                }
+            }
+            if (found)
+                break;
+        }
+        numbers.push_back(found.value_or(QRectF()));
+    }
+    return numbers;
+}

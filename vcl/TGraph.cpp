@@ -393,24 +393,15 @@ void TGraph::AddShares(const GraphPlaces& places, const QFont& letters) {
                 circles[state] = circle;
     }
 
-    // A number's place: below its circle, else above, right, left or at a slant, wherever it
-    // covers no label, no circle, no arrow and no number placed before; else wherever it covers no
-    // label and no circle (a line under it is hidden by its patch); else below.
-    std::vector<QRectF> taken(places.labels.begin(), places.labels.end());
-    taken.push_back(places.startWord);
-    for (const QPointF& centre : places.centres)
-        taken.emplace_back(centre - QPointF(radius, radius), QSizeF(2, 2) * radius);
-    QPainterPath lines = places.startArrow;
-    for (const QPainterPath& arrow : places.arrows)
-        lines.addPath(arrow);
-    QPainterPathStroker stroker;
-    stroker.setWidth(GraphLineWidth);
-    const QPainterPath stroked = stroker.createStroke(lines);
-    const QRectF room = sceneRect();
-    // In bold, so that a state's number is not read for an arrow's probability.
+    // In bold, so that a state's number is not read for an arrow's probability; with a patch
+    // of the background under it, as the arrows' labels.
     QFont bold = letters;
     bold.setBold(true);
     const QFontMetricsF metrics(bold);
+    std::vector<QSizeF> sizes;
+    for (const std::string& number : shareNumbers_)
+        sizes.push_back(metrics.size(0, QString::fromStdString(number)) + Padding);
+    const std::vector<QRectF> numbers = PlaceStateNumbers(places, sizes, sceneRect());
 
     for (size_t state = 0; state < states_.size(); ++state) {
         const QPointF centre = places.centres[state];
@@ -427,39 +418,10 @@ void TGraph::AddShares(const GraphPlaces& places, const QFont& letters) {
             filled->setBrush(fill);
         }
 
-        const QString number = QString::fromStdString(shareNumbers_[state]);
-        const QSizeF size = metrics.size(0, number) + Padding;
-        const double gap = 2;
-        const double across = radius + gap + size.width() / 2;
-        const double down = radius + gap + size.height() / 2;
-        const double slant = radius * std::numbers::sqrt2 / 2 + gap; // to a corner at 45°
-        const double slantAcross = slant + size.width() / 2, slantDown = slant + size.height() / 2;
-        const std::vector<QPointF> around = {centre + QPointF(0, down),
-                                             centre - QPointF(0, down),
-                                             centre + QPointF(across, 0),
-                                             centre - QPointF(across, 0),
-                                             centre + QPointF(slantAcross, slantDown),
-                                             centre + QPointF(-slantAcross, slantDown),
-                                             centre + QPointF(slantAcross, -slantDown),
-                                             centre + QPointF(-slantAcross, -slantDown)};
-        const auto box = [&](QPointF at) {
-            return QRectF(at - QPointF(size.width() / 2, size.height() / 2), size);
-        };
-        const auto clearOfTaken = [&](QPointF at) {
-            return room.contains(box(at)) &&
-                   std::none_of(taken.begin(), taken.end(),
-                                [&](const QRectF& other) { return other.intersects(box(at)); });
-        };
-        QPointF at = around.front();
-        if (auto found = std::find_if(
-                around.begin(), around.end(),
-                [&](QPointF p) { return clearOfTaken(p) && !stroked.intersects(box(p)); });
-            found != around.end())
-            at = *found;
-        else if (auto anyway = std::find_if(around.begin(), around.end(), clearOfTaken);
-                 anyway != around.end())
-            at = *anyway;
-        taken.push_back(box(at));
-        AddText(number, bold, at, true, palette().color(QPalette::Text));
+        // Left out where it finds no place clear of the drawing: the table beside the graph
+        // and the line below it hold it.
+        if (!numbers[state].isEmpty())
+            AddText(QString::fromStdString(shareNumbers_[state]), bold, numbers[state].center(),
+                    true, palette().color(QPalette::Text));
     }
 }

@@ -40,7 +40,8 @@ public:
     // saved picture. Without them, such a drawing is drawn as well as it goes.
     void SetCrampedMessages(const std::string& onPage, const std::string& inCopy);
     // Each state's circle filled from the bottom, by area, in proportion to its share (from 0
-    // to 1) and its number written beside it, where it covers no label: where the experiments
+    // to 1) and its number written beside it where it covers nothing drawn (PlaceStateNumbers),
+    // else left out: where the experiments
     // of a chain are after some steps. One share and one number for every state shown, else
     // none is drawn; Show and ShowMessage take them away.
     void SetStateShares(const std::vector<double>& shares, const std::vector<std::string>& numbers);
