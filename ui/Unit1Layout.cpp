@@ -279,8 +279,10 @@ void TForm1::PlaceWalk() {
     WalkRuleText = wrapped();
     WalkRuleText->setText(QString::fromStdString(WalkRuleWords()));
     WalkRuleText->setToolTip(QString::fromStdString(WalkRuleTip()));
-    for (QLabel* label : {WalkNote, WalkStepText, WalkPathText, WalkEndText, WalkRuleText})
+    for (QLabel* label : {WalkNote, WalkStepText, WalkPathText, WalkEndText})
         textsColumn->addWidget(label);
+    textsColumn->addSpacing(4); // apart from the step's own texts
+    textsColumn->addWidget(WalkRuleText);
     textsColumn->addStretch(1); // the texts at the top where the walk has the page to itself
     WalkTextsArea->setWidget(texts);
     panel->addWidget(WalkTextsArea, 1);

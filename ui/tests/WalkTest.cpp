@@ -4,11 +4,13 @@
 
 #include "Experiments.h"
 #include "FloatToStr.h"
+#include "MatrixFile.h"
 #include "StateChoice.h"
 #include "TextbookChains.h"
 #include "WalkTexts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QPushButton>
@@ -810,6 +812,12 @@ private slots:
         if (folder.isEmpty())
             QSKIP("MARKOV_WALK_PICTURES names no folder");
         QFETCH(std::vector<std::vector<std::string>>, cells);
+        // MARKOV_WALK_CHAINS may name a folder of matrix files to take the chains from, as
+        // users bring them: <row name>.csv, where there is one.
+        const QString chains = qEnvironmentVariable("MARKOV_WALK_CHAINS");
+        const QString file = QDir(chains).filePath(QString(QTest::currentDataTag()) + ".csv");
+        if (!chains.isEmpty() && QFile::exists(file))
+            cells = ReadMatrixFile(file.toStdString(), 200);
         WindowFixture window;
         TForm1* form = window.form.get();
         if (cells != TypedCells(DefaultChain))
