@@ -177,7 +177,7 @@ TEST(StepWalk, DrawsAreWrittenWithTheDecimalsTheirComparisonNeeds) {
          seedStep,
          10},
         {"the last draw is not 1,0000", {0.5, 0.5}, 1 - seedStep, 10},
-        {"a draw of 0,99995 is not 1,0000 either", {0.25, 0.75}, 0.99995, 5},
+        {"a draw of 0,99999 is not 1,0000 where the row sums past 1", {0.5, 0.5000001}, 0.99999, 5},
         {"past the row's end «всё ещё выше нуля» reads true: 0,49901 above 0,499",
          {0.5, 0.499},
          0.99901,
