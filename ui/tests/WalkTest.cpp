@@ -691,6 +691,10 @@ private slots:
         const auto onPage = [page](const QWidget* widget) {
             return QRect(widget->mapTo(page, QPoint(0, 0)), widget->size());
         };
+        // The page as the tabs show it, were it made larger than they have room for.
+        const QRect pageShown =
+            QRect(page->parentWidget()->mapTo(page, QPoint(0, 0)), page->parentWidget()->size()) &
+            page->rect();
         std::vector<const QLabel*> texts;
         for (const QLabel* label : {form->WalkNote, form->WalkStepText, form->WalkPathText,
                                     form->WalkEndText, form->WalkRuleText})
@@ -704,7 +708,7 @@ private slots:
         }
         QScrollArea* area = form->WalkTextsArea;
         const QRect shownTexts = onPage(area->viewport());
-        QVERIFY(page->rect().contains(shownTexts));
+        QVERIFY(pageShown.contains(shownTexts));
         const bool overflows = area->widget()->height() > area->viewport()->height();
         QCOMPARE(area->verticalScrollBar()->isVisible(), overflows);
         QCOMPARE(area->focusPolicy() == Qt::StrongFocus, overflows);
@@ -713,7 +717,7 @@ private slots:
               form->WalkRestartButton, form->WalkCloseButton, form->WalkGraphButton}) {
             if (!button->isVisible())
                 continue;
-            QVERIFY2(page->rect().contains(onPage(button)), qPrintable(button->text()));
+            QVERIFY2(pageShown.contains(onPage(button)), qPrintable(button->text()));
             QVERIFY2(!onPage(button).intersects(shownTexts),
                      qPrintable(QString("%1: %2,%3 %4×%5 under the texts' %6,%7 %8×%9")
                                     .arg(button->text())
