@@ -692,9 +692,7 @@ private slots:
             return QRect(widget->mapTo(page, QPoint(0, 0)), widget->size());
         };
         // The page as the tabs show it, were it made larger than they have room for.
-        const QRect pageShown =
-            QRect(page->parentWidget()->mapTo(page, QPoint(0, 0)), page->parentWidget()->size()) &
-            page->rect();
+        const QRect pageShown = QRect(-page->pos(), page->parentWidget()->size()) & page->rect();
         std::vector<const QLabel*> texts;
         for (const QLabel* label : {form->WalkNote, form->WalkStepText, form->WalkPathText,
                                     form->WalkEndText, form->WalkRuleText})
