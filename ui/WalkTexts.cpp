@@ -46,7 +46,7 @@ std::string WalkRuleTip() {
     return WalkRuleWords() +
            "\nЗнаков после запятой у числа и остатков — четыре или столько, сколько нужно, "
            "чтобы написанные числа сравнивались с вероятностями так же, как точные, а число "
-           "больше нуля не выглядело нулём.";
+           "между 0 и 1 не выглядело ни нулём, ни единицей.";
 }
 
 std::string WalkStepWords(uint64_t number, const WalkStep& step, const std::vector<double>& row,
