@@ -25,6 +25,8 @@
 #include <optional>
 #include <utility>
 
+class QHBoxLayout;
+class QScrollArea;
 class QShortcut;
 class QSpinBox;
 class QTimer;
@@ -84,10 +86,13 @@ public:
     QWidget* GraphPage;
     TButton* WalkButton; // «Опыт по шагам»
     QWidget* WalkPanel;  // shown while a walk is
-    QLabel* WalkNote;    // that this is the next experiment
+    // The texts scroll where the page is too low for them, the controls staying below.
+    QScrollArea* WalkTextsArea;
+    QLabel* WalkNote; // that this is the next experiment
     QLabel* WalkStepText;
     QLabel* WalkPathText;
     QLabel* WalkEndText;
+    QLabel* WalkRuleText; // how a step chooses the next state, once for all the steps
     TButton* WalkStepButton;
     TButton* WalkPlayButton; // «Пуск» or «Пауза»
     QLabel* WalkSpeedCaption;
@@ -176,6 +181,11 @@ private:
     // runs without the graph.
     void FitWalkPage();
     bool fittingWalkPage_ = false;
+    // The rows of the walk's controls: «Граф в окне» ends the second where it has room, else
+    // it stands in the third.
+    QWidget* walkControls_ = nullptr;
+    QHBoxLayout* walkSecondRow_ = nullptr;
+    QHBoxLayout* walkThirdRow_ = nullptr;
     void StopPlaying();
     TMatrix walkMatrix_;
     ChainPlan walkPlan_;

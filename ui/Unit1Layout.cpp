@@ -6,10 +6,12 @@
 #include "FloatToStr.h"
 #include "TApplication.h"
 #include "VisibleText.h"
+#include "WalkTexts.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
@@ -265,13 +267,35 @@ void TForm1::PlaceWalk() {
     auto* panel = new QVBoxLayout(WalkPanel);
     panel->setContentsMargins(4, 0, 4, 0);
     panel->setSpacing(1);
+    // A long step (a row of 200 states, entries of twelve decimals) may need more lines than
+    // the page has at the window's first size: the texts scroll there rather than run under
+    // the controls or one another.
+    WalkTextsArea = new QScrollArea;
+    WalkTextsArea->setFrameShape(QFrame::NoFrame);
+    WalkTextsArea->setWidgetResizable(true);
+    WalkTextsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WalkTextsArea->setFocusPolicy(Qt::NoFocus);
+    auto* texts = new QWidget;
+    auto* textsColumn = new QVBoxLayout(texts);
+    textsColumn->setContentsMargins(0, 0, 0, 0);
+    textsColumn->setSpacing(1);
     WalkNote = wrapped();
     WalkNote->setText("Это следующий опыт: его сделает следующее нажатие «Смоделировать»");
     WalkStepText = wrapped();
+    WalkStepText->setToolTip(QString::fromStdString(WalkRuleTip()));
     WalkPathText = wrapped();
     WalkEndText = wrapped();
+    // After the step and its path, which the page's first lines are for.
+    WalkRuleText = wrapped();
+    WalkRuleText->setText(QString::fromStdString(WalkRuleWords()));
+    WalkRuleText->setToolTip(QString::fromStdString(WalkRuleTip()));
     for (QLabel* label : {WalkNote, WalkStepText, WalkPathText, WalkEndText})
-        panel->addWidget(label);
+        textsColumn->addWidget(label);
+    textsColumn->addSpacing(4); // apart from the step's own texts
+    textsColumn->addWidget(WalkRuleText);
+    textsColumn->addStretch(1); // the texts at the top where the walk has the page to itself
+    WalkTextsArea->setWidget(texts);
+    panel->addWidget(WalkTextsArea, 1);
     WalkStepButton = button("Шаг", &TForm1::WalkStepClick);
     WalkPlayButton = button("Пуск", &TForm1::WalkPlayClick);
     WalkToEndButton = button("До конца", &TForm1::WalkToEndClick);
@@ -287,6 +311,10 @@ void TForm1::PlaceWalk() {
     WalkSpeed->setValue(5);
     WalkSpeedCaption->setTextFormat(Qt::PlainText);
     WalkSpeedCaption->setBuddy(WalkSpeed);
+    walkControls_ = new QWidget;
+    auto* rows = new QVBoxLayout(walkControls_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(1);
     auto* steps = new QHBoxLayout;
     steps->setSpacing(2);
     for (QWidget* control :
@@ -294,14 +322,18 @@ void TForm1::PlaceWalk() {
           static_cast<QWidget*>(WalkSpeedCaption), static_cast<QWidget*>(WalkSpeed)})
         steps->addWidget(control);
     steps->addStretch(1);
-    auto* others = new QHBoxLayout;
-    others->setSpacing(2);
+    walkSecondRow_ = new QHBoxLayout;
+    walkSecondRow_->setSpacing(2);
     for (QWidget* control : {WalkToEndButton, WalkRestartButton, WalkCloseButton, WalkGraphButton})
-        others->addWidget(control);
-    others->addStretch(1);
-    panel->addStretch(1); // the texts at the top where the walk has the page to itself
-    panel->addLayout(steps);
-    panel->addLayout(others);
+        walkSecondRow_->addWidget(control);
+    walkSecondRow_->addStretch(1);
+    walkThirdRow_ = new QHBoxLayout;
+    walkThirdRow_->setSpacing(2);
+    walkThirdRow_->addStretch(1);
+    rows->addLayout(steps);
+    rows->addLayout(walkSecondRow_);
+    rows->addLayout(walkThirdRow_);
+    panel->addWidget(walkControls_);
     page->addWidget(WalkPanel);
     WalkPanel->hide();
 
@@ -493,5 +525,7 @@ void TForm1::DescribeForScreenReaders() {
     ChartPages->SetAccessibleCaption("Графики");
     WalkSpeed->setAccessibleName("Скорость, шагов в секунду");
     WalkNote->setAccessibleName(WalkNote->text());
+    WalkRuleText->setAccessibleName(WalkRuleText->text());
+    WalkTextsArea->setAccessibleName("Ход опыта");
     ClearAnalysis(); // names the empty values
 }

@@ -11,8 +11,10 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -216,14 +218,60 @@ void TForm1::FitWalkPage() {
         buttons[i]->raise();
     }
     constexpr int LowestGraph = 120;
-    const int walkHeight = WalkPanel->heightForWidth(GraphPage->width());
-    const bool graphShown = !walk_ || GraphPage->height() - std::max(walkHeight, 0) >= LowestGraph;
+    const int spacing = WalkPanel->layout()->spacing();
+    const QMargins margins = WalkPanel->layout()->contentsMargins();
+    const int width = GraphPage->width() - margins.left() - margins.right();
+    // The texts at their whole height and the controls without «Граф в окне», as they stand
+    // beside the graph.
+    const int textsHeight = std::max(WalkTextsArea->widget()->heightForWidth(width), 0);
+    const auto placeGraphButton = [this](QHBoxLayout* row) {
+        if (row->indexOf(WalkGraphButton) >= 0)
+            return;
+        (row == walkSecondRow_ ? walkThirdRow_ : walkSecondRow_)->removeWidget(WalkGraphButton);
+        row->insertWidget(row == walkSecondRow_ ? 3 : 0, WalkGraphButton);
+    };
+    const auto controlsHeight = [this] {
+        walkControls_->layout()->invalidate();
+        return walkControls_->layout()->sizeHint().height();
+    };
+    placeGraphButton(walkSecondRow_);
+    const int besideGraph = controlsHeight();
+    const bool graphShown =
+        !walk_ || GraphPage->height() - (textsHeight + spacing + besideGraph) >= LowestGraph;
     ChainGraph->setVisible(graphShown);
     // Hidden with the focus, it would hand the focus on out of the page.
     if (graphShown && WalkGraphButton->hasFocus())
         (WalkStepButton->isEnabled() ? WalkStepButton : WalkRestartButton)
             ->setFocus(Qt::OtherFocusReason);
     WalkGraphButton->setVisible(!graphShown);
+    // At the window's first size the second row has no room for four buttons of the style's
+    // width: they narrow to their captions there, and where even that is too wide, «Граф в
+    // окне» takes a row of its own rather than be cut to «Граф в ок».
+    int rowWidth = 3 * walkSecondRow_->spacing();
+    for (TButton* button : {WalkToEndButton, WalkRestartButton, WalkCloseButton, WalkGraphButton}) {
+        const int frame =
+            button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int captionWidth =
+            button->fontMetrics().horizontalAdvance(button->text()) + margin + 2 * frame + 4;
+        button->setMinimumWidth(std::min(captionWidth, button->sizeHint().width()));
+        rowWidth += button->minimumWidth();
+    }
+    placeGraphButton(rowWidth <= width ? walkSecondRow_ : walkThirdRow_);
+    if (graphShown) {
+        WalkTextsArea->setFixedHeight(textsHeight);
+        WalkTextsArea->setFocusPolicy(Qt::NoFocus);
+    } else {
+        // The rest of the page, scrolled where the texts need more: then by the keyboard
+        // too, a stop before the controls.
+        WalkTextsArea->setMinimumHeight(0);
+        WalkTextsArea->setMaximumHeight(QWIDGETSIZE_MAX);
+        const int room = GraphPage->height() - spacing - controlsHeight();
+        WalkTextsArea->setFocusPolicy(textsHeight > room ? Qt::StrongFocus : Qt::NoFocus);
+    }
+    // Now rather than some events later, so that the texts are never drawn over the controls.
+    WalkPanel->layout()->activate();
+    GraphPage->layout()->activate();
 }
 
 void TForm1::StopPlaying() {
