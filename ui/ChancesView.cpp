@@ -54,6 +54,7 @@ ChancesView::ChancesView(QWidget* parent) : QWidget(parent) {
     column->setSpacing(1);
     column->addLayout(sliderRow_);
     column->addWidget(StepLine);
+    voice_ = new TAnnouncer(this);
     connect(StepSlider, &QSlider::valueChanged, this, &ChancesView::StepChanged);
     Clear();
 }
@@ -101,6 +102,7 @@ void ChancesView::Clear() {
     }
     StepSlider->setEnabled(false);
     StepSlider->setAccessibleName(SliderCaption);
+    voice_->Quiet();
     StepLine->clear();
     StepLine->setAccessibleName("");
     FillGraph();
@@ -130,6 +132,9 @@ void ChancesView::StepChanged(int k) {
     StepLine->setAccessibleName(QString::fromStdString(line));
     StepSlider->setAccessibleName(
         QString::fromStdString(SliderCaption + std::string(": ") + std::to_string(k)));
+    // A screen reader reads the slider's new value alone, and no change of the line below,
+    // which has no focus.
+    voice_->Say(StepSlider, QString::fromStdString(line));
     FillGraph();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Chain.h"
 #include "ChancesAfterSteps.h"
+#include "TAnnouncer.h"
 #include "TGraph.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,8 @@
 // закончились в 4: 0,38»), while the chain's graph fills each state's circle with the chance
 // that an experiment is in it after k steps, still running, or for an ending state has ended
 // there within k, the same number beside it. The slider takes the focus by Tab; the arrows,
-// PageUp, PageDown, Home and End move k, and a screen reader hears k and the line anew.
+// PageUp, PageDown, Home and End move k, and a screen reader hears k and the line anew,
+// the focus staying on the slider.
 class ChancesView : public QWidget {
 public:
     explicit ChancesView(QWidget* parent = nullptr);
@@ -59,5 +61,6 @@ private:
     std::vector<double> shares_;
     std::vector<std::string> numbers_;
     QPointer<TGraph> graph_;
+    TAnnouncer* voice_;
     bool hidden_ = false;
 };
