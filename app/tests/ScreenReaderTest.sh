@@ -152,19 +152,19 @@ hear_start "Шаг 2: из состояния "
 press End
 hear "Сначала push button."
 hear_start "Шаг 22: " ". Опыт закончился в состоянии 4 за 22 перехода: 22 рубля."
-# «Сначала», where the focus stays: the start read again, and again at a second press.
+# Left and come back to, «Сначала» says its name alone: the sentence it carried went with the
+# focus. Pressed, where the focus stays, it has the start read again, and again at a second
+# press; then → steps on.
+press Tab
+hear "Закрыть push button."
+press shift+Tab
+hear "Сначала push button."
 press space
 hear "Шаг 0: опыт начинается в состоянии 1."
 press space
 hear "Шаг 0: опыт начинается в состоянии 1."
 press Right
 hear_start "Шаг 1: из состояния 1 число 0${separator}"
-# Left and come back to, «Сначала» says its name alone: the sentence it carried went with the
-# focus.
-press Tab
-hear "Закрыть push button."
-press shift+Tab
-hear "Сначала push button."
 press Escape
 hear "Опыт по шагам push button."
 
