@@ -29,9 +29,11 @@ if [ "${MARKOV_IN_SESSION:-}" != 1 ]; then
         echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
     fi
     # The session's daemons write their errors to its log, the test its own to stdout.
+    # Within CTest's limit, so that a hang still shows what was heard until then.
     DISPLAY=:$(cat "$work/display") MARKOV_IN_SESSION=1 MARKOV_WORK=$work \
-        dbus-run-session -- bash "$0" "$@" 2> "$work/session.log"
+        timeout -k 10 150 dbus-run-session -- bash "$0" "$@" 2> "$work/session.log"
     code=$?
+    [ $code -eq 124 ] && echo "FAIL: no end after 150 s"
     [ $code -ne 0 ] && [ $code -ne 77 ] && sed 's/^/session: /' "$work/session.log"
     exit $code
 fi
@@ -45,7 +47,28 @@ log=$work/orca.log
 export XDG_RUNTIME_DIR=$work/runtime HOME=$work/home
 mkdir -m 700 "$XDG_RUNTIME_DIR" && mkdir "$HOME" "$work/prefs"
 pids=()
-trap 'kill "${pids[@]}" 2> /dev/null; wait' EXIT
+# Orca may take its time to leave, or not leave at all, on a TERM: a KILL after 5 s.
+running() {
+    local pid
+    for pid in "${pids[@]}"; do
+        grep -qs '^State:[[:space:]]*[^Z]' "/proc/$pid/status" && return 0
+    done
+    return 1
+}
+stop() {
+    [ ${#pids[@]} -eq 0 ] && return
+    kill "${pids[@]}" 2> /dev/null
+    for _ in $(seq 50); do
+        running || break
+        sleep 0.1
+    done
+    if running; then
+        echo "(a KILL for what did not stop on a TERM: $(ps -o comm= -p "${pids[*]}" | xargs))"
+        kill -KILL "${pids[@]}" 2> /dev/null
+    fi
+    wait
+}
+trap stop EXIT
 
 # Orca as /usr/bin/orca starts it, but with its log written line by line, as it goes, and
 # without its refusal to start beside another Orca of the same user (another run of this
