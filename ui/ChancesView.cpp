@@ -68,6 +68,7 @@ ChancesView::ChancesView(QWidget* parent) : QWidget(parent) {
     corner_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
     noteRow->addSpacerItem(corner_);
     tableColumn->addLayout(noteRow);
+    voice_ = new TAnnouncer(this);
     connect(StepSlider, &QSlider::valueChanged, this, &ChancesView::StepChanged);
     Clear();
 }
@@ -116,6 +117,7 @@ void ChancesView::Clear() {
     }
     StepSlider->setEnabled(false);
     StepSlider->setAccessibleName(SliderCaption);
+    voice_->Quiet();
     StepLine->clear();
     StepLine->setAccessibleName("");
     Table->SetRows({});
@@ -161,6 +163,9 @@ void ChancesView::StepChanged(int k) {
     TableNote->setAccessibleName(QString::fromStdString(table.note));
     TableNote->setVisible(!table.note.empty());
     FitTableWidth();
+    // A screen reader reads the slider's new value alone, and no change of the line below,
+    // which has no focus.
+    voice_->Say(StepSlider, QString::fromStdString(line));
     FillGraph();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Chain.h"
 #include "ChancesTexts.h"
+#include "TAnnouncer.h"
 #include "TGraph.h"
 #include "TListView.h"
 
@@ -22,7 +23,8 @@
 // that an experiment is in it after k steps, still running, or for an ending state has ended
 // there within k, the same number beside it, and a table beside the graph says the same state
 // by state. The slider takes the focus by Tab, the table after it; the arrows, PageUp,
-// PageDown, Home and End move k, and a screen reader hears k and the line anew.
+// PageDown, Home and End move k, and a screen reader hears k and the line anew,
+// the focus staying on the slider.
 class ChancesView : public QWidget {
 public:
     explicit ChancesView(QWidget* parent = nullptr);
@@ -72,5 +74,6 @@ private:
     std::vector<double> shares_;
     std::vector<std::string> numbers_;
     QPointer<TGraph> graph_;
+    TAnnouncer* voice_;
     bool hidden_ = false;
 };

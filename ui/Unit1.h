@@ -8,6 +8,7 @@
 #include "MatrixFile.h"
 #include "RunStatistics.h"
 #include "StepWalk.h"
+#include "TAnnouncer.h"
 #include "TButton.h"
 #include "TChart.h"
 #include "TCheckBox.h"
@@ -175,7 +176,9 @@ private:
     // The plan of that matrix, refused as the run refuses it (its size included), the refused
     // row's cell focused.
     ChainPlan CheckedPlan(const TMatrix& matrix);
-    void ShowWalkState(const std::string& stepText);
+    // The walk's state after `stepText`; a screen reader hears the sentence at the control
+    // the focus is on or, given `focusTo`, at that control, which takes the focus.
+    void ShowWalkState(const std::string& stepText, QWidget* focusTo = nullptr);
     void ShowRunGraph();
     // During a walk, a page too low for both gives the room to the walk's texts, and the walk
     // runs without the graph.
@@ -194,6 +197,7 @@ private:
     std::optional<StepWalk> walk_;
     QTimer* walkTimer_ = nullptr;
     std::vector<QShortcut*> walkKeys_;
+    TAnnouncer* walkVoice_ = nullptr;
     // The chain the graph shows after a run, to return to when a walk closes.
     std::optional<std::pair<TMatrix, ChainPlan>> runChain_;
     // The view's button and panel as the run, the box and a walk allow; `anew`: the view

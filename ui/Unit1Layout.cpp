@@ -345,6 +345,7 @@ void TForm1::PlaceWalk() {
     new ResizeWatch(GraphPage, [this] { FitWalkPage(); });
     ChainGraph->OnRedrawn = [this] { FitWalkPage(); };
 
+    walkVoice_ = new TAnnouncer(this);
     walkTimer_ = new QTimer(this);
     QObject::connect(walkTimer_, &QTimer::timeout, this,
                      [this] { Application->Guard([this] { WalkStepClick(this); }); });

@@ -40,8 +40,7 @@ void TForm1::WalkButtonClick(TObject*) {
     for (QShortcut* key : walkKeys_)
         key->setEnabled(true);
     WalkPlayButton->SetCaption("Пуск");
-    ShowWalkState(WalkStartWords());
-    WalkStepButton->setFocus(Qt::OtherFocusReason);
+    ShowWalkState(WalkStartWords(), WalkStepButton);
 }
 
 void TForm1::WalkStepClick(TObject*) {
@@ -112,6 +111,7 @@ void TForm1::WalkCloseClick(TObject*) {
     ShowRunGraph();
     if (focused)
         WalkButton->setFocus(Qt::OtherFocusReason);
+    walkVoice_->Quiet();
 }
 
 void TForm1::FitWalkPage() {
@@ -281,9 +281,10 @@ void TForm1::StopPlaying() {
         WalkPlayButton->SetCaption("Пуск");
 }
 
-// The step's sentence, the path and, once ended, the end; a screen reader hears the step's
-// label change, the end with it.
-void TForm1::ShowWalkState(const std::string& stepText) {
+// The step's sentence, the path and, once ended, the end. A screen reader hears the sentence,
+// the end with it, where the student is: at the button pressed, or at «Сначала» where the
+// focus leaves a button that is about to go grey.
+void TForm1::ShowWalkState(const std::string& stepText, QWidget* focusTo) {
     const std::deque<int>& recent = walk_->RecentStates();
     const int state = walk_->State();
     const int takenFrom = recent.size() >= 2 ? recent[recent.size() - 2] : -1;
@@ -298,14 +299,22 @@ void TForm1::ShowWalkState(const std::string& stepText) {
     WalkEndText->setText(end);
     WalkEndText->setVisible(!end.isEmpty());
     WalkEndText->setAccessibleName(end);
-    WalkStepText->setAccessibleName(end.isEmpty() ? step : step + ". " + end);
-    // The focus leaves a button that is about to go grey for «Сначала», not for a stranger.
+    const QString heard = end.isEmpty() ? step : step + ". " + end;
+    WalkStepText->setAccessibleName(heard);
     // The window's own focus: it may not be the active window yet after a progress dialog.
     QWidget* focused = focusWidget();
     const std::initializer_list<TButton*> onward = {WalkStepButton, WalkPlayButton,
                                                     WalkToEndButton};
     if (walk_->Ended() && std::find(onward.begin(), onward.end(), focused) != onward.end())
-        WalkRestartButton->setFocus(Qt::OtherFocusReason);
+        focusTo = WalkRestartButton;
+    // Given before the focus, the sentence is read with the button's name when it arrives.
+    // Nothing is said at a control off the page, where the walk's keys do not reach either.
+    walkVoice_->Say(focusTo != nullptr                 ? focusTo
+                    : GraphPage->isAncestorOf(focused) ? focused
+                                                       : nullptr,
+                    heard);
+    if (focusTo != nullptr)
+        focusTo->setFocus(Qt::OtherFocusReason);
     for (TButton* button : onward)
         button->setEnabled(!walk_->Ended());
     FitWalkPage();

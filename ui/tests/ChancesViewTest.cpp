@@ -221,15 +221,21 @@ private slots:
         QVERIFY(bench.graph->StateShares().empty());
     }
 
-    // By Tab to the slider, then the keys move k; a screen reader hears k and the line anew.
+    // By Tab to the slider, then the keys move k; a screen reader hears k and the line anew,
+    // the line as a notification where the focus stays, and the line shown before the focus
+    // came with the slider's name.
     void theKeyboardMovesKAndAScreenReaderHearsIt() {
         Bench bench(DefaultChain());
         bench.form.Show();
         QVERIFY(QTest::qWaitForWindowActive(&bench.form));
         QSlider* slider = bench.view->StepSlider;
+        TAnnouncer* voice = AnnouncerOf(bench.view);
+        QVERIFY(voice != nullptr);
         bench.graph->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), slider);
+        QCOMPARE(AccessibleText(slider, QAccessible::Description), bench.Line());
+        int notified = voice->Notifications();
         const int page = slider->pageStep();
         const int end = slider->maximum();
         QVERIFY(page > 1 && page < end);
@@ -247,6 +253,10 @@ private slots:
             QCOMPARE(line, bench.Line());
             QVERIFY(line.startsWith(QString("после %1 ").arg(k)));
             QVERIFY(line != before);
+            QCOMPARE(voice->Notifications(), ++notified);
+            QCOMPARE(voice->Notified(), line);
+            QCOMPARE(QApplication::focusWidget(), slider);
+            QCOMPARE(AccessibleText(slider, QAccessible::Description), QString());
         }
     }
 
@@ -336,6 +346,9 @@ private slots:
         QTest::mouseClick(form->ChancesButton, Qt::LeftButton);
         QVERIFY(form->ChancesPanel->isVisible() && !form->ChancesButton->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Chances->StepSlider));
+        // Opened, the line for k = 0 is heard with the slider's name.
+        QCOMPARE(AccessibleText(form->Chances->StepSlider, QAccessible::Description),
+                 form->Chances->StepLine->text());
         QTest::keyClick(form->Chances->StepSlider, Qt::Key_Right);
         QTest::keyClick(form->Chances->StepSlider, Qt::Key_Right);
         QCOMPARE(form->Chances->StepLine->text(),

@@ -328,23 +328,57 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->WalkButton));
     }
 
-    // A screen reader hears each step's sentence as the step label's name, the end with the
-    // last; the speed by its name and value.
+    // A screen reader hears each step's sentence at the button pressed, the focus staying
+    // there. Opened, the walk's start is «Шаг»'s description as the focus comes to it; the
+    // end is «Сначала»'s as the focus moves on to it, and «Сначала», left, has its own again;
+    // pressed, it has the start heard anew, twice at two presses. The step label keeps the
+    // sentence as its name, the end with the last; the speed is heard by its name and value.
     void aScreenReaderHearsEachStep() {
         WindowFixture window;
         TForm1* form = window.form.get();
         ShowGraphPage(form);
-        QTest::mouseClick(form->WalkButton, Qt::LeftButton);
-        QCOMPARE(AccessibleText(form->WalkStepText, QAccessible::Name),
-                 QString("Шаг 0: опыт начинается в состоянии 1"));
-        QStringList heard;
+        TAnnouncer* voice = AnnouncerOf(form);
+        QVERIFY(voice != nullptr);
+        const auto description = [](QWidget* control) {
+            return AccessibleText(control, QAccessible::Description);
+        };
+        const auto focused = [] { return QApplication::focusWidget(); };
+        form->WalkButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->WalkButton, Qt::Key_Space);
+        QCOMPARE(focused(), static_cast<QWidget*>(form->WalkStepButton));
+        const QString start = form->WalkStepText->text();
+        QVERIFY(start.startsWith("Шаг 0: опыт начинается в состоянии 1"));
+        QCOMPARE(description(form->WalkStepButton), start);
+        QCOMPARE(voice->Notifications(), 0);
+        QStringList named;
+        int notified = 0;
         while (form->WalkStepButton->isEnabled()) {
-            QTest::mouseClick(form->WalkStepButton, Qt::LeftButton);
-            heard << AccessibleText(form->WalkStepText, QAccessible::Name);
+            QTest::keyClick(focused(), Qt::Key_Space);
+            named << AccessibleText(form->WalkStepText, QAccessible::Name);
+            if (!form->WalkStepButton->isEnabled())
+                break;
+            QCOMPARE(voice->Notifications(), ++notified);
+            QCOMPARE(voice->Notified(), form->WalkStepText->text());
+            QCOMPARE(focused(), static_cast<QWidget*>(form->WalkStepButton));
+            QCOMPARE(description(form->WalkStepButton), QString());
         }
-        QVERIFY(heard.front().startsWith("Шаг 1: из состояния 1 число "));
-        QVERIFY(heard.back().endsWith(form->WalkEndText->text()));
-        QVERIFY(heard.back().contains("Опыт закончился в состоянии "));
+        QVERIFY(named.front().startsWith("Шаг 1: из состояния 1 число "));
+        const QString end = form->WalkEndText->text();
+        QVERIFY(end.startsWith("Опыт закончился в состоянии "));
+        QCOMPARE(named.back(), form->WalkStepText->text() + ". " + end);
+        QCOMPARE(focused(), static_cast<QWidget*>(form->WalkRestartButton));
+        QCOMPARE(voice->Notifications(), notified);
+        QCOMPARE(description(form->WalkRestartButton), named.back());
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QVERIFY(focused() != form->WalkRestartButton);
+        QTRY_COMPARE(description(form->WalkRestartButton), QString());
+        form->WalkRestartButton->setFocus(Qt::BacktabFocusReason);
+        for (int press = 1; press <= 2; ++press) {
+            QTest::keyClick(focused(), Qt::Key_Space);
+            QCOMPARE(voice->Notifications(), notified + press);
+            QCOMPARE(voice->Notified(), start);
+            QCOMPARE(focused(), static_cast<QWidget*>(form->WalkRestartButton));
+        }
         QCOMPARE(AccessibleText(form->WalkSpeed, QAccessible::Name),
                  QString("Скорость, шагов в секунду"));
         QAccessibleInterface* speed = QAccessible::queryAccessibleInterface(form->WalkSpeed);
