@@ -23,18 +23,23 @@ void StepWalk::Enter(int state) {
 }
 
 WalkStep StepWalk::Step() {
-    WalkStep step;
     if (ended_)
-        return step;
-    step.from = state_;
+        return WalkStep();
     seed_ = NextSeed(seed_);
+    const auto state = static_cast<size_t>(state_);
+    WalkStep step = StepFromDraw(matrix_[state], plan_.lastPositive[state], SeedToUniform(seed_));
+    step.from = state_;
     step.seed = seed_;
-    step.draw = SeedToUniform(seed_);
-    // The run's own row walk (ChooseState), its remainders kept for the telling; ToEnd, which
-    // keeps none, calls ChooseState itself.
-    const std::vector<double>& row = matrix_[static_cast<size_t>(state_)];
-    const int lastPositive = plan_.lastPositive[static_cast<size_t>(state_)];
-    double r = step.draw;
+    Enter(step.to);
+    return step;
+}
+
+// The run's own row walk (ChooseState), its remainders kept for the telling; ToEnd, which
+// keeps none, calls ChooseState itself.
+WalkStep StepFromDraw(const std::vector<double>& row, int lastPositive, double draw) {
+    WalkStep step;
+    step.draw = draw;
+    double r = draw;
     int j = 0;
     while (j < lastPositive && r > row[static_cast<size_t>(j)]) {
         r = static_cast<double>(static_cast<long double>(r) -
@@ -44,7 +49,6 @@ WalkStep StepWalk::Step() {
     }
     step.pastRowEnd = r > row[static_cast<size_t>(j)];
     step.to = j;
-    Enter(j);
     return step;
 }
 
@@ -84,18 +88,22 @@ int DrawDecimals(const WalkStep& step, const std::vector<double>& row) {
     constexpr int Fewest = 4;
     constexpr int Most = 17;
     for (int decimals = Fewest; decimals < Most; ++decimals) {
-        bool readsTrue = true;
         long double before = Written(step.draw, decimals);
+        // Among the row's thresholds 0 and 1 are too: a draw in (0; 1) is written neither.
+        bool readsTrue = step.draw == 0 || (before > 0 && before < 1);
         for (size_t i = 0; i < step.remainders.size() && readsTrue; ++i) {
             readsTrue = before > WrittenEntry(row[i]) && Written(step.remainders[i], decimals) > 0;
             before = Written(step.remainders[i], decimals);
         }
-        if (readsTrue && !step.pastRowEnd) {
-            // «ниже нуля» must read true, or «ноль» where the remainder is the entry itself.
+        if (readsTrue) {
+            // «ниже нуля» must read true, or «ноль» where the remainder is the entry itself, or
+            // past the row's end «всё ещё выше нуля».
             const double last = step.remainders.empty() ? step.draw : step.remainders.back();
             const long double entry = WrittenEntry(row[static_cast<size_t>(step.to)]);
-            readsTrue =
-                before < entry || (before == entry && last == row[static_cast<size_t>(step.to)]);
+            readsTrue = step.pastRowEnd
+                            ? before > entry
+                            : before < entry ||
+                                  (before == entry && last == row[static_cast<size_t>(step.to)]);
         }
         if (readsTrue)
             return decimals;

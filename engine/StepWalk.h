@@ -67,9 +67,16 @@ private:
     std::deque<int> recent_;
 };
 
+// The transition a draw makes from a row whose last positive entry is in column
+// lastPositive, as the run's choice makes it; `from` and `seed` are left for the caller.
+WalkStep StepFromDraw(const std::vector<double>& row, int lastPositive, double draw);
+
 // The fewest decimals, at least four, with which the step's draw and remainders can be written
-// so that the subtraction it shows reads true: each remainder written is above zero while the
-// draw passes an entry, and the last one written is below the entry it fell within, or equal
-// to it where the remainder is that entry exactly.
+// so that they compare with the row's entries as the choice compared them: each remainder
+// written (the draw the first) is above the entry the draw passes next, and the last one written
+// is below the entry it fell within, or equal to it where the remainder is that entry exactly
+// (above it where the draw passed the row's end); and a draw in (0; 1) is written neither 0
+// nor 1, so that a draw reads alike whatever row it falls in: the first draw from the
+// program's start is 0,0000000002 in every chain, never 0,0000.
 // Entries are read as written with up to 15 significant digits; up to 17 decimals are tried.
 int DrawDecimals(const WalkStep& step, const std::vector<double>& row);

@@ -1,5 +1,7 @@
 #include "RussianWords.h"
 
+#include "GroupedDigits.h"
+
 const char* CountForm(uint64_t count, const char* one, const char* few, const char* many) {
     const uint64_t lastTwo = count % 100;
     const uint64_t last = count % 10;
@@ -11,5 +13,5 @@ const char* CountForm(uint64_t count, const char* one, const char* few, const ch
 }
 
 std::string Counted(uint64_t count, const char* one, const char* few, const char* many) {
-    return std::to_string(count) + " " + CountForm(count, one, few, many);
+    return GroupedDigits(count) + " " + CountForm(count, one, few, many);
 }

@@ -9,5 +9,6 @@
 // «в нём», «из 1 строки, из 2 строк, из 5 строк» after «из».
 const char* CountForm(uint64_t count, const char* one, const char* few, const char* many);
 
-// The count and its noun in that form: «21 строка», «из 22 строк».
+// The count and its noun in that form: «21 строка», «из 22 строк», the count's digits grouped
+// from five on (GroupedDigits): «за 676 299 427 переходов».
 std::string Counted(uint64_t count, const char* one, const char* few, const char* many);

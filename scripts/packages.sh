@@ -8,8 +8,9 @@
 # interface); Qt's own Russian texts (its file dialog, its context menus); clang's fuzzing
 # and sanitizer runtimes; a Tahoma-compatible font; the C library's locales; appstream and
 # groff to check the metainfo and the manual page; Xvfb, xdotool and ImageMagick for
-# screenshots; and poppler's tools (pdftotext, pdfinfo, pdffonts, pdfimages, pdftoppm), with
-# which the report's tests read its PDF back.
+# screenshots; poppler's tools (pdftotext, pdfinfo, pdffonts, pdfimages, pdftoppm), with
+# which the report's tests read its PDF back; and the screen reader Orca with the
+# accessibility bus and a D-Bus session daemon, which the screen reader's test runs.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev
@@ -19,6 +20,7 @@ MARKOV_PACKAGES=(
     fonts-wine fonts-dejavu-core
     xvfb xauth x11-utils xdotool imagemagick
     poppler-utils
+    orca at-spi2-core dbus-daemon
 )
 
 # What building and checking the Debian package needs: its build tools, the build

@@ -7,6 +7,8 @@
 #include "Utf8.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,21 +20,8 @@ namespace {
 
 const char* const SliderCaption = "Шаг k";
 
-// A chance to two decimals, trailing zeros dropped («0,96», «0,4», «1»), but never a positive
-// one as 0 nor one below 1 as 1: those read «<0,01» and «>0,99».
-std::string ChanceText(long double chance) {
-    const auto hundredths = static_cast<int>(std::lround(std::clamp(chance, 0.0L, 1.0L) * 100));
-    if (hundredths == 0 && chance > 0)
-        return "<" + ChanceText(0.01L);
-    if (hundredths == 100 && chance < 1)
-        return ">" + ChanceText(0.99L);
-    std::string text = std::to_string(hundredths / 100);
-    if (const int fraction = hundredths % 100; fraction != 0) {
-        text += EncodeUtf8(DecimalSeparator()) + std::to_string(fraction / 10);
-        if (fraction % 10 != 0)
-            text += std::to_string(fraction % 10);
-    }
-    return text;
+std::string Separator() {
+    return EncodeUtf8(DecimalSeparator());
 }
 
 } // namespace
@@ -54,13 +43,39 @@ ChancesView::ChancesView(QWidget* parent) : QWidget(parent) {
     column->setSpacing(1);
     column->addLayout(sliderRow_);
     column->addWidget(StepLine);
+
+    TableColumn = new QWidget(this);
+    TableColumn->hide(); // until placed and shown with the view
+    Table = new TListView(nullptr);
+    Table->setParent(TableColumn);
+    Table->SetColumns(ChancesHeadings());
+    Table->setAccessibleName("Где опыты после k шагов");
+    // It scrolls: at the window's first size the page leaves it a few rows, and the slider
+    // and the line below must keep their room.
+    Table->setMinimumHeight(0);
+    Table->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    TableNote = new QLabel(TableColumn);
+    TableNote->setTextFormat(Qt::PlainText);
+    TableNote->setWordWrap(true);
+    TableNote->hide();
+    auto* tableColumn = new QVBoxLayout(TableColumn);
+    tableColumn->setContentsMargins(0, 0, 0, 0);
+    tableColumn->setSpacing(1);
+    tableColumn->addWidget(Table, 1);
+    auto* noteRow = new QHBoxLayout;
+    noteRow->setContentsMargins(0, 0, 0, 0);
+    noteRow->addWidget(TableNote, 1);
+    corner_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    noteRow->addSpacerItem(corner_);
+    tableColumn->addLayout(noteRow);
+    voice_ = new TAnnouncer(this);
     connect(StepSlider, &QSlider::valueChanged, this, &ChancesView::StepChanged);
     Clear();
 }
 
 void ChancesView::Show(const TMatrix& matrix, int32_t matrixSize, TGraph* graph) {
     ending_ = EndingStates(matrix, matrixSize);
-    chances_ = std::make_unique<ChancesAfterSteps>(matrix, matrixSize);
+    chances_ = std::make_unique<ChancesReader>(matrix, matrixSize);
     graph_ = graph;
     const LengthLaw law = ExactLengthLaw(matrix, matrixSize, 0.999L, WindowLengthLawOperations);
     // A chain whose experiments last 10^9 transitions (a state kept with 0,999999999) has its
@@ -87,6 +102,7 @@ void ChancesView::Show(const TMatrix& matrix, int32_t matrixSize, TGraph* graph)
 
 void ChancesView::AddToSliderRow(QWidget* control) {
     sliderRow_->addWidget(control);
+    tabBeforeTable_ = control;
 }
 
 void ChancesView::Clear() {
@@ -101,8 +117,12 @@ void ChancesView::Clear() {
     }
     StepSlider->setEnabled(false);
     StepSlider->setAccessibleName(SliderCaption);
+    voice_->Quiet();
     StepLine->clear();
     StepLine->setAccessibleName("");
+    Table->SetRows({});
+    TableNote->clear();
+    TableNote->hide();
     FillGraph();
     graph_ = nullptr;
 }
@@ -110,27 +130,64 @@ void ChancesView::Clear() {
 void ChancesView::StepChanged(int k) {
     if (!chances_)
         return;
-    const StepChances& chances = chances_->At(static_cast<uint64_t>(k));
-    const auto steps = static_cast<uint64_t>(k);
-    std::string line = "после " + Counted(steps, "шага", "шагов", "шагов") + ": ещё идут " +
-                       ChanceText(chances.Running());
+    const StepReading reading = chances_->Read(static_cast<uint64_t>(k));
+    const std::string separator = Separator();
+    const std::string line = ChancesLine(reading, ending_, separator);
     shares_.assign(ending_.size(), 0);
     numbers_.assign(ending_.size(), "");
     for (size_t state = 0; state < ending_.size(); ++state) {
-        // Only the first state at k = 0 runs in an ending state: the experiment is there, not
-        // yet ended.
-        const long double here = chances.running[state] + chances.ended[state];
-        shares_[state] = static_cast<double>(here);
-        numbers_[state] = ChanceText(here);
-        if (ending_[state])
-            line += "; закончились в " + std::to_string(state + 1) + ": " +
-                    ChanceText(chances.ended[state]);
+        shares_[state] = static_cast<double>(reading.chances[state]);
+        numbers_[state] = ChanceText(reading.in[state], separator);
     }
+    const int before = StepLine->heightForWidth(StepLine->width());
     StepLine->setText(QString::fromStdString(line));
     StepLine->setAccessibleName(QString::fromStdString(line));
+    // A line grown by a row changes no size hint, only the height for the width: the page's
+    // layout would go on giving it the rows it had and cut it off.
+    if (StepLine->heightForWidth(StepLine->width()) != before)
+        for (QWidget* widget = this; widget != nullptr && !widget->isWindow();
+             widget = widget->parentWidget())
+            if (widget->layout() != nullptr)
+                widget->layout()->invalidate();
     StepSlider->setAccessibleName(
         QString::fromStdString(SliderCaption + std::string(": ") + std::to_string(k)));
+    const ChancesTableRows table = ChancesRows(reading, ending_, separator);
+    Table->SetRows(table.rows);
+    // After the slider's row, wherever the form placed the table: only a table with rows
+    // takes the focus, and only such a one can be put in the order.
+    QWidget::setTabOrder(tabBeforeTable_ != nullptr ? tabBeforeTable_ : StepSlider, Table);
+    Table->setAccessibleDescription(
+        QString::fromStdString("после " + Counted(reading.k, "шага", "шагов", "шагов") +
+                               (table.note.empty() ? "" : ". " + table.note)));
+    TableNote->setText(QString::fromStdString(table.note));
+    TableNote->setAccessibleName(QString::fromStdString(table.note));
+    TableNote->setVisible(!table.note.empty());
+    FitTableWidth();
+    // A screen reader reads the slider's new value alone, and no change of the line below,
+    // which has no focus.
+    voice_->Say(StepSlider, QString::fromStdString(line));
     FillGraph();
+}
+
+// Beside a graph, as wide as its texts and a scroll bar, the graph keeping the rest; alone,
+// as wide as the page.
+void ChancesView::FitTableWidth() {
+    if (ending_.size() > static_cast<size_t>(MostGraphStates)) {
+        TableColumn->setMinimumWidth(0);
+        TableColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    int width = 2 * Table->frameWidth() + Table->verticalScrollBar()->sizeHint().width();
+    Table->horizontalHeader()->resizeSections(QHeaderView::ResizeToContents);
+    width += Table->horizontalHeader()->length();
+    TableColumn->setFixedWidth(width);
+}
+
+void ChancesView::SetCornerRoom(const QSize& room) {
+    if (QSize(corner_->sizeHint()) == room)
+        return;
+    corner_->changeSize(room.width(), room.height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
+    TableColumn->layout()->invalidate();
 }
 
 void ChancesView::FillGraph() {
@@ -144,6 +201,8 @@ void ChancesView::FillGraph() {
 
 void ChancesView::setVisible(bool visible) {
     QWidget::setVisible(visible);
+    if (TableColumn->parentWidget() != this)
+        TableColumn->setVisible(visible);
     if (hidden_ != !visible) {
         hidden_ = !visible;
         FillGraph();

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "Chain.h"
-#include "ChancesAfterSteps.h"
+#include "ChancesTexts.h"
+#include "TAnnouncer.h"
 #include "TGraph.h"
+#include "TListView.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QSlider>
+#include <QSpacerItem>
 #include <QWidget>
 
 #include <cstdint>
@@ -18,8 +21,10 @@
 // to the 99.9th percentile of the length and a line below it («после 5 шагов: ещё идут 0,62;
 // закончились в 4: 0,38»), while the chain's graph fills each state's circle with the chance
 // that an experiment is in it after k steps, still running, or for an ending state has ended
-// there within k, the same number beside it. The slider takes the focus by Tab; the arrows,
-// PageUp, PageDown, Home and End move k, and a screen reader hears k and the line anew.
+// there within k, the same number beside it, and a table beside the graph says the same state
+// by state. The slider takes the focus by Tab, the table after it; the arrows, PageUp,
+// PageDown, Home and End move k, and a screen reader hears k and the line anew,
+// the focus staying on the slider.
 class ChancesView : public QWidget {
 public:
     explicit ChancesView(QWidget* parent = nullptr);
@@ -35,6 +40,13 @@ public:
 
     QSlider* StepSlider;
     QLabel* StepLine;
+    // The table of where the experiments are and, past MostChanceRows states, how many it
+    // leaves out, in a column of their own for the form to place beside the graph.
+    QWidget* TableColumn;
+    TListView* Table;
+    QLabel* TableNote;
+    // Room kept free in the column's bottom right corner, for a control put over it.
+    void SetCornerRoom(const QSize& room);
     // A control put at the end of the slider's row, leaving the line below the whole width.
     void AddToSliderRow(QWidget* control);
 
@@ -52,12 +64,16 @@ private:
     void StepChanged(int k);
     // The graph's circles as the slider says, or empty while the view is hidden.
     void FillGraph();
+    void FitTableWidth();
 
     QHBoxLayout* sliderRow_;
-    std::unique_ptr<ChancesAfterSteps> chances_;
+    std::unique_ptr<ChancesReader> chances_;
+    QSpacerItem* corner_;
+    QWidget* tabBeforeTable_ = nullptr;
     std::vector<bool> ending_;
     std::vector<double> shares_;
     std::vector<std::string> numbers_;
     QPointer<TGraph> graph_;
+    TAnnouncer* voice_;
     bool hidden_ = false;
 };

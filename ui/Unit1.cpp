@@ -53,6 +53,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 TForm1* Form1 = nullptr;
@@ -124,6 +126,18 @@ std::string NegativeCountRefusal(const std::string& text) {
 std::string MatrixSizeRefusal(int64_t size) {
     return "Размерность матрицы " + std::to_string(size) + " слишком велика: можно не больше " +
            std::to_string(MaxMatrixSize);
+}
+
+// An arrow's label rounded to four significant digits and marked «≈», for a drawing whose
+// whole labels leave it no legible place; empty where the whole label is no longer. The grid
+// and what a screen reader hears keep the whole value.
+std::string RoundedLabel(double entry, const std::string& whole) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.3e", entry);
+    const std::string rounded = FloatToStr(std::strtod(digits, nullptr));
+    if (rounded == whole || rounded.size() + 1 >= whole.size())
+        return {};
+    return "≈" + rounded;
 }
 
 } // namespace
@@ -296,6 +310,7 @@ void TForm1::ShowEndings(const RunStatistics& lengths, const ChainPlan& plan,
                         chance});
     }
     EndingsTable->SetRows(rows);
+    FitEndingsTable();
 }
 
 // Each transient state the walk can meet, state 0 first.
@@ -436,9 +451,12 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
     }
 }
 
-// The matrix as the run read it, every positive entry an arrow labelled with its value in
-// the result's format; past MostGraphStates states, why there is no drawing. A screen reader hears
-// the same in words: the states, which one starts and which end, then every arrow.
+// The matrix as the run read it, every positive entry of a row the run reads an arrow labelled
+// with its value in the result's format; past MostGraphStates states, why there is no drawing.
+// An ending state's row is never read, as entering the state ends the experiment, so no arrow
+// leaves it: one would read as the chain going on from its end. State 0's row is read even
+// where it ends, since every experiment starts there. A screen reader hears the same in words:
+// the states, which one starts and which end, then every arrow.
 void TForm1::ShowGraph(TGraph& graph, const TMatrix& matrix, const ChainPlan& plan) {
     const auto size = static_cast<int>(matrix.size());
     if (size > MostGraphStates) {
@@ -460,11 +478,13 @@ void TForm1::ShowGraph(TGraph& graph, const TMatrix& matrix, const ChainPlan& pl
             stateWords += " (начало)";
         if (plan.ending[from])
             stateWords += " (конечное)";
-        for (int to = 0; to < size; ++to) {
+        const bool read = !plan.ending[from] || from == 0;
+        for (int to = 0; read && to < size; ++to) {
             const double entry = matrix[from][to];
             if (entry <= 0)
                 continue;
-            arrows.push_back({from, to, FloatToStr(entry)});
+            const std::string label = FloatToStr(entry);
+            arrows.push_back({from, to, label, RoundedLabel(entry, label)});
             arrowWords += std::string(arrowWords.empty() ? "" : "; ") + "из " + name + " в " +
                           std::to_string(to + 1) + ": " + arrows.back().label;
         }
@@ -495,6 +515,7 @@ void TForm1::ClearAnalysis() {
     ShowValue(SpreadCaption, SampleSpreadValue, "");
     ShowValue(SpreadCaption, ExactSpreadValue, "");
     EndingsTable->SetRows({});
+    FitEndingsTable();
     StatesTable->SetRows({});
     SayWhyNoStates(StatesAwaitRun);
     CoarseNote->SetCaption("");
@@ -554,6 +575,8 @@ void TForm1::MarkStale(bool stale) {
         label->setEnabled(!stale);
         label->setPalette(dimmed);
     }
+    // The result too, though it stays a field to tab to and type in.
+    Edit5->SetFaded(stale);
     // The tables and the pages' drawings faded alike: a graph beside another matrix must not
     // read as that matrix's.
     for (TListView* table : {EndingsTable, StatesTable})
@@ -757,6 +780,8 @@ void TForm1::FormCloseQuery(TObject*, bool& CanClose) {
 TForm1::~TForm1() {
     StopPlaying();
     StringGrid1->OnCellEdited = nullptr;
+    // Nor check the grid against the last run: an editor's text committed then changes a cell.
+    StringGrid1->model()->disconnect(this);
     Edit1->OnExit = nullptr;
     Edit2->OnExit = nullptr;
 }

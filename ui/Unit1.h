@@ -8,6 +8,7 @@
 #include "MatrixFile.h"
 #include "RunStatistics.h"
 #include "StepWalk.h"
+#include "TAnnouncer.h"
 #include "TButton.h"
 #include "TChart.h"
 #include "TCheckBox.h"
@@ -25,6 +26,8 @@
 #include <optional>
 #include <utility>
 
+class QHBoxLayout;
+class QScrollArea;
 class QShortcut;
 class QSpinBox;
 class QTimer;
@@ -84,10 +87,13 @@ public:
     QWidget* GraphPage;
     TButton* WalkButton; // «Опыт по шагам»
     QWidget* WalkPanel;  // shown while a walk is
-    QLabel* WalkNote;    // that this is the next experiment
+    // The texts scroll where the page is too low for them, the controls staying below.
+    QScrollArea* WalkTextsArea;
+    QLabel* WalkNote; // that this is the next experiment
     QLabel* WalkStepText;
     QLabel* WalkPathText;
     QLabel* WalkEndText;
+    QLabel* WalkRuleText; // how a step chooses the next state, once for all the steps
     TButton* WalkStepButton;
     TButton* WalkPlayButton; // «Пуск» or «Пауза»
     QLabel* WalkSpeedCaption;
@@ -170,12 +176,19 @@ private:
     // The plan of that matrix, refused as the run refuses it (its size included), the refused
     // row's cell focused.
     ChainPlan CheckedPlan(const TMatrix& matrix);
-    void ShowWalkState(const std::string& stepText);
+    // The walk's state after `stepText`; a screen reader hears the sentence at the control
+    // the focus is on or, given `focusTo`, at that control, which takes the focus.
+    void ShowWalkState(const std::string& stepText, QWidget* focusTo = nullptr);
     void ShowRunGraph();
     // During a walk, a page too low for both gives the room to the walk's texts, and the walk
     // runs without the graph.
     void FitWalkPage();
     bool fittingWalkPage_ = false;
+    // The rows of the walk's controls: «Граф в окне» ends the second where it has room, else
+    // it stands in the third.
+    QWidget* walkControls_ = nullptr;
+    QHBoxLayout* walkSecondRow_ = nullptr;
+    QHBoxLayout* walkThirdRow_ = nullptr;
     void StopPlaying();
     TMatrix walkMatrix_;
     ChainPlan walkPlan_;
@@ -184,12 +197,15 @@ private:
     std::optional<StepWalk> walk_;
     QTimer* walkTimer_ = nullptr;
     std::vector<QShortcut*> walkKeys_;
+    TAnnouncer* walkVoice_ = nullptr;
     // The chain the graph shows after a run, to return to when a walk closes.
     std::optional<std::pair<TMatrix, ChainPlan>> runChain_;
     // The view's button and panel as the run, the box and a walk allow; `anew`: the view
     // shows the run's chain again from k = 0, as after a run. The view stays open, once
     // opened, while the box hides it.
     void FitChances(bool anew);
+    // Past MostGraphStates states no graph is drawn: the table of chances takes its place.
+    bool ChancesTableAlone() const;
     bool chancesOpen_ = false;
     // The last completed run: the generator's state before its first draw and its count of
     // experiments, which the report prints with the batch command that repeats the run.
@@ -242,6 +258,12 @@ private:
     // of 1072887891,157 cut to «1072887» would read a thousand times too small. The result
     // pushes «рублей» and the chart pages right; the count pushes the note above the panel.
     void FitFieldsToText();
+    // The table of endings as tall as its rows where the window gained the height, the chart
+    // pages below it moved down as far: the endings of a chain with three of them are read
+    // without scrolling at 1280×800. Never more than half the height gained, so that the
+    // pages keep the rest; at the window's first size, the table scrolls.
+    void FitEndingsTable();
+    QRect endingsDesigned_, pagesDesigned_;
     QRect countDesigned_, resultDesigned_, unitDesigned_;
     int pagesDesignedLeft_ = 0, noteDesignedLeft_ = 0;
     // Runs an edit of the cells within `area`, and of the size perhaps, and records what it

@@ -28,6 +28,13 @@ void TForm1::FitChances(bool anew) {
     // Hidden, the view empties the graph's circles; shown, it fills them for its k again.
     Chances->setVisible(allowed && chancesOpen_);
     ChancesPanel->setVisible(allowed && chancesOpen_);
+    // The graph says it is too large to draw; the table is what there is to read.
+    ChainGraph->setVisible(!ChancesTableAlone());
     ChancesButton->setVisible(allowed && !chancesOpen_);
     FitWalkPage();
+}
+
+bool TForm1::ChancesTableAlone() const {
+    return chancesOpen_ && runChain_ && !walk_ && !Chances->isHidden() &&
+           runChain_->first.size() > static_cast<size_t>(MostGraphStates);
 }

@@ -6,10 +6,12 @@
 #include "FloatToStr.h"
 #include "TApplication.h"
 #include "VisibleText.h"
+#include "WalkTexts.h"
 
 #include <QBoxLayout>
 #include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
@@ -151,6 +153,10 @@ TForm1::TForm1() {
     graphCaptions.saveDialogTitle = "Сохранить граф";
     graphCaptions.suggestedName = "граф";
     ChainGraph->SetCaptions(graphCaptions);
+    ChainGraph->KeepInSight(StringGrid1); // the graph's own window opens beside the matrix
+    // In the tab order before a run as after one: a walk needs no run, and Space on the graph
+    // steps it; empty, the graph tells a screen reader why.
+    ChainGraph->SetTabStopWhenEmpty(true);
     // The report draws the last run's chain on one of its own, never shown: the page's may
     // show a walk of the grid's chain meanwhile.
     ReportGraph = new TGraph(this);
@@ -185,6 +191,8 @@ TForm1::TForm1() {
     resultDesigned_ = Edit5->DesignedBounds();
     unitDesigned_ = Label4->DesignedBounds();
     pagesDesignedLeft_ = ChartPages->DesignedBounds().left();
+    endingsDesigned_ = EndingsTable->DesignedBounds();
+    pagesDesigned_ = ChartPages->DesignedBounds();
     noteDesignedLeft_ = CoarseNote->DesignedBounds().left();
 
     DescribeForScreenReaders();
@@ -219,9 +227,13 @@ TForm1::TForm1() {
                             [this](TObject* sender) { OpenMatrixClick(sender); });
     StringGrid1->AddCommand("Сохранить матрицу…", "Ctrl+S",
                             [this](TObject* sender) { SaveMatrixClick(sender); });
+    StringGrid1->AddMenuSeparator();
     StringGrid1->AddCommand("Отменить", "Ctrl+Z", [this](TObject* sender) { UndoClick(sender); });
     StringGrid1->AddCommand("Вернуть", std::vector<std::string>{"Ctrl+Y", "Ctrl+Shift+Z"},
                             [this](TObject* sender) { RedoClick(sender); });
+    StringGrid1->AddMenuSeparator();
+    // In the words of Qt's own menu of a field in Russian.
+    StringGrid1->AddCellCommands("Копировать", "Вставить", "Удалить");
     StringGrid1->OnDelete = [this] { DeleteCells(); };
     StringGrid1->OnCellEdited = [this](int column, int row, const std::string& before) {
         CellEdited(column, row, before);
@@ -255,13 +267,35 @@ void TForm1::PlaceWalk() {
     auto* panel = new QVBoxLayout(WalkPanel);
     panel->setContentsMargins(4, 0, 4, 0);
     panel->setSpacing(1);
+    // A long step (a row of 200 states, entries of twelve decimals) may need more lines than
+    // the page has at the window's first size: the texts scroll there rather than run under
+    // the controls or one another.
+    WalkTextsArea = new QScrollArea;
+    WalkTextsArea->setFrameShape(QFrame::NoFrame);
+    WalkTextsArea->setWidgetResizable(true);
+    WalkTextsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    WalkTextsArea->setFocusPolicy(Qt::NoFocus);
+    auto* texts = new QWidget;
+    auto* textsColumn = new QVBoxLayout(texts);
+    textsColumn->setContentsMargins(0, 0, 0, 0);
+    textsColumn->setSpacing(1);
     WalkNote = wrapped();
     WalkNote->setText("Это следующий опыт: его сделает следующее нажатие «Смоделировать»");
     WalkStepText = wrapped();
+    WalkStepText->setToolTip(QString::fromStdString(WalkRuleTip()));
     WalkPathText = wrapped();
     WalkEndText = wrapped();
+    // After the step and its path, which the page's first lines are for.
+    WalkRuleText = wrapped();
+    WalkRuleText->setText(QString::fromStdString(WalkRuleWords()));
+    WalkRuleText->setToolTip(QString::fromStdString(WalkRuleTip()));
     for (QLabel* label : {WalkNote, WalkStepText, WalkPathText, WalkEndText})
-        panel->addWidget(label);
+        textsColumn->addWidget(label);
+    textsColumn->addSpacing(4); // apart from the step's own texts
+    textsColumn->addWidget(WalkRuleText);
+    textsColumn->addStretch(1); // the texts at the top where the walk has the page to itself
+    WalkTextsArea->setWidget(texts);
+    panel->addWidget(WalkTextsArea, 1);
     WalkStepButton = button("Шаг", &TForm1::WalkStepClick);
     WalkPlayButton = button("Пуск", &TForm1::WalkPlayClick);
     WalkToEndButton = button("До конца", &TForm1::WalkToEndClick);
@@ -277,6 +311,10 @@ void TForm1::PlaceWalk() {
     WalkSpeed->setValue(5);
     WalkSpeedCaption->setTextFormat(Qt::PlainText);
     WalkSpeedCaption->setBuddy(WalkSpeed);
+    walkControls_ = new QWidget;
+    auto* rows = new QVBoxLayout(walkControls_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(1);
     auto* steps = new QHBoxLayout;
     steps->setSpacing(2);
     for (QWidget* control :
@@ -284,14 +322,18 @@ void TForm1::PlaceWalk() {
           static_cast<QWidget*>(WalkSpeedCaption), static_cast<QWidget*>(WalkSpeed)})
         steps->addWidget(control);
     steps->addStretch(1);
-    auto* others = new QHBoxLayout;
-    others->setSpacing(2);
+    walkSecondRow_ = new QHBoxLayout;
+    walkSecondRow_->setSpacing(2);
     for (QWidget* control : {WalkToEndButton, WalkRestartButton, WalkCloseButton, WalkGraphButton})
-        others->addWidget(control);
-    others->addStretch(1);
-    panel->addStretch(1); // the texts at the top where the walk has the page to itself
-    panel->addLayout(steps);
-    panel->addLayout(others);
+        walkSecondRow_->addWidget(control);
+    walkSecondRow_->addStretch(1);
+    walkThirdRow_ = new QHBoxLayout;
+    walkThirdRow_->setSpacing(2);
+    walkThirdRow_->addStretch(1);
+    rows->addLayout(steps);
+    rows->addLayout(walkSecondRow_);
+    rows->addLayout(walkThirdRow_);
+    panel->addWidget(walkControls_);
     page->addWidget(WalkPanel);
     WalkPanel->hide();
 
@@ -303,6 +345,7 @@ void TForm1::PlaceWalk() {
     new ResizeWatch(GraphPage, [this] { FitWalkPage(); });
     ChainGraph->OnRedrawn = [this] { FitWalkPage(); };
 
+    walkVoice_ = new TAnnouncer(this);
     walkTimer_ = new QTimer(this);
     QObject::connect(walkTimer_, &QTimer::timeout, this,
                      [this] { Application->Guard([this] { WalkStepClick(this); }); });
@@ -343,7 +386,18 @@ void TForm1::PlaceChances() {
     auto* panel = new QVBoxLayout(ChancesPanel);
     panel->setContentsMargins(4, 0, 4, 0);
     panel->addWidget(Chances);
-    static_cast<QBoxLayout*>(GraphPage->layout())->addWidget(ChancesPanel);
+    auto* page = static_cast<QBoxLayout*>(GraphPage->layout());
+    page->addWidget(ChancesPanel);
+    // The table beside the graph, on its right, where the start's arrow never points.
+    auto* graphRow = new QHBoxLayout;
+    graphRow->setContentsMargins(0, 0, 0, 0);
+    graphRow->setSpacing(4);
+    const int graphAt = page->indexOf(ChainGraph);
+    page->removeWidget(ChainGraph);
+    graphRow->addWidget(ChainGraph, 1);
+    graphRow->addWidget(Chances->TableColumn);
+    page->insertLayout(graphAt, graphRow, 1);
+    Chances->TableColumn->hide();
     ChancesPanel->hide();
     Chances->hide(); // the graph's circles stay empty until the view opens
 
@@ -377,8 +431,20 @@ void TForm1::FormResize(TObject*) {
     const int taller = std::max(0, height() - DesignedClientHeight());
     for (const Stretch& stretch : stretches_)
         stretch(wider, taller);
+    FitEndingsTable();
     FitFieldsToText();
     ShareOnePanelFont();
+}
+
+void TForm1::FitEndingsTable() {
+    const int taller = std::max(0, height() - DesignedClientHeight());
+    const QRect& table = endingsDesigned_;
+    const int growth = std::clamp(EndingsTable->FittingHeight() - table.height(), 0, taller / 2);
+    EndingsTable->setGeometry(EndingsTable->x(), table.y(), EndingsTable->width(),
+                              table.height() + growth);
+    const QRect& pages = pagesDesigned_;
+    ChartPages->setGeometry(ChartPages->x(), pages.y() + growth, ChartPages->width(),
+                            pages.height() + taller - growth);
 }
 
 void TForm1::FitFieldsToText() {
@@ -460,5 +526,7 @@ void TForm1::DescribeForScreenReaders() {
     ChartPages->SetAccessibleCaption("Графики");
     WalkSpeed->setAccessibleName("Скорость, шагов в секунду");
     WalkNote->setAccessibleName(WalkNote->text());
+    WalkRuleText->setAccessibleName(WalkRuleText->text());
+    WalkTextsArea->setAccessibleName("Ход опыта");
     ClearAnalysis(); // names the empty values
 }

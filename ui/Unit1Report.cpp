@@ -5,11 +5,13 @@
 #include "FileAccess.h"
 #include "FloatToStr.h"
 #include "GraphLayout.h"
+#include "GroupedDigits.h"
 #include "MatrixFile.h"
 #include "RussianWords.h"
 #include "ShellCommand.h"
 #include "TApplication.h"
 #include "TFileDialog.h"
+#include "TGraph.h"
 #include "TReportDocument.h"
 #include "VisibleText.h"
 
@@ -23,6 +25,9 @@ namespace {
 
 const char* const ReportFilter = "Отчёты PDF (*.pdf);;Все файлы (*)";
 constexpr double PictureProportion = 500.0 / 800.0; // TPicture::PictureSize
+// The graph drawn for a landscape page of its own, in the proportion of the page's text: at
+// about 0,76 pt a pixel on paper, its smallest letters (11 pixels) stand over 8 pt high.
+constexpr QSize LandscapeGraphSize{960, 635};
 
 // A table as the window shows it: its shown columns, every row.
 void AddShownTable(TReportDocument& report, const TListView* table) {
@@ -133,7 +138,22 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
         report.AddParagraph("Та же матрица — в файле «" + VisibleText(matrixFileName) +
                             "» рядом с отчётом.");
         ShowGraph(*ReportGraph, matrix, runChain_->second);
-        AddPicture(report, ReportGraph);
+        // On the page's width where it is legible there; else alone on a landscape page,
+        // drawn larger; else not at all, with why, rather than an empty frame.
+        if (ReportGraph->DrawnOnPaperAt(TPicture::PictureSize)) {
+            AddPicture(report, ReportGraph);
+        } else if (ReportGraph->DrawnOnPaperAt(LandscapeGraphSize)) {
+            const TGraph* graph = ReportGraph;
+            report.AddPicture(
+                [graph](QPainter& painter, const QRectF& place) {
+                    graph->RenderOnPage(painter, place, LandscapeGraphSize);
+                },
+                static_cast<double>(LandscapeGraphSize.height()) / LandscapeGraphSize.width(),
+                true);
+        } else {
+            report.AddParagraph("Граф цепи не помещается разборчиво даже на отдельной странице: "
+                                "подписи стрелок легли бы одна на другую.");
+        }
     } else {
         report.AddParagraph("Матрица переходов " + std::to_string(size) + " × " +
                             std::to_string(size) + " — в файле «" + VisibleText(matrixFileName) +
@@ -141,7 +161,7 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
     }
 
     report.AddHeading("Моделирование");
-    report.AddParagraph("Число экспериментов: " + std::to_string(runExperiments_));
+    report.AddParagraph("Число экспериментов: " + GroupedDigits(runExperiments_));
     report.AddParagraph("Состояние генератора перед первым числом: " + std::to_string(runSeed_));
     report.AddParagraph("Та же серия без окна, в папке отчёта:");
     report.AddCommand(

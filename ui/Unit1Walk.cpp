@@ -11,8 +11,10 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -38,8 +40,7 @@ void TForm1::WalkButtonClick(TObject*) {
     for (QShortcut* key : walkKeys_)
         key->setEnabled(true);
     WalkPlayButton->SetCaption("Пуск");
-    ShowWalkState(WalkStartWords());
-    WalkStepButton->setFocus(Qt::OtherFocusReason);
+    ShowWalkState(WalkStartWords(), WalkStepButton);
 }
 
 void TForm1::WalkStepClick(TObject*) {
@@ -110,6 +111,7 @@ void TForm1::WalkCloseClick(TObject*) {
     ShowRunGraph();
     if (focused)
         WalkButton->setFocus(Qt::OtherFocusReason);
+    walkVoice_->Quiet();
 }
 
 void TForm1::FitWalkPage() {
@@ -126,11 +128,33 @@ void TForm1::FitWalkPage() {
     // Within the graph's own place, not over the panels below it: the page's layout, made
     // to an opened panel, first.
     GraphPage->layout()->activate();
-    const QRect area = ChainGraph->geometry();
     std::vector<TButton*> buttons;
     for (TButton* button : {WalkButton, ChancesButton})
         if (!button->isHidden())
             buttons.push_back(button);
+    // With the table of chances alone, in its bottom right corner, which it keeps free.
+    const bool tableAlone = ChancesTableAlone();
+    QSize corner;
+    if (tableAlone)
+        for (TButton* button : buttons)
+            corner = QSize(corner.width() + button->sizeHint().width() + 4,
+                           std::max(corner.height(), button->sizeHint().height()));
+    Chances->SetCornerRoom(corner);
+    GraphPage->layout()->activate();
+    if (tableAlone) {
+        const QRect column = Chances->TableColumn->geometry();
+        int right = column.right() + 1;
+        for (auto button = buttons.rbegin(); button != buttons.rend(); ++button) {
+            const QSize size = (*button)->sizeHint();
+            (*button)->setGeometry(
+                QRect(QPoint(right - size.width(), column.bottom() + 1 - size.height()), size));
+            (*button)->raise();
+            right -= size.width() + 4;
+        }
+        ChainGraph->hide();
+        return;
+    }
+    const QRect area = ChainGraph->geometry();
     const auto inGraph = [this](const QRect& place) {
         return QRectF(place.translated(-ChainGraph->geometry().topLeft())).adjusted(-2, -2, 2, 2);
     };
@@ -194,14 +218,60 @@ void TForm1::FitWalkPage() {
         buttons[i]->raise();
     }
     constexpr int LowestGraph = 120;
-    const int walkHeight = WalkPanel->heightForWidth(GraphPage->width());
-    const bool graphShown = !walk_ || GraphPage->height() - std::max(walkHeight, 0) >= LowestGraph;
+    const int spacing = WalkPanel->layout()->spacing();
+    const QMargins margins = WalkPanel->layout()->contentsMargins();
+    const int width = GraphPage->width() - margins.left() - margins.right();
+    // The texts at their whole height and the controls without «Граф в окне», as they stand
+    // beside the graph.
+    const int textsHeight = std::max(WalkTextsArea->widget()->heightForWidth(width), 0);
+    const auto placeGraphButton = [this](QHBoxLayout* row) {
+        if (row->indexOf(WalkGraphButton) >= 0)
+            return;
+        (row == walkSecondRow_ ? walkThirdRow_ : walkSecondRow_)->removeWidget(WalkGraphButton);
+        row->insertWidget(row == walkSecondRow_ ? 3 : 0, WalkGraphButton);
+    };
+    const auto controlsHeight = [this] {
+        walkControls_->layout()->invalidate();
+        return walkControls_->layout()->sizeHint().height();
+    };
+    placeGraphButton(walkSecondRow_);
+    const int besideGraph = controlsHeight();
+    const bool graphShown =
+        !walk_ || GraphPage->height() - (textsHeight + spacing + besideGraph) >= LowestGraph;
     ChainGraph->setVisible(graphShown);
     // Hidden with the focus, it would hand the focus on out of the page.
     if (graphShown && WalkGraphButton->hasFocus())
         (WalkStepButton->isEnabled() ? WalkStepButton : WalkRestartButton)
             ->setFocus(Qt::OtherFocusReason);
     WalkGraphButton->setVisible(!graphShown);
+    // At the window's first size the second row has no room for four buttons of the style's
+    // width: they narrow to their captions there, and where even that is too wide, «Граф в
+    // окне» takes a row of its own rather than be cut to «Граф в ок».
+    int rowWidth = 3 * walkSecondRow_->spacing();
+    for (TButton* button : {WalkToEndButton, WalkRestartButton, WalkCloseButton, WalkGraphButton}) {
+        const int frame =
+            button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button);
+        const int margin = button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+        const int captionWidth =
+            button->fontMetrics().horizontalAdvance(button->text()) + margin + 2 * frame + 4;
+        button->setMinimumWidth(std::min(captionWidth, button->sizeHint().width()));
+        rowWidth += button->minimumWidth();
+    }
+    placeGraphButton(rowWidth <= width ? walkSecondRow_ : walkThirdRow_);
+    if (graphShown) {
+        WalkTextsArea->setFixedHeight(textsHeight);
+        WalkTextsArea->setFocusPolicy(Qt::NoFocus);
+    } else {
+        // The rest of the page, scrolled where the texts need more: then by the keyboard
+        // too, a stop before the controls.
+        WalkTextsArea->setMinimumHeight(0);
+        WalkTextsArea->setMaximumHeight(QWIDGETSIZE_MAX);
+        const int room = GraphPage->height() - spacing - controlsHeight();
+        WalkTextsArea->setFocusPolicy(textsHeight > room ? Qt::StrongFocus : Qt::NoFocus);
+    }
+    // Now rather than some events later, so that the texts are never drawn over the controls.
+    WalkPanel->layout()->activate();
+    GraphPage->layout()->activate();
 }
 
 void TForm1::StopPlaying() {
@@ -211,9 +281,10 @@ void TForm1::StopPlaying() {
         WalkPlayButton->SetCaption("Пуск");
 }
 
-// The step's sentence, the path and, once ended, the end; a screen reader hears the step's
-// label change, the end with it.
-void TForm1::ShowWalkState(const std::string& stepText) {
+// The step's sentence, the path and, once ended, the end. A screen reader hears the sentence,
+// the end with it, where the student is: at the button pressed, or at «Сначала» where the
+// focus leaves a button that is about to go grey.
+void TForm1::ShowWalkState(const std::string& stepText, QWidget* focusTo) {
     const std::deque<int>& recent = walk_->RecentStates();
     const int state = walk_->State();
     const int takenFrom = recent.size() >= 2 ? recent[recent.size() - 2] : -1;
@@ -228,14 +299,22 @@ void TForm1::ShowWalkState(const std::string& stepText) {
     WalkEndText->setText(end);
     WalkEndText->setVisible(!end.isEmpty());
     WalkEndText->setAccessibleName(end);
-    WalkStepText->setAccessibleName(end.isEmpty() ? step : step + ". " + end);
-    // The focus leaves a button that is about to go grey for «Сначала», not for a stranger.
+    const QString heard = end.isEmpty() ? step : step + ". " + end;
+    WalkStepText->setAccessibleName(heard);
     // The window's own focus: it may not be the active window yet after a progress dialog.
     QWidget* focused = focusWidget();
     const std::initializer_list<TButton*> onward = {WalkStepButton, WalkPlayButton,
                                                     WalkToEndButton};
     if (walk_->Ended() && std::find(onward.begin(), onward.end(), focused) != onward.end())
-        WalkRestartButton->setFocus(Qt::OtherFocusReason);
+        focusTo = WalkRestartButton;
+    // Given before the focus, the sentence is read with the button's name when it arrives.
+    // Nothing is said at a control off the page, where the walk's keys do not reach either.
+    walkVoice_->Say(focusTo != nullptr                 ? focusTo
+                    : GraphPage->isAncestorOf(focused) ? focused
+                                                       : nullptr,
+                    heard);
+    if (focusTo != nullptr)
+        focusTo->setFocus(Qt::OtherFocusReason);
     for (TButton* button : onward)
         button->setEnabled(!walk_->Ended());
     FitWalkPage();

@@ -11,10 +11,19 @@
 
 // Before the first step: «Шаг 0: опыт начинается в состоянии 1».
 std::string WalkStartWords();
+// The rule every step follows, shown once beside the steps: what the number is, and how the
+// row's entries are taken from it until a state is chosen.
+std::string WalkRuleWords();
+// The rule with how many decimals the numbers of a step have, for the step's tooltip.
+std::string WalkRuleTip();
 // A step written out as the run takes it, the row's entries subtracted from the draw until
-// it falls within one: «Шаг 3: из состояния 1 число 0,6831: −0,5 → 0,1831; −0,2 → ниже нуля:
-// в состояние 2». Entries as the graph labels them, the draw and what remains of it with
-// DrawDecimals decimals and `separator`; entries of 0, which take nothing, are left out.
+// it falls within one, each named by the state it leads to: «Шаг 3: из состояния 1 число
+// 0,6831: −0,5 (в 1) → 0,1831; −0,2 (в 2) → ниже нуля: в состояние 2». Entries as the graph
+// labels them, the draw and what remains of it with DrawDecimals decimals and `separator`;
+// entries of 0, which take nothing, are left out. Where the draw passes more than
+// 2·ShownAtEachEnd + 2 entries, the first and the last ShownAtEachEnd of them are written out
+// and those between counted: «… ещё 94 вычитания (в 4–97) → 0,0150».
+constexpr size_t ShownAtEachEnd = 3;
 std::string WalkStepWords(uint64_t number, const WalkStep& step, const std::vector<double>& row,
                           char32_t separator);
 // A walk taken to its end at once, no draw kept: «Шаг 22: в состояние 4».

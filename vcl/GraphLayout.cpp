@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 #include <tuple>
@@ -127,7 +128,8 @@ double Nearest(const QPolygonF& points, QPointF point) {
 
 // Whether a line through `points` enters a box.
 bool Crosses(const QPolygonF& points, const QRectF& box) {
-    if (!points.boundingRect().intersects(box))
+    // Widened, as a level or upright line's bounds are empty, and an empty rectangle meets none.
+    if (!points.boundingRect().adjusted(-1, -1, 1, 1).intersects(box))
         return false;
     const QLineF edges[] = {{box.topLeft(), box.topRight()},
                             {box.topRight(), box.bottomRight()},
@@ -351,6 +353,44 @@ std::vector<int> Slots(const GraphShape& shape) {
     return best;
 }
 
+// Each label where it covers nothing (see Obstacles), else where it covers least; then the
+// verdict. `outward(state)` is where a loop on that state points.
+void PlaceLabels(const GraphShape& shape, const std::vector<Drawn>& drawn, const QRectF& area,
+                 const std::function<QPointF(int)>& outward, GraphPlaces& places) {
+    Obstacles obstacles{places, area, {}, {}, Flattened(places.startArrow), {}};
+    for (size_t i = 0; i < places.arrows.size(); ++i) {
+        obstacles.along.push_back(Flattened(places.arrows[i]));
+        obstacles.heads.emplace_back();
+        obstacles.heads.back().addPolygon(places.heads[i]);
+    }
+    for (size_t i = 0; i < shape.arrows.size(); ++i) {
+        const GraphShape::Arrow& arrow = shape.arrows[i];
+        const std::vector<QRectF> candidates = LabelCandidates(
+            drawn[i], places.centres[arrow.from], outward(arrow.from), places.radius, arrow.label);
+        // The first place clear by the clearance, else the first that covers least.
+        QRectF best;
+        int fewest = INT_MAX;
+        for (const Slack& slack : {Sought, Readable}) {
+            for (const QRectF& candidate : candidates) {
+                const int collisions = obstacles.Collisions(candidate, i, fewest, slack);
+                if (collisions < fewest) {
+                    best = candidate;
+                    fewest = collisions;
+                }
+                if (fewest == 0)
+                    break;
+            }
+            if (fewest == 0)
+                break;
+            fewest = INT_MAX; // counted anew with less room
+        }
+        obstacles.labels.push_back(best);
+        places.labels.push_back(best);
+        places.labelsClear.push_back(fewest == 0);
+    }
+    places.legible = Legible(places, area);
+}
+
 // The ellipse the states stand on.
 struct Ellipse {
     QPointF middle;
@@ -483,39 +523,100 @@ GraphPlaces PlaceWithRoom(const GraphShape& shape, const QRectF& area, const QSi
         const QPointF from = places.centres[state] - ellipse.middle;
         return Length(from) > 0 ? Unit(from) : QPointF(0, -1);
     };
+    PlaceLabels(shape, drawn, area, outward, places);
+    return places;
+}
 
-    Obstacles obstacles{places, area, {}, {}, Flattened(places.startArrow), {}};
-    for (size_t i = 0; i < places.arrows.size(); ++i) {
-        obstacles.along.push_back(Flattened(places.arrows[i]));
-        obstacles.heads.emplace_back();
-        obstacles.heads.back().addPolygon(places.heads[i]);
+// The states in a row, in their own order from state 0 at the left, as the squares of a board
+// game's track, each arrow forward an arc over the row and each arrow back, and every loop,
+// under it. A longer arc stands higher, so that a longer one passes over a shorter and arcs of
+// one length stand side by side; heights grow as the `power` of the count of states spanned,
+// below 1 to keep apart the low arcs that cross most. Where the states ahead are reached from
+// most of those behind, as a die's throws reach them, a ring's chords would cross in its
+// middle under their labels; here they part as they rise.
+GraphPlaces PlaceInRow(const GraphShape& shape, const QRectF& area, const QSizeF& stateLabel,
+                       double power) {
+    const double radius =
+        std::max(MinimumStateRadius, std::hypot(stateLabel.width(), stateLabel.height()) / 2 + 3);
+    const int n = shape.states;
+    QSizeF largestLabel;
+    for (const GraphShape::Arrow& arrow : shape.arrows)
+        largestLabel = largestLabel.expandedTo(arrow.label);
+    const auto over = [](const GraphShape::Arrow& arrow) { return arrow.to > arrow.from; };
+    int longestOver = 0, longestUnder = 0;
+    bool loops = false;
+    for (const GraphShape::Arrow& arrow : shape.arrows) {
+        const int span = std::abs(arrow.to - arrow.from);
+        loops = loops || span == 0;
+        int& longest = over(arrow) ? longestOver : longestUnder;
+        longest = std::max(longest, span);
     }
-    for (size_t i = 0; i < shape.arrows.size(); ++i) {
-        const GraphShape::Arrow& arrow = shape.arrows[i];
-        const std::vector<QRectF> candidates = LabelCandidates(
-            drawn[i], places.centres[arrow.from], outward(arrow.from), radius, arrow.label);
-        // The first place clear by the clearance, else the first that covers least.
-        QRectF best;
-        int fewest = INT_MAX;
-        for (const Slack& slack : {Sought, Readable}) {
-            for (const QRectF& candidate : candidates) {
-                const int collisions = obstacles.Collisions(candidate, i, fewest, slack);
-                if (collisions < fewest) {
-                    best = candidate;
-                    fewest = collisions;
-                }
-                if (fewest == 0)
-                    break;
-            }
-            if (fewest == 0)
-                break;
-            fewest = INT_MAX; // counted anew with less room
+    // Beyond the highest arc of each side its label, beyond a loop its label.
+    const double aside = largestLabel.height() + 2 * Clearance + LineWidth;
+    const double loopRoom = loops ? radius + LoopReach * 1.2 + aside : 0;
+    const double left = area.left() + StartLength + shape.startWord.width() + Clearance + radius;
+    const double right = area.right() - radius - LineWidth;
+    const double spacing = n > 1 ? (right - left) / (n - 1) : 0;
+    const double overRoom = longestOver > 0 ? aside : radius + LineWidth;
+    const double underRoom = std::max(loopRoom, longestUnder > 0 ? aside : radius + LineWidth);
+    // One height for a state spanned, on both sides, as large as the area holds, and no
+    // higher than a half circle.
+    const double unit = std::min(spacing, (area.height() - overRoom - underRoom) /
+                                              std::max(1, longestOver + longestUnder));
+    const double rowY =
+        std::max(area.top() + overRoom + longestOver * unit, area.top() + overRoom + radius);
+
+    GraphPlaces places;
+    places.radius = radius;
+    for (int state = 0; state < n; ++state)
+        places.centres.emplace_back(left + spacing * state, rowY);
+    std::vector<Drawn> drawn;
+    for (const GraphShape::Arrow& arrow : shape.arrows) {
+        const QPointF a = places.centres[arrow.from], b = places.centres[arrow.to];
+        if (arrow.from == arrow.to) {
+            drawn.push_back(Loop(a, QPointF(0, 1), radius));
+            places.arrowsClear.push_back(true);
+            continue;
         }
-        obstacles.labels.push_back(best);
-        places.labels.push_back(best);
-        places.labelsClear.push_back(fewest == 0);
+        const int span = std::abs(arrow.to - arrow.from);
+        // Neighbours joined one way only: straight along the row, the shortest way to read.
+        const bool alone =
+            span == 1 && !std::any_of(shape.arrows.begin(), shape.arrows.end(),
+                                      [&](const GraphShape::Arrow& other) {
+                                          return other.from == arrow.to && other.to == arrow.from;
+                                      });
+        const int longest = over(arrow) ? longestOver : longestUnder;
+        const double height =
+            alone ? 0 : longest * unit * std::pow(static_cast<double>(span) / longest, power);
+        // Bowed to the right of its way, which is down for an arc to the right: an arc forward
+        // bows up, one back down, both by a negative bow.
+        drawn.push_back(Bowed(a, b, -height, radius));
+        drawn.back().bowOutward = true; // its label outside the arc first, the side it rises
+        const QPolygonF points = Flattened(drawn.back().path);
+        bool clear = true;
+        for (int state = 0; state < n; ++state)
+            if (state != arrow.from && state != arrow.to &&
+                Nearest(points, places.centres[state]) < radius + LineWidth + Clearance)
+                clear = false;
+        places.arrowsClear.push_back(clear);
     }
-    places.legible = Legible(places, area);
+    for (const Drawn& arrow : drawn) {
+        places.arrows.push_back(arrow.path);
+        places.heads.push_back(arrow.head);
+    }
+    // State 0 marked by an arrow from the left, where the row starts.
+    if (n > 0) {
+        const QPointF direction(-1, 0);
+        const QPointF tip = places.centres[0] + direction * radius;
+        const QPointF tail = tip + direction * StartLength;
+        places.startArrow.moveTo(tail);
+        places.startArrow.lineTo(tip);
+        places.startHead = Head(tip, tip - tail);
+        places.startWord = Centred(
+            tail + direction * (Reach(shape.startWord, direction) + Clearance), shape.startWord);
+    }
+    PlaceLabels(
+        shape, drawn, area, [](int) { return QPointF(0, 1); }, places);
     return places;
 }
 
@@ -534,8 +635,12 @@ bool Legible(const GraphPlaces& places, const QRectF& area) {
                 2 * (places.radius + HeadLength + Clearance))
                 return false;
     // A piece of an arrow outside the area would be cut off.
+    // (By its corners: a level or upright line's bounds are empty, and hold in no rectangle.)
+    const auto holds = [&](const QRectF& bounds) {
+        return area.contains(bounds.topLeft()) && area.contains(bounds.bottomRight());
+    };
     for (size_t i = 0; i < places.arrows.size(); ++i)
-        if (!area.contains(Flattened(places.arrows[i]).boundingRect()) ||
+        if (!holds(Flattened(places.arrows[i]).boundingRect()) ||
             !area.contains(places.heads[i].boundingRect()))
             return false;
     return area.contains(places.startWord);
@@ -543,7 +648,8 @@ bool Legible(const GraphPlaces& places, const QRectF& area) {
 
 // Room for every loop's label and the outer labels first, on an ellipse no wider than 1.6
 // times its height (on a wide page, states far apart draw long arrows that cross more of the
-// others); where that is not legible, less room, then a wider ellipse for a wide small page.
+// others); where that is not legible, less room, then a wider ellipse for a wide small page;
+// then the states in a row, their arcs' heights in a few proportions.
 GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF& stateLabel) {
     std::optional<GraphPlaces> first;
     for (const double widest : {1.6, 2.4})
@@ -554,5 +660,70 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
             if (!first)
                 first = std::move(places);
         }
+    for (const double power : {0.85, 0.75, 1.0})
+        if (GraphPlaces places = PlaceInRow(shape, area, stateLabel, power); places.legible)
+            return places;
     return *first;
+}
+
+std::vector<QRectF> PlaceStateNumbers(const GraphPlaces& places, const std::vector<QSizeF>& sizes,
+                                      const QRectF& room) {
+    // Every line as drawn, with room for the eye on either side.
+    QPainterPath lines = places.startArrow;
+    for (const QPainterPath& arrow : places.arrows)
+        lines.addPath(arrow);
+    QPainterPathStroker stroker;
+    stroker.setWidth(LineWidth + 2 * Clearance);
+    QPainterPath drawn = stroker.createStroke(lines);
+    drawn.addPolygon(places.startHead);
+    for (const QPolygonF& head : places.heads)
+        drawn.addPolygon(head);
+    drawn.setFillRule(Qt::WindingFill);
+    std::vector<QRectF> taken(places.labels.begin(), places.labels.end());
+    taken.push_back(places.startWord);
+
+    const double radius = places.radius;
+    const auto fromCircle = [&](const QRectF& box, QPointF centre) {
+        const QPointF nearest(std::clamp(centre.x(), box.left(), box.right()),
+                              std::clamp(centre.y(), box.top(), box.bottom()));
+        return Length(nearest - centre) - radius;
+    };
+    std::vector<QRectF> numbers;
+    for (size_t state = 0; state < places.centres.size() && state < sizes.size(); ++state) {
+        const QPointF centre = places.centres[state];
+        const QSizeF size = sizes[state];
+        std::optional<QRectF> found;
+        // Below, above, right, left, the four slants, then every 22,5° between; nearest first.
+        std::vector<double> angles = {90, 270, 0, 180, 45, 135, 315, 225};
+        for (double angle = 22.5; angle < 360; angle += 45)
+            angles.push_back(angle);
+        for (const double gap : {2.0, 6.0, 12.0, 20.0, 30.0}) {
+            for (const double angle : angles) {
+                const QPointF direction(std::cos(angle * std::numbers::pi / 180),
+                                        std::sin(angle * std::numbers::pi / 180));
+                const QRectF box =
+                    Centred(centre + direction * (radius + gap + Reach(size, direction)), size);
+                if (!room.contains(box) || drawn.intersects(box))
+                    continue;
+                const double own = fromCircle(box, centre);
+                bool clear = true;
+                for (size_t other = 0; other < places.centres.size() && clear; ++other)
+                    clear = other == state ||
+                            (!Overlap(box, places.centres[other], radius) &&
+                             fromCircle(box, places.centres[other]) > own + LabelMargin);
+                for (const QRectF& other : taken)
+                    clear = clear && !Overlap(box, other);
+                for (const QRectF& other : numbers)
+                    clear = clear && (other.isEmpty() || !Overlap(box, other));
+                if (clear) {
+                    found = box;
+                    break;
+                }
+            }
+            if (found)
+                break;
+        }
+        numbers.push_back(found.value_or(QRectF()));
+    }
+    return numbers;
 }

@@ -70,6 +70,14 @@ GraphPlaces PlaceGraph(const GraphShape& shape, const QRectF& area, const QSizeF
 //   5. the start word lies within `area`.
 bool Legible(const GraphPlaces& places, const QRectF& area);
 
+// Where each state's number goes (a box of `sizes[state]`): beside its circle, nearer it than
+// any other, the nearest place below, above, to a side or at a slant, farther out where those
+// are taken, that covers no circle, no arrow, no arrowhead, no label, neither the start's arrow
+// nor its word, and no number placed before, within `room`. An empty box where there is none:
+// the number is better left out than written over a line, where it would be read for a label.
+std::vector<QRectF> PlaceStateNumbers(const GraphPlaces& places, const std::vector<QSizeF>& sizes,
+                                      const QRectF& room);
+
 // Whether a label comes too near another label or a state's circle to be told apart from it
 // (within a few pixels), or touches an arrow drawn as a line `lineWidth` wide.
 bool Overlap(const QRectF& label, const QRectF& other);

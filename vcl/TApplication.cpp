@@ -96,6 +96,25 @@ TAnswer ShowQuestionBox(const std::string& caption, const std::string& text,
     return TAnswer::Cancel;
 }
 
+// Qt 6 moved the words of its file types ("Folder", "Drive", "Unknown") from the file
+// dialog's context to its icon provider's, and the Russian translations Debian ships with Qt
+// 6.4 still hold them only under the old context: Qt's own file dialog would call every
+// folder «Folder». Asked for the new context, this answers from the old one.
+class MovedContexts : public QTranslator {
+public:
+    explicit MovedContexts(const QTranslator* qt, QObject* parent) : QTranslator(parent), qt_(qt) {}
+    QString translate(const char* context, const char* source, const char* disambiguation,
+                      int n) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            return qt_->translate("QFileDialog", source, disambiguation, n);
+        return {};
+    }
+    bool isEmpty() const override { return false; }
+
+private:
+    const QTranslator* qt_;
+};
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
@@ -106,8 +125,12 @@ TApplication::TApplication(int& argc, char** argv)
     // bar's buttons) in the desktop's language, where Qt's translations have it.
     auto* translator = new QTranslator(qtApplication_.get());
     if (translator->load(QLocale(), "qtbase", "_",
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        // Installed first, so asked last: where Qt's own file has the new context, its
+        // words win.
+        QCoreApplication::installTranslator(new MovedContexts(translator, translator));
         QCoreApplication::installTranslator(translator);
+    }
     auto* contextMenuKey = new ContextMenuKey();
     contextMenuKey->setParent(qtApplication_.get());
     qtApplication_->installEventFilter(contextMenuKey);

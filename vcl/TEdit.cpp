@@ -36,3 +36,37 @@ void TEdit::focusOutEvent(QFocusEvent* event) {
     if (OnExit && next != nullptr && next != this && next->window() == window())
         Application->Guard([this] { OnExit(this); });
 }
+
+void TEdit::SetFaded(bool faded) {
+    if (faded == faded_)
+        return;
+    faded_ = faded;
+    Recolour();
+}
+
+void TEdit::changeEvent(QEvent* event) {
+    QLineEdit::changeEvent(event);
+    // The desktop's colours changed: the grey follows them.
+    if (event->type() == QEvent::PaletteChange && faded_ && !recolouring_)
+        Recolour();
+}
+
+// Only the text's colour is the field's own; every other colour, and the text's too when not
+// faded, is inherited from the window, and so from the theme.
+void TEdit::Recolour() {
+    recolouring_ = true;
+    const QPalette theme =
+        parentWidget() != nullptr ? parentWidget()->palette() : QApplication::palette(this);
+    QPalette own;
+    if (faded_) {
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            const QColor text = theme.color(group, QPalette::Text);
+            const QColor base = theme.color(group, QPalette::Base);
+            own.setColor(group, QPalette::Text,
+                         QColor((text.red() + base.red()) / 2, (text.green() + base.green()) / 2,
+                                (text.blue() + base.blue()) / 2));
+        }
+    }
+    setPalette(own);
+    recolouring_ = false;
+}

@@ -24,8 +24,20 @@ public:
     // style.
     int FittingWidth() const;
 
+    // Greys the text halfway to the field's background, so that it reads as no longer
+    // current, in the desktop's colours, light or dark, and as they change; the field keeps
+    // its focus and its typing.
+    void SetFaded(bool faded);
+    bool Faded() const { return faded_; }
+
     TNotifyEvent OnExit;
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void Recolour();
+    bool faded_ = false;
+    bool recolouring_ = false;
 };

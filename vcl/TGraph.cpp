@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -50,6 +51,7 @@ void TGraph::CopyInto(TPicture& picture) const {
     copy.arrowsFrom_ = arrowsFrom_;
     copy.takenFrom_ = takenFrom_;
     copy.takenTo_ = takenTo_;
+    copy.roundedLabels_ = roundedLabels_;
     copy.setAccessibleDescription(accessibleDescription());
     copy.SetTitle(Title()); // and drawn, once
 }
@@ -136,7 +138,11 @@ void TGraph::AddMessage(const std::string& message, const QRectF& area) {
     text->setPos(area.center() - QPointF(size.width() / 2, size.height() / 2));
 }
 
-GraphPlaces TGraph::Place(const QFont& letters, const QRectF& area) const {
+const std::string& TGraph::LabelOf(const TGraphArrow& arrow) const {
+    return roundedLabels_ && !arrow.roundedLabel.empty() ? arrow.roundedLabel : arrow.label;
+}
+
+GraphPlaces TGraph::Place(const QFont& letters, const QRectF& area, bool rounded) const {
     const QFontMetricsF metrics(letters);
     const auto sizeOf = [&](const std::string& text) {
         return metrics.size(0, QString::fromStdString(text)) + Padding;
@@ -147,7 +153,9 @@ GraphPlaces TGraph::Place(const QFont& letters, const QRectF& area) const {
     for (const TGraphState& state : states_)
         widestName = widestName.expandedTo(metrics.size(0, QString::fromStdString(state.name)));
     for (const TGraphArrow& arrow : arrows_)
-        shape.arrows.push_back({arrow.from, arrow.to, sizeOf(arrow.label)});
+        shape.arrows.push_back(
+            {arrow.from, arrow.to,
+             sizeOf(rounded && !arrow.roundedLabel.empty() ? arrow.roundedLabel : arrow.label)});
     shape.startWord = sizeOf(startWord_);
     return PlaceGraph(shape, area, widestName);
 }
@@ -166,11 +174,10 @@ bool TGraph::DrawingReaches(const QRectF& rect) const {
 }
 
 // Whether anything drawn would reach into `rect`: a state, an arrow, a label or the start.
-bool TGraph::Reaches(const GraphPlaces& places, const QRectF& rect) {
+bool TGraph::Reaches(const GraphPlaces& places, const QRectF& rect, double around) {
+    const double reach = places.radius + around;
     for (const QPointF& centre : places.centres)
-        if (QRectF(centre - QPointF(places.radius, places.radius),
-                   QSizeF(2 * places.radius, 2 * places.radius))
-                .intersects(rect))
+        if (QRectF(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).intersects(rect))
             return true;
     for (const QPainterPath& arrow : places.arrows)
         if (arrow.intersects(rect))
@@ -188,8 +195,13 @@ void TGraph::Redraw() {
 }
 
 // Drawn anew at every size: the states spread over the room there is.
+bool TGraph::DrawnOnPaperAt(const QSize& size) const {
+    return static_cast<const TGraph&>(*PaperCopy(size)).drawsChain_;
+}
+
 void TGraph::DrawScene() {
     scene()->clear();
+    drawsChain_ = false;
     const QRectF whole(QPointF(), QSizeF(viewport()->size()));
     setSceneRect(whole);
     const QPalette& colours = palette();
@@ -212,28 +224,51 @@ void TGraph::DrawScene() {
     if (states_.empty())
         return;
 
-    // Where the room is small, smaller letters may leave the room a legible drawing needs.
-    const auto placeIn = [this](const QRectF& room, QFont& letters) {
-        letters = PictureFont(font());
-        GraphPlaces places = Place(letters, room);
-        if (!places.legible) {
-            QFont smaller = letters;
-            if (smaller.pixelSize() > 0)
-                smaller.setPixelSize(std::max(MinimumPixelSize, smaller.pixelSize() * 4 / 5));
-            else
-                smaller.setPointSizeF(std::max(MinimumPointSize, smaller.pointSizeF() * 0.8));
-            if (GraphPlaces tighter = Place(smaller, room); tighter.legible) {
-                letters = smaller;
-                places = tighter;
+    // Where the room is small, smaller letters may leave the room a legible drawing needs,
+    // and then rounded labels, in either size: a label of twelve digits is as wide as a state's
+    // whole row of arrows. Never smaller than MinimumPixelSize (or MinimumPointSize).
+    const bool canRound = std::any_of(arrows_.begin(), arrows_.end(), [](const TGraphArrow& arrow) {
+        return !arrow.roundedLabel.empty();
+    });
+    const auto placeIn = [this, canRound](const QRectF& room, QFont& letters) {
+        const QFont normal = PictureFont(font());
+        QFont smaller = normal;
+        if (smaller.pixelSize() > 0)
+            smaller.setPixelSize(std::max(MinimumPixelSize, smaller.pixelSize() * 4 / 5));
+        else
+            smaller.setPointSizeF(std::max(MinimumPointSize, smaller.pointSizeF() * 0.8));
+        std::optional<GraphPlaces> first;
+        for (const bool rounded : {false, true}) {
+            if (rounded && !canRound)
+                break;
+            for (const QFont& tried : {normal, smaller}) {
+                GraphPlaces places = Place(tried, room, rounded);
+                if (places.legible || !first) {
+                    letters = tried;
+                    roundedLabels_ = rounded;
+                    if (places.legible)
+                        return places;
+                    first = std::move(places);
+                }
             }
         }
-        return places;
+        return *first;
     };
     QFont letters;
     GraphPlaces places = placeIn(area, letters);
     // A control over the page's corner: the drawing moves up out of its way where it would
     // reach under it.
-    if (!isWindow() && !keepClear_.isEmpty() && Reaches(places, keepClear_)) {
+    // The shares' numbers go beside their circles, wherever there is room.
+    double around = 0;
+    if (!shares_.empty()) {
+        QFont bold = letters;
+        bold.setBold(true);
+        const QFontMetricsF metrics(bold);
+        for (const std::string& number : shareNumbers_)
+            around = std::max(around, metrics.size(0, QString::fromStdString(number)).width() +
+                                          Padding.width() + 2);
+    }
+    if (!isWindow() && !keepClear_.isEmpty() && Reaches(places, keepClear_, around)) {
         QRectF above = area;
         above.setBottom(std::min(area.bottom(), keepClear_.top() - 2));
         area = above;
@@ -247,6 +282,7 @@ void TGraph::DrawScene() {
         return;
     }
 
+    drawsChain_ = true;
     // The highlighted arrows are drawn last, over the others they cross.
     const QPen line(ink, GraphLineWidth);
     const QColor marked = colours.color(QPalette::Highlight);
@@ -285,8 +321,8 @@ void TGraph::DrawScene() {
                 current ? onMarked : ink);
     }
     for (size_t i = 0; i < arrows_.size(); ++i)
-        AddText(QString::fromStdString(arrows_[i].label), letters, places.labels[i].center(), true,
-                ink);
+        AddText(QString::fromStdString(LabelOf(arrows_[i])), letters, places.labels[i].center(),
+                true, ink);
     AddShares(places, letters);
 }
 
@@ -357,24 +393,15 @@ void TGraph::AddShares(const GraphPlaces& places, const QFont& letters) {
                 circles[state] = circle;
     }
 
-    // A number's place: below its circle, else above, right, left or at a slant, wherever it
-    // covers no label, no circle, no arrow and no number placed before; else wherever it covers no
-    // label and no circle (a line under it is hidden by its patch); else below.
-    std::vector<QRectF> taken(places.labels.begin(), places.labels.end());
-    taken.push_back(places.startWord);
-    for (const QPointF& centre : places.centres)
-        taken.emplace_back(centre - QPointF(radius, radius), QSizeF(2, 2) * radius);
-    QPainterPath lines = places.startArrow;
-    for (const QPainterPath& arrow : places.arrows)
-        lines.addPath(arrow);
-    QPainterPathStroker stroker;
-    stroker.setWidth(GraphLineWidth);
-    const QPainterPath stroked = stroker.createStroke(lines);
-    const QRectF room = sceneRect();
-    // In bold, so that a state's number is not read for an arrow's probability.
+    // In bold, so that a state's number is not read for an arrow's probability; with a patch
+    // of the background under it, as the arrows' labels.
     QFont bold = letters;
     bold.setBold(true);
     const QFontMetricsF metrics(bold);
+    std::vector<QSizeF> sizes;
+    for (const std::string& number : shareNumbers_)
+        sizes.push_back(metrics.size(0, QString::fromStdString(number)) + Padding);
+    const std::vector<QRectF> numbers = PlaceStateNumbers(places, sizes, sceneRect());
 
     for (size_t state = 0; state < states_.size(); ++state) {
         const QPointF centre = places.centres[state];
@@ -391,39 +418,10 @@ void TGraph::AddShares(const GraphPlaces& places, const QFont& letters) {
             filled->setBrush(fill);
         }
 
-        const QString number = QString::fromStdString(shareNumbers_[state]);
-        const QSizeF size = metrics.size(0, number) + Padding;
-        const double gap = 2;
-        const double across = radius + gap + size.width() / 2;
-        const double down = radius + gap + size.height() / 2;
-        const double slant = radius * std::numbers::sqrt2 / 2 + gap; // to a corner at 45°
-        const double slantAcross = slant + size.width() / 2, slantDown = slant + size.height() / 2;
-        const std::vector<QPointF> around = {centre + QPointF(0, down),
-                                             centre - QPointF(0, down),
-                                             centre + QPointF(across, 0),
-                                             centre - QPointF(across, 0),
-                                             centre + QPointF(slantAcross, slantDown),
-                                             centre + QPointF(-slantAcross, slantDown),
-                                             centre + QPointF(slantAcross, -slantDown),
-                                             centre + QPointF(-slantAcross, -slantDown)};
-        const auto box = [&](QPointF at) {
-            return QRectF(at - QPointF(size.width() / 2, size.height() / 2), size);
-        };
-        const auto clearOfTaken = [&](QPointF at) {
-            return room.contains(box(at)) &&
-                   std::none_of(taken.begin(), taken.end(),
-                                [&](const QRectF& other) { return other.intersects(box(at)); });
-        };
-        QPointF at = around.front();
-        if (auto found = std::find_if(
-                around.begin(), around.end(),
-                [&](QPointF p) { return clearOfTaken(p) && !stroked.intersects(box(p)); });
-            found != around.end())
-            at = *found;
-        else if (auto anyway = std::find_if(around.begin(), around.end(), clearOfTaken);
-                 anyway != around.end())
-            at = *anyway;
-        taken.push_back(box(at));
-        AddText(number, bold, at, true, palette().color(QPalette::Text));
+        // Left out where it finds no place clear of the drawing: the table beside the graph
+        // and the line below it hold it.
+        if (!numbers[state].isEmpty())
+            AddText(QString::fromStdString(shareNumbers_[state]), bold, numbers[state].center(),
+                    true, palette().color(QPalette::Text));
     }
 }

@@ -18,6 +18,9 @@ struct TGraphState {
 struct TGraphArrow {
     int from, to; // states, counted from 0; the same for a loop
     std::string label;
+    // The label rounded, drawn where the whole labels leave the drawing no legible place;
+    // empty where rounding would not shorten it.
+    std::string roundedLabel;
 };
 
 // A directed graph drawn as states in circles and labelled arrows between them (see
@@ -37,7 +40,8 @@ public:
     // saved picture. Without them, such a drawing is drawn as well as it goes.
     void SetCrampedMessages(const std::string& onPage, const std::string& inCopy);
     // Each state's circle filled from the bottom, by area, in proportion to its share (from 0
-    // to 1) and its number written beside it, where it covers no label: where the experiments
+    // to 1) and its number written beside it where it covers nothing drawn (PlaceStateNumbers),
+    // else left out: where the experiments
     // of a chain are after some steps. One share and one number for every state shown, else
     // none is drawn; Show and ShowMessage take them away.
     void SetStateShares(const std::vector<double>& shares, const std::vector<std::string>& numbers);
@@ -56,6 +60,11 @@ public:
     void SetKeepClear(const QRectF& corner);
     // Whether anything drawn now reaches into `rect`, in the picture's own coordinates.
     bool DrawingReaches(const QRectF& rect) const;
+    // Whether the chain shown is drawn legibly on paper at `size`, its title included (see
+    // RenderOnPage), rather than refused for lack of room.
+    bool DrawnOnPaperAt(const QSize& size) const;
+    // Whether the last drawing shows the chain: false for a message in its place.
+    bool DrawsChain() const { return drawsChain_; }
     // Told after every drawing anew, for a control placed over the picture.
     std::function<void()> OnRedrawn;
     int HighlightedState() const { return highlighted_; }
@@ -71,8 +80,9 @@ private:
     explicit TGraph(QWidget* parent); // with no parent, a copy in a window of its own
     void Redraw();
     void DrawScene();
-    // The graph placed in `area` with labels in those letters.
-    GraphPlaces Place(const QFont& letters, const QRectF& area) const;
+    // The graph placed in `area` with labels in those letters, rounded where `rounded`.
+    GraphPlaces Place(const QFont& letters, const QRectF& area, bool rounded) const;
+    const std::string& LabelOf(const TGraphArrow& arrow) const;
     // Adds a text centred on `centre`, over a patch of the background where `onPatch`.
     void AddText(const QString& text, const QFont& letters, QPointF centre, bool onPatch,
                  const QColor& ink);
@@ -81,7 +91,8 @@ private:
     // The shares drawn into the circles placed there, their numbers in those letters.
     void AddShares(const GraphPlaces& places, const QFont& letters);
 
-    static bool Reaches(const GraphPlaces& places, const QRectF& rect);
+    // `around` is the room a state's share number takes beside its circle.
+    static bool Reaches(const GraphPlaces& places, const QRectF& rect, double around);
     QRectF keepClear_;
     std::vector<TGraphState> states_;
     std::vector<TGraphArrow> arrows_;
@@ -89,4 +100,6 @@ private:
     std::vector<double> shares_;
     std::vector<std::string> shareNumbers_;
     int highlighted_ = -1, arrowsFrom_ = -1, takenFrom_ = -1, takenTo_ = -1;
+    bool roundedLabels_ = false; // as last drawn
+    bool drawsChain_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 
 TListView::TListView(TForm* owner) : TControl(owner) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -61,6 +62,14 @@ void TListView::ShowColumns() {
     // last knew; with a column gone, a screen reader would be given the wrong cells.
     QAccessibleTableModelChangeEvent reset(this, QAccessibleTableModelChangeEvent::ModelReset);
     QAccessible::updateAccessibility(&reset);
+}
+
+int TListView::FittingHeight() const {
+    int rows = 0;
+    for (int row = 0; row < rowCount(); ++row)
+        rows += rowHeight(row);
+    const int across = horizontalScrollBar()->isVisible() ? horizontalScrollBar()->height() : 0;
+    return horizontalHeader()->sizeHint().height() + rows + across + 2 * frameWidth();
 }
 
 std::string TListView::Cell(int column, int row) const {

@@ -23,6 +23,8 @@ public:
     // Replaces every row.
     void SetRows(const std::vector<std::vector<std::string>>& rows);
     int RowCount() const { return rowCount(); }
+    // The height that shows the heading and every row, frame included, with no room to spare.
+    int FittingHeight() const;
     // A shown cell's text, the columns counted as shown.
     std::string Cell(int column, int row) const;
     // A hidden column is taken out of the table, not just drawn narrow: neither the arrow

@@ -9,12 +9,13 @@
 #include <string>
 
 class TForm;
+class NarrowTabs;
 
 // Pages shown one at a time in the same place, chosen by a row of tabs: by mouse, or from
 // the keyboard once the tabs have the focus (arrow keys), or by Ctrl+Tab inside the pages.
 // Every tab stays in sight: narrower than the desktop draws them, and where even so the
-// control is too narrow, their letters condensed down to 80 %, and past that their texts
-// shortened with "…", the whole text as tooltip.
+// control is too narrow, their letters condensed down to 80 % and the room beside them
+// narrowed, and past that their texts shortened with "…", the whole text as tooltip.
 class TPageControl : public TControl<QTabWidget>, public TTabStop {
 public:
     explicit TPageControl(TForm* owner);
@@ -36,6 +37,9 @@ private:
     // Condenses the tabs' letters just enough for the row to fit the control's width.
     void FitTabs();
     QString caption_;
+    // The room beside each tab's text, narrower than the desktop's until the letters condense.
+    static constexpr int NarrowestRoom = 10;
+    NarrowTabs* narrow_;
     struct Page {
         QWidget* content;
         QString caption;

@@ -9,8 +9,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -125,18 +127,75 @@ TPicture* TPicture::ShowEnlarged() {
         enlarged_->resize(PictureSize);
     }
     CopyInto(*enlarged_);
+    if (!enlarged_->isVisible())
+        PlaceEnlarged();
     enlarged_->show();
     enlarged_->activateWindow();
     return enlarged_.get();
+}
+
+// Beside the main window, right or left, where the screen holds the copy whole; else as far
+// from the kept control as the screen allows, narrowed so as not to cover it.
+void TPicture::PlaceEnlarged() {
+    const QWidget* main = window();
+    const QScreen* screen = main->screen();
+    if (screen == nullptr)
+        return;
+    const QRect room = screen->availableGeometry();
+    const QRect beside = main->frameGeometry();
+    // The copy's frame, not drawn yet, as wide as the main window's.
+    const QSize frame = beside.size() - main->size();
+    QSize outer = enlarged_->size() + frame;
+    const int top = std::clamp(beside.top(), room.top(),
+                               std::max(room.top(), room.bottom() + 1 - outer.height()));
+    for (const int left : {beside.right() + 1, beside.left() - outer.width()}) {
+        const QRect place(QPoint(left, top), outer);
+        if (room.contains(place)) {
+            enlarged_->move(place.topLeft());
+            return;
+        }
+    }
+    // Else over the window, on the side of the kept control with the most room, the whole
+    // copy where it fits there, else cut to the room.
+    QRect place(QPoint(room.right() + 1 - outer.width(), top), outer);
+    if (keptInSight_ != nullptr) {
+        const QRect kept(keptInSight_->mapToGlobal(QPoint()), keptInSight_->size());
+        const QRect sides[] = {QRect(QPoint(kept.right() + 1, room.top()), room.bottomRight()),
+                               QRect(QPoint(room.left(), kept.bottom() + 1), room.bottomRight()),
+                               QRect(room.topLeft(), QPoint(kept.left() - 1, room.bottom())),
+                               QRect(room.topLeft(), QPoint(room.right(), kept.top() - 1))};
+        long largest = -1;
+        for (const QRect& side : sides) {
+            const QSize fits = outer.boundedTo(side.size().expandedTo(QSize(0, 0)));
+            if (const long area = static_cast<long>(fits.width()) * fits.height();
+                !side.isEmpty() && area > largest) {
+                largest = area;
+                // Kept to the main window's top or left where the side allows.
+                const int x = std::clamp(beside.left(), side.left(),
+                                         std::max(side.left(), side.right() + 1 - fits.width()));
+                const int y = std::clamp(beside.top(), side.top(),
+                                         std::max(side.top(), side.bottom() + 1 - fits.height()));
+                place = QRect(QPoint(x, y), fits);
+            }
+        }
+    }
+    enlarged_->resize(place.size() - frame);
+    enlarged_->move(place.topLeft().x() < room.left() ? room.left() : place.left(), place.top());
 }
 
 void TPicture::Changed(bool showsSomething) {
     // A small picture that shows something is reached by Tab after its page's tab, so that
     // the keyboard can enlarge it (Enter) and save it (its menu); an empty one is passed by,
     // as an empty table is.
+    showsSomething_ = showsSomething;
     if (!isWindow())
-        setFocusPolicy(showsSomething ? Qt::StrongFocus : Qt::NoFocus);
+        setFocusPolicy(showsSomething || tabStopWhenEmpty_ ? Qt::StrongFocus : Qt::NoFocus);
     Follow();
+}
+
+void TPicture::SetTabStopWhenEmpty(bool always) {
+    tabStopWhenEmpty_ = always;
+    Changed(showsSomething_);
 }
 
 // An open enlarged copy shows what the picture shows, run after run.
@@ -184,11 +243,11 @@ std::string TPicture::PicturePath(const std::string& path, TPictureFormat format
 
 // Drawn anew at a size for a report, with its title, on white as a page is, whatever the
 // desktop's theme.
-std::unique_ptr<TPicture> TPicture::PaperCopy() const {
+std::unique_ptr<TPicture> TPicture::PaperCopy(const QSize& size) const {
     std::unique_ptr<TPicture> picture = NewCopy();
     picture->setAttribute(Qt::WA_DontShowOnScreen);
     picture->setPalette(PaperPalette());
-    picture->resize(PictureSize);
+    picture->resize(size);
     CopyInto(*picture);
     picture->show();
     picture->Settle();
@@ -196,7 +255,11 @@ std::unique_ptr<TPicture> TPicture::PaperCopy() const {
 }
 
 void TPicture::RenderOnPage(QPainter& painter, const QRectF& target) const {
-    const std::unique_ptr<TPicture> picture = PaperCopy();
+    RenderOnPage(painter, target, PictureSize);
+}
+
+void TPicture::RenderOnPage(QPainter& painter, const QRectF& target, const QSize& size) const {
+    const std::unique_ptr<TPicture> picture = PaperCopy(size);
     picture->QGraphicsView::render(&painter, target, picture->viewport()->rect());
 }
 

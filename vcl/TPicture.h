@@ -42,6 +42,9 @@ public:
     // shows from then on; one at a time, and it does not keep the program running when the
     // main window closes.
     TPicture* ShowEnlarged();
+    // A control of the main window that the enlarged copy, when it opens, leaves in sight: it
+    // opens beside the window where the screen has room, else over the window's far side.
+    void KeepInSight(const QWidget* control) { keptInSight_ = control; }
     // Writes the picture in that format, with the format's ending added to a path without it
     // (see PicturePath): drawn anew at PictureSize with its title, a PNG at twice as many
     // pixels. False when it could not be written.
@@ -50,6 +53,8 @@ public:
     // colours, scaled into `target` of `painter`: vector graphics on a vector device (a PDF
     // page).
     void RenderOnPage(QPainter& painter, const QRectF& target) const;
+    // The same, drawn anew at `size` rather than PictureSize.
+    void RenderOnPage(QPainter& painter, const QRectF& target, const QSize& size) const;
     // Veils the picture in its background colour, so that it reads as no longer current;
     // what is saved or enlarged is drawn unveiled.
     void SetFaded(bool faded);
@@ -57,6 +62,10 @@ public:
     static std::string PicturePath(const std::string& path, TPictureFormat format);
     // A picture file's ending, without its dot.
     static std::string EndingOf(TPictureFormat format);
+    // Keeps the picture a stop of the Tab key while it shows nothing but a message, so that
+    // the keyboard meets it in the same place before there is something to draw as after:
+    // a screen reader then reads the message as its description.
+    void SetTabStopWhenEmpty(bool always);
     static constexpr QSize PictureSize{800, 500};
     static constexpr int PicturePixelRatio = 2;
     // The colours a picture is saved in: black on white, for a page.
@@ -77,6 +86,8 @@ protected:
     virtual void ShowTitle(const QString& title) = 0;
     // Lays a copy out at its size before it is drawn into a file.
     virtual void Settle() {}
+    // A copy drawn at `size` for a page, with its title, on white whatever the desktop's theme.
+    std::unique_ptr<TPicture> PaperCopy(const QSize& size = PictureSize) const;
 
     // `font` in the generic sans-serif family, for every text of a picture. A saved SVG names
     // the family of each text, and a viewer knows this one by that name, where Qt's default
@@ -97,12 +108,16 @@ protected:
 
 private:
     bool faded_ = false;
+    bool tabStopWhenEmpty_ = false;
+    bool showsSomething_ = false;
     static constexpr int FocusFrameWidth = 2;
     void SaveWithDialog(TPictureFormat format);
-    std::unique_ptr<TPicture> PaperCopy() const;
+
     void Follow();
 
     TPictureCaptions captions_;
     std::string title_;
     std::unique_ptr<TPicture> enlarged_;
+    const QWidget* keptInSight_ = nullptr;
+    void PlaceEnlarged();
 };

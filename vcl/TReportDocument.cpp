@@ -202,14 +202,19 @@ private:
     // How much of block `index` must stand on one page with the heading before it.
     double StartHeight(std::size_t index) const;
 
-    bool AtTop() const { return y == TextRect().top(); }
+    bool AtTop() const { return y == TextArea().top(); }
+    // The page being laid out, and its text area: landscape for a picture of its own.
+    QRectF PageArea() const { return landscape ? LandscapePageRect() : PageRect(); }
+    QRectF TextArea() const { return PageArea().adjusted(Margin, Margin, -Margin, -Margin); }
+    // After a picture on a landscape page of its own, what follows starts a portrait page.
+    void BackToPortrait();
     // Where a piece `height` high goes: below the space owed to the block before, or at the top
     // of the next page where it and `keep` below it do not fit in what is left of this one.
     double Reserve(double height, double keep = 0);
     // Where a piece goes right below the last, whether it fits or not.
     double Append(double height);
-    void NewPage();
-    void FinishPage();
+    void NewPage(bool landscapePage = false);
+    void FinishPageArea();
 
     void PlaceText(const MeasuredText& text, double keep);
     void PlaceTable(const MeasuredTable& table);
@@ -225,13 +230,14 @@ private:
     QString pageWords;
     int pageCount = 0;
     int page = 1;
+    bool landscape = false;
     double y = 0;
     double gap = 0;
 };
 
 TReportDocument::Layout::Layout(const std::vector<Block>& blocks, QPaintDevice* device)
     : device(device), footerFont(ReportFont(FooterPoints, false)) {
-    const double width = TextRect().width();
+    const double width = TextArea().width();
     for (const Block& block : blocks) {
         if (const auto* text = std::get_if<Text>(&block)) {
             if (text->kind == TextKind::Command) {
@@ -247,9 +253,12 @@ TReportDocument::Layout::Layout(const std::vector<Block>& blocks, QPaintDevice* 
             measured.emplace_back(MeasureTable(*table));
         } else {
             const auto& picture = std::get<Picture>(block);
-            QSizeF size(width, width * picture.heightToWidth);
-            if (size.height() > TextRect().height())
-                size = QSizeF(TextRect().height() / picture.heightToWidth, TextRect().height());
+            const QRectF room = picture.ownLandscapePage
+                                    ? LandscapePageRect().adjusted(Margin, Margin, -Margin, -Margin)
+                                    : TextArea();
+            QSizeF size(room.width(), room.width() * picture.heightToWidth);
+            if (size.height() > room.height())
+                size = QSizeF(room.height() / picture.heightToWidth, room.height());
             measured.emplace_back(MeasuredPicture{&picture, size});
         }
     }
@@ -306,7 +315,7 @@ TReportDocument::Layout::MeasureTable(const Table& table) const {
                 narrowest[column] =
                     std::max(narrowest[column], metrics.horizontalAdvance(word) + 2 * CellPaddingX);
         }
-    measuredTable.widths = FitColumns(measuredTable.widths, narrowest, TextRect().width());
+    measuredTable.widths = FitColumns(measuredTable.widths, narrowest, TextArea().width());
 
     measuredTable.rightAligned = table.rightAligned;
     measuredTable.rightAligned.resize(columns, false);
@@ -343,7 +352,7 @@ double TReportDocument::Layout::StartHeight(std::size_t index) const {
 
 double TReportDocument::Layout::Reserve(double height, double keep) {
     double before = AtTop() ? 0 : gap;
-    if (!AtTop() && y + before + height + keep > TextRect().bottom()) {
+    if (!AtTop() && y + before + height + keep > TextArea().bottom()) {
         NewPage();
         before = 0;
     }
@@ -359,7 +368,7 @@ double TReportDocument::Layout::Append(double height) {
     return top;
 }
 
-void TReportDocument::Layout::FinishPage() {
+void TReportDocument::Layout::FinishPageArea() {
     if (!painter)
         return;
     QString words = pageWords;
@@ -369,35 +378,44 @@ void TReportDocument::Layout::FinishPage() {
     painter->setClipping(false);
     painter->setFont(footerFont);
     painter->setPen(Qt::black);
-    const QRectF page = PageRect();
-    const QRectF footer(TextRect().left(), page.bottom() - Margin / 2 - FooterPoints,
-                        TextRect().width(), 2 * FooterPoints);
+    const QRectF page = PageArea();
+    const QRectF footer(TextArea().left(), page.bottom() - Margin / 2 - FooterPoints,
+                        TextArea().width(), 2 * FooterPoints);
     painter->drawText(footer, Qt::AlignHCenter | Qt::AlignVCenter, words);
     painter->restore();
 }
 
-void TReportDocument::Layout::NewPage() {
-    FinishPage();
-    if (writer)
+void TReportDocument::Layout::NewPage(bool landscapePage) {
+    FinishPageArea();
+    landscape = landscapePage;
+    if (writer) {
+        writer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         writer->newPage();
+    }
     ++page;
-    y = TextRect().top();
+    y = TextArea().top();
+}
+
+void TReportDocument::Layout::BackToPortrait() {
+    if (landscape)
+        NewPage(false);
 }
 
 void TReportDocument::Layout::PlaceText(const MeasuredText& text, double keep) {
+    BackToPortrait();
     const QTextLayout& lines = *text.lines;
     if (text.kind == TextKind::Heading) {
         gap = std::max(gap, SpaceBeforeHeading);
         // A heading's lines stay together, and with the start of what follows.
         const double top = Reserve(Height(lines), keep + SpaceAfterHeading);
         if (painter)
-            lines.draw(painter, {TextRect().left(), top});
+            lines.draw(painter, {TextArea().left(), top});
     } else {
         for (int index = 0; index < lines.lineCount(); ++index) {
             const QTextLine line = lines.lineAt(index);
             const double top = Reserve(line.height());
             if (painter)
-                line.draw(painter, {TextRect().left(), top - line.y()});
+                line.draw(painter, {TextArea().left(), top - line.y()});
         }
     }
     gap = text.kind == TextKind::Title     ? SpaceAfterTitle
@@ -411,32 +429,33 @@ void TReportDocument::Layout::PaintRow(const MeasuredTable& table, std::size_t r
     painter->save();
     // Only a row taller than a whole page reaches past the text's foot; it is cut there.
     painter->setClipRect(
-        QRectF(PageRect().left(), TextRect().top(), PageRect().width(), TextRect().height()));
+        QRectF(PageArea().left(), TextArea().top(), PageArea().width(), TextArea().height()));
     const double height = table.heights[row];
     double width = 0;
     for (double columnWidth : table.widths)
         width += columnWidth;
     if (row == 0)
-        painter->fillRect(QRectF(TextRect().left(), top, width, height), QColor(0xe8, 0xe8, 0xe8));
-    double left = TextRect().left();
+        painter->fillRect(QRectF(TextArea().left(), top, width, height), QColor(0xe8, 0xe8, 0xe8));
+    double left = TextArea().left();
     for (std::size_t column = 0; column < table.widths.size(); ++column) {
         table.cells[row][column]->draw(painter, {left + CellPaddingX, top + CellPaddingY});
         left += table.widths[column];
     }
     painter->setPen(QPen(row == 0 ? Qt::black : Qt::gray, row == 0 ? 0.8 : 0.4));
-    painter->drawLine(QPointF(TextRect().left(), top + height),
-                      QPointF(TextRect().left() + width, top + height));
+    painter->drawLine(QPointF(TextArea().left(), top + height),
+                      QPointF(TextArea().left() + width, top + height));
     painter->restore();
 }
 
 void TReportDocument::Layout::PlaceTable(const MeasuredTable& table) {
+    BackToPortrait();
     const std::size_t rows = table.heights.size();
     // The header never stands alone: it comes with the first row.
     PaintRow(table, 0, Reserve(table.heights[0], rows > 1 ? table.heights[1] : 0));
     for (std::size_t row = 1; row < rows; ++row) {
         // The first row stands under the header wherever the header went, even where it is
         // taller than the page.
-        if (row > 1 && y + table.heights[row] > TextRect().bottom()) {
+        if (row > 1 && y + table.heights[row] > TextArea().bottom()) {
             NewPage();
             PaintRow(table, 0, Append(table.heights[0]));
         }
@@ -446,9 +465,16 @@ void TReportDocument::Layout::PlaceTable(const MeasuredTable& table) {
 }
 
 void TReportDocument::Layout::PlacePicture(const MeasuredPicture& picture) {
+    const bool own = picture.picture->ownLandscapePage;
+    if (own)
+        NewPage(true);
+    else
+        BackToPortrait();
     const double top = Reserve(picture.size.height());
     if (painter) {
-        const QRectF area(TextRect().left(), top, picture.size.width(), picture.size.height());
+        const double left =
+            own ? TextArea().center().x() - picture.size.width() / 2 : TextArea().left();
+        const QRectF area(left, top, picture.size.width(), picture.size.height());
         painter->save();
         painter->setClipRect(area);
         painter->setFont(ReportFont(BodyPoints, false));
@@ -466,7 +492,8 @@ int TReportDocument::Layout::Run(QPainter* runPainter, QPdfWriter* runWriter,
     pageWords = runPageWords;
     pageCount = runPageCount;
     page = 1;
-    y = TextRect().top();
+    landscape = false;
+    y = TextArea().top();
     gap = 0;
     for (std::size_t index = 0; index < measured.size(); ++index) {
         if (const auto* text = std::get_if<MeasuredText>(&measured[index]))
@@ -476,7 +503,7 @@ int TReportDocument::Layout::Run(QPainter* runPainter, QPdfWriter* runWriter,
         else
             PlacePicture(std::get<MeasuredPicture>(measured[index]));
     }
-    FinishPage();
+    FinishPageArea();
     return page;
 }
 
@@ -508,8 +535,12 @@ void TReportDocument::AddTable(const std::vector<std::string>& header,
 }
 
 void TReportDocument::AddPicture(const std::function<void(QPainter&, const QRectF&)>& draw,
-                                 double heightToWidth) {
-    blocks.emplace_back(Picture{draw, heightToWidth});
+                                 double heightToWidth, bool ownLandscapePage) {
+    blocks.emplace_back(Picture{draw, heightToWidth, ownLandscapePage});
+}
+
+QRectF TReportDocument::LandscapePageRect() {
+    return QPageSize(QPageSize::A4).rect(QPageSize::Point).transposed();
 }
 
 QRectF TReportDocument::PageRect() {

@@ -9,11 +9,12 @@
 #include <variant>
 #include <vector>
 
-// A report laid out on A4 portrait pages and written as a PDF into memory: blocks (a title,
-// headings, paragraphs, tables, pictures) follow one another down the pages in the order they
-// were added. All texts are plain text, never markup, in one sans-serif family that has
-// Cyrillic (DejaVu Sans where the system has it, else the system's sans-serif), 10 pt in the
-// body; the fonts are embedded and the text stays text (selectable, searchable).
+// A report laid out on A4 portrait pages (and a landscape page for a picture that asks) and written
+// as a PDF into memory: blocks (a title, headings, paragraphs, tables, pictures) follow one another
+// down the pages in the order they were added. All texts are plain text, never markup, in one
+// sans-serif family that has Cyrillic (DejaVu Sans where the system has it, else the system's
+// sans-serif), 10 pt in the body; the fonts are embedded and the text stays text (selectable,
+// searchable).
 //
 // Page units are points (1/72 inch). The margins are 20 mm on every side; the footer with the
 // page's number stands in the bottom margin.
@@ -52,9 +53,11 @@ public:
     // Drawn as vector graphics by `draw` into a rectangle as wide as the page's text and
     // `heightToWidth` times as high (in points, so a pen 1 wide is 1 pt and a font's point
     // size is its size on paper); painting outside the rectangle is clipped. A picture higher
-    // than a whole page is shrunk, keeping its proportions, to the page's height.
-    void AddPicture(const std::function<void(QPainter&, const QRectF&)>& draw,
-                    double heightToWidth);
+    // than a whole page is shrunk, keeping its proportions, to the page's height. With
+    // `ownLandscapePage`, the picture stands alone on an A4 landscape page, as wide as its
+    // text (or as high), centred; what follows goes on a portrait page again.
+    void AddPicture(const std::function<void(QPainter&, const QRectF&)>& draw, double heightToWidth,
+                    bool ownLandscapePage = false);
 
     // The PDF. Each page's footer is `pageWords` with "%1" replaced by the page's number and
     // "%2" by the count of pages (as in "стр. %1 из %2"); the document's title and creator are
@@ -67,6 +70,8 @@ public:
     // The A4 page and its text area, in points.
     static QRectF PageRect();
     static QRectF TextRect();
+    // An A4 page turned on its side, in points.
+    static QRectF LandscapePageRect();
 
 private:
     enum class TextKind { Title, Heading, Paragraph, Command };
@@ -82,6 +87,7 @@ private:
     struct Picture {
         std::function<void(QPainter&, const QRectF&)> draw;
         double heightToWidth;
+        bool ownLandscapePage = false;
     };
     using Block = std::variant<Text, Table, Picture>;
     std::vector<Block> blocks;

@@ -322,15 +322,27 @@ void TStringGrid::FinishEditing() {
 bool TStringGrid::IsCommandShortcut(const QKeyEvent& key) const {
     const QKeySequence pressed(key.keyCombination());
     for (const QAction* action : actions())
-        for (const QKeySequence& shortcut : action->shortcuts())
-            if (shortcut.matches(pressed) == QKeySequence::ExactMatch)
-                return true;
+        if (action->shortcutContext() == Qt::WindowShortcut)
+            for (const QKeySequence& shortcut : action->shortcuts())
+                if (shortcut.matches(pressed) == QKeySequence::ExactMatch)
+                    return true;
     return false;
 }
 
 void TStringGrid::ClearSelected() {
     for (const QModelIndex& index : selectionModel()->selectedIndexes())
         cells_->SetText(index.column(), index.row(), QString());
+}
+
+void TStringGrid::Copy() {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(SelectedText()));
+}
+
+void TStringGrid::Delete() {
+    if (OnDelete)
+        Application->Guard([this] { OnDelete(); });
+    else
+        ClearSelected();
 }
 
 void TStringGrid::Paste() {
@@ -341,14 +353,11 @@ void TStringGrid::Paste() {
 
 void TStringGrid::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
-        QGuiApplication::clipboard()->setText(QString::fromStdString(SelectedText()));
+        Copy();
     } else if (event->matches(QKeySequence::Paste)) {
         Paste();
     } else if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
-        if (OnDelete)
-            Application->Guard([this] { OnDelete(); });
-        else
-            ClearSelected();
+        Delete();
     } else {
         QTableView::keyPressEvent(event);
     }
@@ -376,4 +385,32 @@ void TStringGrid::AddCommand(const std::string& caption, const std::vector<std::
     });
     addAction(action);
     setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TStringGrid::AddCellCommands(const std::string& copy, const std::string& paste,
+                                  const std::string& erase) {
+    const std::pair<const std::string&, std::pair<QKeySequence, void (TStringGrid::*)()>>
+        commands[] = {
+            {copy, {QKeySequence::Copy, &TStringGrid::Copy}},
+            {paste, {QKeySequence::Paste, &TStringGrid::Paste}},
+            {erase, {QKeySequence(Qt::Key_Delete), &TStringGrid::Delete}},
+        };
+    for (const auto& [caption, command] : commands) {
+        auto* action = new QAction(QString::fromStdString(caption), this);
+        action->setShortcut(command.first);
+        // The grid's key, not the window's: Ctrl+C in a field copies the field's text.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, [this, run = command.second] {
+            FinishEditing();
+            (this->*run)();
+        });
+        addAction(action);
+    }
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TStringGrid::AddMenuSeparator() {
+    auto* line = new QAction(this);
+    line->setSeparator(true);
+    addAction(line);
 }

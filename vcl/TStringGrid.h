@@ -90,6 +90,14 @@ public:
     void AddCommand(const std::string& caption, const std::vector<std::string>& shortcuts,
                     TNotifyEvent handler);
 
+    // Copy, paste and delete in the context menu, with the captions given: the very actions
+    // of Ctrl+C, Ctrl+V and Delete, whose keys the menu shows. The keys stay the grid's own,
+    // so that a field or a cell's editor keeps its own Ctrl+C.
+    void AddCellCommands(const std::string& copy, const std::string& paste,
+                         const std::string& erase);
+    // A line in the context menu between the commands added before and after.
+    void AddMenuSeparator();
+
     // What a screen reader says of a cell, from its column, row and text.
     using CellNamer = std::function<std::string(int column, int row, const std::string& text)>;
     void SetCellAccessibleName(CellNamer namer);
@@ -99,7 +107,9 @@ protected:
 
 private:
     friend class CellEditorDelegate;
+    void Copy();
     void Paste();
+    void Delete();
     bool IsCommandShortcut(const QKeyEvent& key) const;
     void EditorOpened(QWidget* editor, int column, int row);
     void EditorClosed(QWidget* editor);

@@ -144,26 +144,52 @@ TEST(StepWalk, ToTheEndAtOnceIsToTheEndStepByStep) {
     EXPECT_EQ(sliced.Seed(), stepped.Seed());
 }
 
-// Enough decimals that the subtraction shown reads true, and no more than that needs.
+// Enough decimals that the subtraction shown reads true, and no more than that needs: at
+// least four; more where the draw or a remainder lies closer than that to an entry it is
+// compared with, or to 0 or 1, between which every draw lies.
 TEST(StepWalk, DrawsAreWrittenWithTheDecimalsTheirComparisonNeeds) {
+    const double seedStep = 0x1p-32; // the generator's resolution: one seed apart
     const struct {
         const char* what;
         std::vector<double> row;
-        WalkStep step;
+        double draw;
         int decimals;
     } cases[] = {
-        {"four by default: 0,6831 − 0,5 → 0,1831, below 0,2",
-         {0.5, 0.2, 0.3},
-         {0, 0, 0.68310546875, {0.18310546875}, 1, false},
-         4},
-        {"0,50001 is not 0,5000", {0.5, 0.5}, {0, 0, 0.50001, {0.00001}, 1, false}, 5},
-        {"a remainder of 1E-10 is above zero",
-         {0.2, 0.8},
-         {0, 0, 0.2000000001, {0.0000000001}, 1, false},
+        {"four by default: 0,6831 − 0,5 → 0,1831, below 0,2", {0.5, 0.2, 0.3}, 0.68310546875, 4},
+        {"0,50001 is not 0,5000", {0.5, 0.5}, 0.50001, 5},
+        {"a remainder of 1E-10 is above zero", {0.2, 0.8}, 0.2000000001, 10},
+        {"within the first entry", {0.5, 0.5}, 0.25, 4},
+        {"0,49999 would read 0,5000, not below 0,5", {0.5, 0.5}, 0.49999, 5},
+        {"the draw on the entry itself reads it: «ноль»", {0.5, 0.5}, 0.5, 4},
+        {"a seed past the entry: 0,5000000002", {0.5, 0.5}, 0.5 + seedStep, 10},
+        {"a seed short of the entry: 0,4999999998", {0.5, 0.5}, 0.5 - seedStep, 10},
+        {"a seed past a sum of sixths",
+         {0.166666666667, 0.166666666667, 0.666666666666},
+         0.333333333334 + seedStep,
          10},
-        {"within the first entry", {0.5, 0.5}, {0, 0, 0.25, {}, 0, false}, 4},
-        {"0,49999 would read 0,5000, not below 0,5", {0.5, 0.5}, {0, 0, 0.49999, {}, 0, false}, 5},
+        {"the draw 0 is 0,0000", {0.5, 0.5}, 0, 4},
+        {"the first draw is not 0,0000 in a row it falls deep within",
+         {0.5, 0.2, 0.3},
+         seedStep,
+         10},
+        {"the first draw is 0,0000000002 where it passes an entry too",
+         {1e-10, 0.5, 0.5 - 1e-10},
+         seedStep,
+         10},
+        {"the last draw is not 1,0000", {0.5, 0.5}, 1 - seedStep, 10},
+        {"a draw of 0,99999 is not 1,0000 where the row sums past 1", {0.5, 0.5000001}, 0.99999, 5},
+        {"past the row's end «всё ещё выше нуля» reads true: 0,49901 above 0,499",
+         {0.5, 0.499},
+         0.99901,
+         5},
+        {"past the row's end the remainder reads above its entry: 0,4999999998",
+         {0.5, 0.4999999997},
+         1 - seedStep,
+         10},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(DrawDecimals(c.step, c.row), c.decimals) << c.what;
+    for (const auto& c : cases) {
+        const WalkStep step = StepFromDraw(c.row, LastPositiveColumn(c.row), c.draw);
+        EXPECT_EQ(DrawDecimals(step, c.row), c.decimals) << c.what;
+    }
+    EXPECT_TRUE(StepFromDraw({0.5, 0.4999999997}, 1, 1 - seedStep).pastRowEnd);
 }

@@ -151,9 +151,10 @@ TEST_F(FileAccessTest, AFileLargerThanAnyMatrixIsRefusedByItsSize) {
     // Sparse: a gigabyte that takes no room on the disk, and would take a gigabyte to read.
     Write(path, "");
     fs::resize_file(path, uintmax_t{1} << 30);
-    EXPECT_EQ(ReadRefusal(path), "Не удалось прочитать файл «" + path +
-                                     "»: в нём 1073741824 байта, а в файле матрицы может быть не "
-                                     "больше 4194304 байт (4 МБ)");
+    EXPECT_EQ(ReadRefusal(path),
+              "Не удалось прочитать файл «" + path +
+                  "»: в нём 1\u00A0073\u00A0741\u00A0824 байта, а в файле матрицы "
+                  "может быть не больше 4\u00A0194\u00A0304 байт (4 МБ)");
     fs::resize_file(path, MaxMatrixFileBytes);
     EXPECT_EQ(ReadRegularFile(path, MaxMatrixFileBytes).size(), MaxMatrixFileBytes);
 }
@@ -696,8 +697,8 @@ TEST_F(FileAccessTest, AMatrixTooLargeToOpenAgainIsNotSaved) {
     const MatrixTexts notes = {{std::string(MaxMatrixFileBytes, 'x')}};
     EXPECT_EQ(Refusal([&] { WriteMatrixFile(path, notes); }),
               "Не удалось записать файл «" + path +
-                  "»: в нём было бы 4194305 байт, а открыть можно файл матрицы не больше "
-                  "4194304 байт (4 МБ)");
+                  "»: в нём было бы 4\u00A0194\u00A0305 байт, а открыть можно файл матрицы "
+                  "не больше 4\u00A0194\u00A0304 байт (4 МБ)");
     EXPECT_FALSE(fs::exists(path));
 }
 

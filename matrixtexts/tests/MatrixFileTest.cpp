@@ -382,9 +382,10 @@ TEST_F(MatrixFileTest, ABadFileIsRefusedNamingTheLine) {
 TEST_F(MatrixFileTest, ALineOfNothingButSeparatorsIsRefusedWithoutAStringPerCell) {
     // Four million empty cells would take 128 MB as strings; the reader keeps 201 of them.
     const std::string separators(MaxMatrixFileBytes - 1, ';');
-    EXPECT_EQ(Refusal(separators + "\n"),
-              "Файл «m.csv», строка 1: в строке 4194304 ячейки, а у квадратной матрицы из 1 "
-              "строки должна быть 1 ячейка");
+    EXPECT_EQ(
+        Refusal(separators + "\n"),
+        "Файл «m.csv», строка 1: в строке 4\u00A0194\u00A0304 ячейки, а у квадратной матрицы из 1 "
+        "строки должна быть 1 ячейка");
 }
 
 // Every count of a refusal with its noun in the form the count asks for.

@@ -8,6 +8,7 @@
 #include "FloatToStr.h"
 #include "TextbookChains.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -25,6 +26,17 @@ TMatrix Tennis() {
         {0, 0.6, 0.4, 0, 0}, {0.4, 0, 0, 0.6, 0}, {0.6, 0, 0, 0, 0.4},
         {0, 0, 0, 1, 0},     {0, 0, 0, 0, 1},
     };
+}
+
+// A board of six squares and the goal: a die moves a counter on, a roll past the goal leaves it
+// where it is. 27 arrows, the goal's loop among them, entries of 1/6 and its multiples.
+TMatrix BoardGame() {
+    TMatrix chain(7, std::vector<double>(7, 0.0));
+    for (int square = 0; square < 6; ++square)
+        for (int roll = 1; roll <= 6; ++roll)
+            chain[square][square + roll <= 6 ? square + roll : square] += 1.0 / 6;
+    chain[6][6] = 1;
+    return chain;
 }
 
 // A line as the view writes it: a comma between digits stands for the separator the test
@@ -55,7 +67,7 @@ struct Bench {
             states.push_back({std::to_string(from + 1), ending[from]});
             for (int to = 0; to < size; ++to)
                 if (matrix[from][to] > 0)
-                    arrows.push_back({from, to, FloatToStr(matrix[from][to])});
+                    arrows.push_back({from, to, FloatToStr(matrix[from][to]), ""});
         }
         graph->Show(states, arrows, "начало", "");
         view->Show(matrix, size, graph);
@@ -209,15 +221,21 @@ private slots:
         QVERIFY(bench.graph->StateShares().empty());
     }
 
-    // By Tab to the slider, then the keys move k; a screen reader hears k and the line anew.
+    // By Tab to the slider, then the keys move k; a screen reader hears k and the line anew,
+    // the line as a notification where the focus stays, and the line shown before the focus
+    // came with the slider's name.
     void theKeyboardMovesKAndAScreenReaderHearsIt() {
         Bench bench(DefaultChain());
         bench.form.Show();
         QVERIFY(QTest::qWaitForWindowActive(&bench.form));
         QSlider* slider = bench.view->StepSlider;
+        TAnnouncer* voice = AnnouncerOf(bench.view);
+        QVERIFY(voice != nullptr);
         bench.graph->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), slider);
+        QCOMPARE(AccessibleText(slider, QAccessible::Description), bench.Line());
+        int notified = voice->Notifications();
         const int page = slider->pageStep();
         const int end = slider->maximum();
         QVERIFY(page > 1 && page < end);
@@ -235,6 +253,10 @@ private slots:
             QCOMPARE(line, bench.Line());
             QVERIFY(line.startsWith(QString("после %1 ").arg(k)));
             QVERIFY(line != before);
+            QCOMPARE(voice->Notifications(), ++notified);
+            QCOMPARE(voice->Notified(), line);
+            QCOMPARE(QApplication::focusWidget(), slider);
+            QCOMPARE(AccessibleText(slider, QAccessible::Description), QString());
         }
     }
 
@@ -324,6 +346,9 @@ private slots:
         QTest::mouseClick(form->ChancesButton, Qt::LeftButton);
         QVERIFY(form->ChancesPanel->isVisible() && !form->ChancesButton->isVisible());
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Chances->StepSlider));
+        // Opened, the line for k = 0 is heard with the slider's name.
+        QCOMPARE(AccessibleText(form->Chances->StepSlider, QAccessible::Description),
+                 form->Chances->StepLine->text());
         QTest::keyClick(form->Chances->StepSlider, Qt::Key_Right);
         QTest::keyClick(form->Chances->StepSlider, Qt::Key_Right);
         QCOMPARE(form->Chances->StepLine->text(),
@@ -366,6 +391,276 @@ private slots:
         window.PressSimulate();
         QVERIFY(!window.errors.empty());
         QVERIFY(!form->ChancesButton->isVisible() && !form->ChancesPanel->isVisible());
+    }
+
+    // Rounded half up from the chance's exact binary value, however a product by 100 would
+    // round it: the double nearest 0,585 lies below it, 0,125 is exact.
+    void aChanceIsRoundedFromItsExactBinaryValue_data() {
+        QTest::addColumn<double>("chance");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0,585 as a double") << 0.585 << "0,58";
+        QTest::newRow("just above 0,585") << std::nextafter(0.585, 1.0) << "0,59";
+        QTest::newRow("0,125") << 0.125 << "0,13";
+        QTest::newRow("0,375") << 0.375 << "0,38";
+        QTest::newRow("0,005 as a double") << 0.005 << "0,01"; // 0,005000000000000000104
+        QTest::newRow("0,004999") << 0.004999 << "<0,01";
+        QTest::newRow("0,995 as a double") << 0.995 << "0,99"; // 0,99499999999999999556
+        QTest::newRow("0,9951") << 0.9951 << ">0,99";
+        QTest::newRow("0,1") << 0.1 << "0,1";
+        QTest::newRow("1") << 1.0 << "1";
+        QTest::newRow("0") << 0.0 << "0";
+    }
+    void aChanceIsRoundedFromItsExactBinaryValue() {
+        QFETCH(double, chance);
+        QFETCH(QString, text);
+        QCOMPARE(QString::fromStdString(ChanceText(RoundedFromBinary(chance), ",")), text);
+    }
+
+    // The line, the table and the circles agree and never contradict themselves: before any
+    // experiment can have ended they all still run, with 1, even where the row's doubles add
+    // up to 0,99999999999999997; a chance that the chain as typed puts on a half hundredth
+    // rounds up (the default chain's first state holds 0,5·0,5·0,5 + 0,5·0,2·0,5 + 0,5·0,3·1
+    // + 0,2·0,5·0,5 + 0,3·1·0,5 = 0,585 after 3 steps, its third 0,225).
+    void theLineAndTheTableReadAlike_data() {
+        QTest::addColumn<TMatrix>("chain");
+        QTest::addColumn<int>("k");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("note");
+        const TMatrix apart = {{0, 0.1, 0.7, 0.2, 0},
+                               {0, 0, 0, 0, 1},
+                               {0, 0, 0, 0, 1},
+                               {0, 0, 0, 0, 1},
+                               {0, 0, 0, 0, 1}};
+        QTest::newRow("nothing ended yet")
+            << apart << 1 << "после 1 шага: ещё идут 1; закончились в 5: 0"
+            << QStringList{"1", "0", "2", "0,1", "3", "0,7", "4", "0,2", "5 (конец)", "0"}
+            << QString();
+        QTest::newRow("default, on half hundredths")
+            << DefaultChain() << 3 << "после 3 шагов: ещё идут 0,94; закончились в 4: 0,06"
+            << QStringList{"1", "0,59", "2", "0,13", "3", "0,23", "4 (конец)", "0,06"} << QString();
+        QTest::newRow("tennis")
+            << Tennis() << 2
+            << "после 2 шагов: ещё идут 0,48; закончились в 4: 0,36; закончились в 5: 0,16"
+            << QStringList{"1", "0,48",      "2",    "0",         "3",
+                           "0", "4 (конец)", "0,36", "5 (конец)", "0,16"}
+            << QString();
+        // Past twelve states the largest first, the rest in the states' order.
+        QTest::newRow("walk of 30")
+            << FairWalk(30) << 1 << "после 1 шага: ещё идут 1; закончились в 30: 0"
+            << QStringList{"1", "0,5", "2", "0,5", "3", "0", "4",  "0", "5",  "0", "6",  "0",
+                           "7", "0",   "8", "0",   "9", "0", "10", "0", "11", "0", "12", "0"}
+            << "Ещё 18 состояний не показаны, в них вместе 0";
+        TMatrix farthest(14, std::vector<double>(14, 0.0));
+        farthest[0][1] = 0.4;
+        farthest[0][12] = 0.6;
+        for (size_t state = 1; state < 14; ++state)
+            farthest[state][13] = 1;
+        QTest::newRow("largest first")
+            << farthest << 1 << "после 1 шага: ещё идут 1; закончились в 14: 0"
+            << QStringList{"13", "0,6", "2", "0,4", "1", "0", "3", "0", "4",  "0", "5",  "0",
+                           "6",  "0",   "7", "0",   "8", "0", "9", "0", "10", "0", "11", "0"}
+            << "Ещё 2 состояния не показаны, в них вместе 0";
+    }
+    void theLineAndTheTableReadAlike() {
+        QFETCH(TMatrix, chain);
+        QFETCH(int, k);
+        QFETCH(QString, line);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, note);
+        Bench bench(chain);
+        bench.view->StepSlider->setValue(k);
+        QCOMPARE(bench.Line(), Expected(line.toStdString()));
+        TListView* table = bench.view->Table;
+        QCOMPARE(table->RowCount() * 2, rows.size());
+        for (int row = 0; row < table->RowCount(); ++row)
+            for (int column = 0; column < 2; ++column)
+                QCOMPARE(QString::fromStdString(table->Cell(column, row)),
+                         Expected(rows[row * 2 + column].toStdString()));
+        // The circles' numbers are the table's, state by state.
+        if (chain.size() <= MostChanceRows)
+            for (int row = 0; row < table->RowCount(); ++row)
+                QCOMPARE(bench.graph->StateNumbers()[static_cast<size_t>(row)],
+                         table->Cell(1, row));
+        QCOMPARE(bench.view->TableNote->text(), note);
+    }
+
+    // A screen reader reads the table as a table, each chance under its heading, and Tab
+    // reaches it from the slider, past «Закрыть».
+    void aScreenReaderReadsTheTable() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        ShowPageOf(form->ChartPages, form->GraphPage);
+        QTest::mouseClick(form->ChancesButton, Qt::LeftButton);
+        QTest::keyClick(form->Chances->StepSlider, Qt::Key_Right);
+        QTest::keyClick(form->Chances->StepSlider, Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->ChancesCloseButton));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Chances->Table));
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(form->Chances->Table);
+        QVERIFY(table != nullptr && table->tableInterface() != nullptr);
+        QCOMPARE(table->role(), QAccessible::Table);
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QCOMPARE(cells->rowCount(), 4);
+        QCOMPARE(cells->columnCount(), 2);
+        QAccessibleTableCellInterface* cell = cells->cellAt(3, 1)->tableCellInterface();
+        QCOMPARE(cell->columnHeaderCells().front()->text(QAccessible::Name),
+                 QString("Вероятность"));
+        QCOMPARE(cells->cellAt(3, 0)->text(QAccessible::Name), QString("4 (конец)"));
+        QCOMPARE(cells->cellAt(3, 1)->text(QAccessible::Name), Expected("0,04"));
+        QVERIFY(table->text(QAccessible::Description).startsWith("после 2 шагов"));
+    }
+
+    // A state's number never sits on what the graph draws: no arrow, arrowhead or loop, not the
+    // start's arrow, no circle, no arrow's label and not the start's word. Where it finds no
+    // such place it is left out, the table holding it; on the default chain, in the window at
+    // 1280×800, every one finds its place.
+    void aChanceNeverSitsOnTheDrawing_data() {
+        QTest::addColumn<TMatrix>("chain");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("everyNumber");
+        QTest::newRow("default") << DefaultChain() << QSize(1280, 800) << true;
+        QTest::newRow("default, small") << DefaultChain() << QSize(900, 640) << false;
+        QTest::newRow("tennis") << Tennis() << QSize(1280, 800) << true;
+        QTest::newRow("gambler's ruin") << GamblersRuin() << QSize(1280, 800) << false;
+        QTest::newRow("walk of 12") << FairWalk(12) << QSize(1280, 800) << false;
+    }
+    void aChanceNeverSitsOnTheDrawing() {
+        QFETCH(TMatrix, chain);
+        QFETCH(QSize, size);
+        QFETCH(bool, everyNumber);
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        form->resize(size);
+        window.PasteRows(TypedCells(chain));
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        ShowPageOf(form->ChartPages, form->GraphPage);
+        QTest::mouseClick(form->ChancesButton, Qt::LeftButton);
+        QApplication::processEvents();
+        int drawn = 0;
+        for (const int k : {0, 1, 2, 3, 5, 8, form->Chances->StepSlider->maximum()}) {
+            form->Chances->StepSlider->setValue(k);
+            QApplication::processEvents();
+            std::vector<QRectF> numbers, texts, circles;
+            std::vector<QPainterPath> lines;
+            std::vector<QPolygonF> heads;
+            for (QGraphicsItem* item : form->ChainGraph->scene()->items()) {
+                if (auto* text = qgraphicsitem_cast<QGraphicsSimpleTextItem*>(item))
+                    (text->font().bold() ? numbers : texts).push_back(text->sceneBoundingRect());
+                else if (auto* path = qgraphicsitem_cast<QGraphicsPathItem*>(item);
+                         path != nullptr && path->parentItem() == nullptr) // not a circle's fill
+                    lines.push_back(path->path());
+                else if (auto* head = qgraphicsitem_cast<QGraphicsPolygonItem*>(item))
+                    heads.push_back(head->polygon());
+                else if (auto* circle = qgraphicsitem_cast<QGraphicsEllipseItem*>(item))
+                    circles.push_back(circle->rect());
+            }
+            QVERIFY(!lines.empty() && !circles.empty()); // drawn, not refused
+            if (everyNumber)
+                QCOMPARE(numbers.size(), chain.size());
+            drawn += static_cast<int>(numbers.size());
+            for (const QRectF& number : numbers) {
+                for (const QPainterPath& line : lines)
+                    QVERIFY2(!Overlap(number, line, GraphLineWidth),
+                             qPrintable(QString("k = %1").arg(k)));
+                for (const QPolygonF& head : heads) {
+                    QPainterPath tip;
+                    tip.addPolygon(head);
+                    QVERIFY(!tip.intersects(number));
+                }
+                // Beside its own circle it may come near, as the arrows' labels do, but touch
+                // no circle's line.
+                for (const QRectF& circle : circles) {
+                    const QPointF centre = circle.center();
+                    const QPointF nearest(std::clamp(centre.x(), number.left(), number.right()),
+                                          std::clamp(centre.y(), number.top(), number.bottom()));
+                    QVERIFY(QLineF(nearest, centre).length() > circle.width() / 2 + GraphLineWidth);
+                }
+                for (const QRectF& text : texts)
+                    QVERIFY(!Overlap(number, text));
+            }
+        }
+        QVERIFY(drawn > 0);
+    }
+
+    // Beside the graph the table takes the width of its texts and the graph the rest; past
+    // twelve states, where no graph is drawn, it takes the page alone, «Опыт по шагам» in the
+    // corner it keeps free. It lists the states, at most twelve, and says how many it leaves
+    // out. At the window's first size and at 1280×800; pictures go to MARKOV_PICTURES, when
+    // set, to be looked at.
+    void theTableStandsBesideTheGraphOrAlone_data() {
+        QTest::addColumn<TMatrix>("chain");
+        QTest::addColumn<int>("k");
+        QTest::newRow("default") << DefaultChain() << 3;
+        QTest::newRow("tennis") << Tennis() << 2;
+        QTest::newRow("board game") << BoardGame() << 2;
+        QTest::newRow("walk of 30") << FairWalk(30) << 7;
+        QTest::newRow("dense 200") << EveryStateToEvery(200, 0.03) << 5;
+    }
+    void theTableStandsBesideTheGraphOrAlone() {
+        QFETCH(TMatrix, chain);
+        QFETCH(int, k);
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PasteRows(TypedCells(chain));
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        ShowPageOf(form->ChartPages, form->GraphPage);
+        QTest::mouseClick(form->ChancesButton, Qt::LeftButton);
+        for (int step = 0; step < k; ++step)
+            QTest::keyClick(form->Chances->StepSlider, Qt::Key_Right);
+        const size_t states = chain.size();
+        const bool alone = states > static_cast<size_t>(MostGraphStates);
+        const QSize first = form->size();
+        for (const QSize size : {first, QSize(1280, 800)}) {
+            form->resize(size);
+            QApplication::processEvents();
+            if (const char* folder = std::getenv("MARKOV_PICTURES"))
+                form->grab().save(QDir(folder).filePath(
+                    QString("chances-table-%1-%2x%3-%4.png")
+                        .arg(QString(QTest::currentDataTag()).replace(' ', '-'))
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(DarkThemeAsked() ? "dark" : "light")));
+            const auto onPage = [&](QWidget* widget) {
+                return QRect(widget->mapTo(form->GraphPage, QPoint()), widget->size());
+            };
+            const QRect column = onPage(form->Chances->TableColumn);
+            QVERIFY(form->Chances->Table->isVisible());
+            QVERIFY(form->GraphPage->rect().contains(column));
+            QCOMPARE(form->ChainGraph->isVisible(), !alone);
+            if (!alone) {
+                QVERIFY(!onPage(form->ChainGraph).intersects(column));
+            } else {
+                QCOMPARE(column.width(), form->GraphPage->width());
+            }
+            QVERIFY(!onPage(form->WalkButton).intersects(onPage(form->Chances->Table)));
+            QVERIFY(form->GraphPage->rect().contains(onPage(form->WalkButton)));
+            // The line below keeps every row it wraps into, however the steps lengthened it.
+            QLabel* line = form->Chances->StepLine;
+            QVERIFY(line->height() >= line->heightForWidth(line->width()));
+            QVERIFY(form->GraphPage->rect().contains(onPage(line)));
+            const int rows = form->Chances->Table->RowCount();
+            QCOMPARE(static_cast<size_t>(rows), std::min(states, MostChanceRows));
+            // Every text whole in its column: none cut to «…».
+            for (int row = 0; row < rows; ++row)
+                for (int column = 0; column < 2; ++column) {
+                    const QString text =
+                        QString::fromStdString(form->Chances->Table->Cell(column, row));
+                    const QFontMetrics metrics(form->Chances->Table->font());
+                    QVERIFY2(metrics.horizontalAdvance(text) <
+                                 form->Chances->Table->columnWidth(column),
+                             qPrintable(text));
+                }
+            QCOMPARE(form->Chances->TableNote->isVisible(), alone);
+            if (alone)
+                QVERIFY2(form->Chances->TableNote->text().startsWith(
+                             QString("Ещё %1 ").arg(states - MostChanceRows)),
+                         qPrintable(form->Chances->TableNote->text()));
+        }
     }
 
     // Past twelve states the graph is not drawn, but the line still says where the

@@ -540,8 +540,10 @@ private slots:
         QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
         ShowPageOf(form->ChartPages, form->ChainGraph);
         QCOMPARE(menuOpenedBy(form->ChainGraph, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
-        // Open, save, undo and redo.
-        QCOMPARE(menuOpenedBy(form->StringGrid1, Qt::Key_F10, Qt::ShiftModifier).size(), 4);
+        // Open and save, undo and redo, copy, paste and delete, a line between the groups.
+        QCOMPARE(menuOpenedBy(form->StringGrid1, Qt::Key_F10, Qt::ShiftModifier),
+                 QStringList({"Открыть матрицу…", "Сохранить матрицу…", "", "Отменить", "Вернуть",
+                              "", "Копировать", "Вставить", "Удалить"}));
     }
 };
 

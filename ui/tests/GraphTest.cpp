@@ -8,11 +8,14 @@
 
 #include <QAccessible>
 #include <QFile>
+#include <QFontInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QImage>
+#include <QPainterPathStroker>
+#include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
 
@@ -43,6 +46,45 @@ int Circles(TGraph* graph) {
     return circles;
 }
 
+// The arrows drawn, the start's mark left out: every line that is not a share's fill (a
+// circle's child) and not the start's (the only one without a head of its own colour drawn
+// after it, so told by its count: one).
+int Arrows(TGraph* graph) {
+    int lines = 0;
+    for (QGraphicsItem* item : graph->scene()->items())
+        lines += item->type() == QGraphicsPathItem::Type && item->parentItem() == nullptr;
+    return lines - 1;
+}
+
+// A board game on a track of seven squares, from the first: a die moves the token 1 to 6
+// squares on; a throw that would pass the last square leaves it where it is; the game ends on
+// the last square. Each entry as a student types a sixth and its multiples: 27 positive
+// entries, the last square's own 1 among them.
+std::vector<std::vector<std::string>> DiceTrack() {
+    const char* sixths[] = {
+        "0", "0,166666666667", "0,333333333333", "0,5", "0,666666666667", "0,833333333333", "1"};
+    std::vector<std::vector<std::string>> rows(7, std::vector<std::string>(7, "0"));
+    for (int square = 0; square < 6; ++square) {
+        int stay = 0;
+        for (int throwOf = 1; throwOf <= 6; ++throwOf)
+            if (square + throwOf <= 6)
+                rows[square][square + throwOf] = sixths[1];
+            else
+                ++stay;
+        rows[square][square] = sixths[stay];
+    }
+    rows[6][6] = sixths[6];
+    return rows;
+}
+
+int PositiveEntries(const std::vector<std::vector<std::string>>& rows) {
+    int positive = 0;
+    for (const auto& row : rows)
+        for (const std::string& cell : row)
+            positive += cell != "0";
+    return positive;
+}
+
 } // namespace
 
 class GraphTest : public QObject {
@@ -71,7 +113,8 @@ private slots:
         window.PressSimulate();
         QVERIFY(window.errors.empty());
         const QString half = QString::fromStdString(WindowFixture::Local("0,5"));
-        QStringList expected = {"1", "2", "3", "4", "начало", half, half, half, half, "1", "1"};
+        // No loop on either ending state: the run never reads their rows.
+        QStringList expected = {"1", "2", "3", "4", "начало", half, half, half, half};
         expected.sort();
         QCOMPARE(Texts(graph), expected);
         QCOMPARE(Circles(graph), 4 + 2);
@@ -79,7 +122,7 @@ private slots:
         QCOMPARE(AccessibleText(graph, QAccessible::Description).toStdString(),
                  WindowFixture::Local("Состояния: 1 (начало), 2, 3 (конечное), 4 (конечное). "
                                       "Переходы с вероятностями: из 1 в 2: 0,5; из 1 в 3: 0,5; "
-                                      "из 2 в 1: 0,5; из 2 в 4: 0,5; из 3 в 3: 1; из 4 в 4: 1."));
+                                      "из 2 в 1: 0,5; из 2 в 4: 0,5."));
 
         // The next run's chain replaces it; a failed run leaves none.
         window.form->Edit1->SetText("4");
@@ -94,7 +137,8 @@ private slots:
         window.PressSimulate();
         QVERIFY(!window.errors.empty());
         QCOMPARE(Texts(graph), QStringList{awaiting});
-        QCOMPARE(graph->focusPolicy(), Qt::NoFocus);
+        // Still a stop of the Tab key, as before the first run: a screen reader hears why.
+        QCOMPARE(graph->focusPolicy(), Qt::StrongFocus);
     }
 
     // Past twelve states the circles and labels would crowd past reading: the page says so,
@@ -132,11 +176,13 @@ private slots:
             QCOMPARE(graph->focusPolicy(), Qt::StrongFocus);
             window.form->resize(1280, 800);
             QTRY_COMPARE(Circles(graph), states + 1);
-            QVERIFY(AccessibleText(graph, QAccessible::Description).contains("из 12 в 12: 1."));
+            QVERIFY(
+                AccessibleText(graph, QAccessible::Description)
+                    .contains(QString::fromStdString(WindowFixture::Local("из 11 в 12: 0,5."))));
         } else {
             QCOMPARE(Texts(graph), QStringList{message});
             QCOMPARE(AccessibleText(graph, QAccessible::Description), message);
-            QCOMPARE(graph->focusPolicy(), Qt::NoFocus);
+            QCOMPARE(graph->focusPolicy(), Qt::StrongFocus);
         }
     }
 
@@ -262,6 +308,161 @@ private slots:
         QVERIFY(text.find(">Граф цепи<") != std::string::npos);
         QVERIFY(text.find("стрелок") != std::string::npos);
         QCOMPARE(text.find(">" + WindowFixture::Local("0,1") + "<"), std::string::npos);
+    }
+
+    // An ending state's row is never read: entering the state ends the experiment. So no
+    // arrow leaves one, on the page, in the graph's own window and in the report's drawing;
+    // state 0's row is read even where it ends, as every experiment starts there.
+    void noArrowLeavesAnEndingState_data() {
+        QTest::addColumn<std::vector<std::vector<std::string>>>("rows");
+        QTest::addColumn<int>("arrows");
+        QTest::addColumn<QString>("leaving"); // words an arrow out of an ending state would have
+        QTest::newRow("default, 4 ends")
+            << std::vector<std::vector<std::string>>{{"0,5", "0,2", "0,3", "0"},
+                                                     {"0,5", "0", "0,3", "0,2"},
+                                                     {"1", "0", "0", "0"},
+                                                     {"1", "0", "0", "0"}}
+            << 7 << "из 4 в";
+        QTest::newRow("gambler's ruin, 3 and 4 end") << Ruin << 4 << "из 3 в";
+        QTest::newRow("one state, the start")
+            << std::vector<std::vector<std::string>>{{"1"}} << 1 << "";
+        QTest::newRow("dice track, 7 ends") << DiceTrack() << 26 << "из 7 в";
+    }
+
+    void noArrowLeavesAnEndingState() {
+        QFETCH(std::vector<std::vector<std::string>>, rows);
+        QFETCH(int, arrows);
+        QFETCH(QString, leaving);
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PasteRows(rows);
+        window.PressSimulate();
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        TGraph* graph = form->ChainGraph;
+        ShowPageOf(form->ChartPages, graph);
+        form->resize(1280, 800);
+        QTRY_VERIFY(graph->DrawsChain());
+        QCOMPARE(Arrows(graph), arrows);
+        const QString description = AccessibleText(graph, QAccessible::Description);
+        if (!leaving.isEmpty()) {
+            QVERIFY2(!description.contains(leaving), qPrintable(description));
+        }
+        auto* copy = static_cast<TGraph*>(graph->ShowEnlarged());
+        copy->resize(1600, 1000);
+        QTRY_VERIFY(copy->DrawsChain());
+        QCOMPARE(Arrows(copy), arrows);
+        copy->close();
+        // A saved picture, drawn as the report draws it: a head for every arrow and the
+        // start's, where it is drawn at all.
+        QTemporaryDir folder;
+        SaveByMenu(graph, folder.filePath("граф.png"), folder.filePath("граф.svg"));
+        QVERIFY(window.errors.empty());
+        const std::string svg = FileText(folder.filePath("граф.svg"));
+        // (Each line and each head a path of its own.)
+        int paths = 0;
+        for (size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1))
+            ++paths;
+        QVERIFY2(paths == 2 * (arrows + 1) ||
+                     (paths == 0 && svg.find("стрелок") != std::string::npos),
+                 qPrintable(QString::number(paths)));
+    }
+
+    // The dice track of a board game, 7 states joined by 27 positive entries of a sixth and its
+    // multiples, is drawn readably on the page of a window of 1280×800, in the light and the
+    // dark theme: no label touches another label, a state's circle or any line, and none is
+    // written in letters smaller than 11 pixels. Its twelve-digit labels are rounded to four
+    // digits with «≈» to fit; a screen reader hears the whole values.
+    void aBoardGameTrackIsDrawnReadablyAt1280x800() {
+        const std::vector<std::vector<std::string>> rows = DiceTrack();
+        QCOMPARE(PositiveEntries(rows), 27);
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        form->resize(1280, 800);
+        window.PasteRows(rows);
+        window.PressSimulate();
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        TGraph* graph = form->ChainGraph;
+        ShowPageOf(form->ChartPages, graph);
+        QTRY_VERIFY(graph->DrawsChain());
+        QCOMPARE(Circles(graph), 7 + 1);
+        QCOMPARE(Arrows(graph), 26);
+        const QString sixth = QString::fromStdString(WindowFixture::Local("≈0,1667"));
+        QVERIFY2(Texts(graph).contains(sixth), qPrintable(Texts(graph).join(" | ")));
+        QVERIFY(AccessibleText(graph, QAccessible::Description)
+                    .contains(
+                        QString::fromStdString(WindowFixture::Local("из 1 в 2: 0,166666666667"))));
+
+        std::vector<QRectF> labels, circles;
+        QPainterPath lines;
+        for (QGraphicsItem* item : graph->scene()->items()) {
+            if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item)) {
+                const QString words = text->text();
+                bool isState = false;
+                words.toInt(&isState);
+                if (isState || words == "начало")
+                    continue;
+                QVERIFY2(QFontInfo(text->font()).pixelSize() >= 11, qPrintable(words));
+                labels.push_back(text->sceneBoundingRect());
+            } else if (auto* circle = dynamic_cast<QGraphicsEllipseItem*>(item)) {
+                circles.push_back(circle->sceneBoundingRect());
+            } else if (auto* line = dynamic_cast<QGraphicsPathItem*>(item)) {
+                QPainterPathStroker stroke;
+                stroke.setWidth(line->pen().widthF());
+                lines.addPath(stroke.createStroke(line->path()));
+            }
+        }
+        QCOMPARE(labels.size(), size_t{26});
+        for (size_t i = 0; i < labels.size(); ++i) {
+            QVERIFY2(!lines.intersects(labels[i]), qPrintable(QString::number(i)));
+            for (const QRectF& circle : circles) {
+                // A circle's box corner may come near a label; its round edge may not.
+                QPainterPath round;
+                round.addEllipse(circle);
+                QVERIFY(!round.intersects(labels[i]));
+            }
+            for (size_t other = i + 1; other < labels.size(); ++other)
+                QVERIFY(!labels[i].intersects(labels[other]));
+        }
+    }
+
+    // The graph's own window opens beside the main window where the screen has room for it,
+    // and never over the matrix, at the window's first size and at 1280×800 alike.
+    void theGraphsOwnWindowLeavesTheGridInSight_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("first size") << QSize();
+        QTest::newRow("1280×800") << QSize(1280, 800);
+    }
+
+    void theGraphsOwnWindowLeavesTheGridInSight() {
+        QFETCH(QSize, size);
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        if (size.isValid())
+            form->resize(size);
+        form->move(form->screen()->availableGeometry().topLeft());
+        window.PressSimulate();
+        auto* copy = static_cast<TGraph*>(form->ChainGraph->ShowEnlarged());
+        const QRect grid(form->StringGrid1->mapToGlobal(QPoint()), form->StringGrid1->size());
+        QVERIFY2(!copy->frameGeometry().intersects(grid), qPrintable(QString("%1,%2 %3×%4")
+                                                                         .arg(copy->x())
+                                                                         .arg(copy->y())
+                                                                         .arg(copy->width())
+                                                                         .arg(copy->height())));
+        const QRect screen = form->screen()->availableGeometry();
+        QVERIFY2(screen.contains(copy->frameGeometry()),
+                 qPrintable(QString("%1,%2 %3×%4 on %5×%6")
+                                .arg(copy->frameGeometry().x())
+                                .arg(copy->frameGeometry().y())
+                                .arg(copy->frameGeometry().width())
+                                .arg(copy->frameGeometry().height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        const bool room = form->frameGeometry().right() + copy->frameGeometry().width() <
+                          form->screen()->availableGeometry().right();
+        if (room) {
+            QVERIFY(!copy->frameGeometry().intersects(form->frameGeometry()));
+        }
+        copy->close();
     }
 
     // Every text and line of the drawing stands out from its background in the theme in use.

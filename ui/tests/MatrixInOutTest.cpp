@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <fstream>
@@ -119,13 +120,85 @@ private slots:
         QCOMPARE(grid->Cell(3, 1), WindowFixture::Local("0,2"));
     }
 
+    // The menu in groups, "|" a line between them: the file, undo and redo, the cells.
     void theGridOffersOpenAndSave() {
         WindowFixture window;
         QStringList captions;
         for (QAction* action : window.form->StringGrid1->actions())
-            captions << action->text() + " " + action->shortcut().toString();
-        QCOMPARE(captions, QStringList({"Открыть матрицу… Ctrl+O", "Сохранить матрицу… Ctrl+S",
-                                        "Отменить Ctrl+Z", "Вернуть Ctrl+Y"}));
+            captions << (action->isSeparator()
+                             ? QString("|")
+                             : action->text() + " " + action->shortcut().toString());
+        QCOMPARE(captions, QStringList({"Открыть матрицу… Ctrl+O", "Сохранить матрицу… Ctrl+S", "|",
+                                        "Отменить Ctrl+Z", "Вернуть Ctrl+Y", "|",
+                                        "Копировать Ctrl+C", "Вставить Ctrl+V", "Удалить Del"}));
+    }
+
+    // Each cell command of the menu does what its key does, on a block of the default matrix:
+    // the same cells, the same clipboard, and one step that Ctrl+Z undoes.
+    void theMenusCellCommandsAreTheirKeys_data() {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("copy") << "Копировать" << int(Qt::Key_C) << int(Qt::ControlModifier);
+        QTest::newRow("paste") << "Вставить" << int(Qt::Key_V) << int(Qt::ControlModifier);
+        QTest::newRow("delete") << "Удалить" << int(Qt::Key_Delete) << int(Qt::NoModifier);
+    }
+
+    void theMenusCellCommandsAreTheirKeys() {
+        QFETCH(QString, caption);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        struct Outcome {
+            MatrixTexts before, cells;
+            QString clipboard;
+            MatrixTexts undone;
+        };
+        const auto command = [&](bool byMenu) {
+            WindowFixture window;
+            TStringGrid* grid = window.form->StringGrid1;
+            QGuiApplication::clipboard()->setText("7;8\n9;1\n");
+            SelectBlock(grid, 1, 0, 2, 1);
+            const MatrixTexts before = GridTexts(grid);
+            if (byMenu) {
+                QAction* chosen = nullptr;
+                for (QAction* action : grid->actions())
+                    if (action->text() == caption)
+                        chosen = action;
+                if (chosen != nullptr)
+                    chosen->trigger();
+            } else {
+                QTest::keyClick(grid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+            }
+            Outcome outcome{before, GridTexts(grid), QGuiApplication::clipboard()->text(), {}};
+            QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+            outcome.undone = GridTexts(grid);
+            return outcome;
+        };
+        const Outcome byKey = command(false);
+        const Outcome byMenu = command(true);
+        QCOMPARE(byMenu.cells, byKey.cells);
+        QCOMPARE(byMenu.clipboard, byKey.clipboard);
+        QCOMPARE(byMenu.undone, byKey.undone);
+        // And the key did something: the cells or the clipboard changed, and Ctrl+Z put the
+        // cells back.
+        QVERIFY(byKey.cells != byKey.before || byKey.clipboard != "7;8\n9;1\n");
+        QCOMPARE(byKey.undone, byKey.before);
+    }
+
+    // The grid's keys stay the grid's: Ctrl+C in a field, or in a cell's editor, copies the
+    // text selected there.
+    void ctrlCElsewhereCopiesWhatIsSelectedThere() {
+        WindowFixture window;
+        window.form->Edit2->setFocus(Qt::TabFocusReason);
+        window.form->Edit2->selectAll();
+        QTest::keyClick(window.form->Edit2, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("100"));
+        window.TypeInCell(1, 1, "0,75");
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor != nullptr && window.form->StringGrid1->isAncestorOf(editor));
+        editor->setSelection(2, 2);
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("75"));
     }
 
     // A pasted block is read as a file's cells are; where a cell holds no number, nothing

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -130,6 +131,37 @@ QStringList TableTexts(const TListView* table) {
     return texts;
 }
 
+// Each page's size in points, as pdfinfo reads it: "595 x 842" for A4 portrait.
+QStringList PageSizes(const QString& path) {
+    const QString info = Poppler("pdfinfo", {"-f", "1", "-l", "99", path});
+    QStringList sizes;
+    const QRegularExpression size("Page\\s+\\d+ size:\\s+(\\d+)(?:\\.\\d+)? x (\\d+)");
+    for (auto match = size.globalMatch(info); match.hasNext();) {
+        const QRegularExpressionMatch page = match.next();
+        sizes << page.captured(1) + "x" + page.captured(2);
+    }
+    return sizes;
+}
+
+// A board game on a track of seven squares, a die's throw moving on 1 to 6, a throw past the
+// last square leaving the token in place: entries a sixth and its multiples, as typed.
+std::vector<std::vector<std::string>> DiceTrack() {
+    const char* sixths[] = {
+        "0", "0,166666666667", "0,333333333333", "0,5", "0,666666666667", "0,833333333333", "1"};
+    std::vector<std::vector<std::string>> rows(7, std::vector<std::string>(7, "0"));
+    for (int square = 0; square < 6; ++square) {
+        int stay = 0;
+        for (int throwOf = 1; throwOf <= 6; ++throwOf)
+            if (square + throwOf <= 6)
+                rows[square][square + throwOf] = sixths[1];
+            else
+                ++stay;
+        rows[square][square] = sixths[stay];
+    }
+    rows[6][6] = sixths[6];
+    return rows;
+}
+
 } // namespace
 
 class ReportTest : public QObject {
@@ -190,6 +222,59 @@ private slots:
             for (std::string& cell : row)
                 cell = WindowFixture::Local(cell);
         QCOMPARE(ReadMatrixFile(folder.filePath("отчёт.csv").toStdString(), 200), grid);
+    }
+
+    // The graph goes where it is legible: the default chain's on a portrait page with the
+    // rest; a board game's track, too crowded for the page's width, alone on a landscape
+    // page, drawn larger; a chain too crowded for either is not drawn, and the report says why
+    // in place of an empty frame.
+    void theGraphGoesWhereItIsLegible_data() {
+        QTest::addColumn<std::vector<std::vector<std::string>>>("rows");
+        QTest::addColumn<int>("landscapePages");
+        QTest::addColumn<bool>("drawn");
+        QTest::newRow("default") << std::vector<std::vector<std::string>>{} << 0 << true;
+        QTest::newRow("dice track") << DiceTrack() << 1 << true;
+        // Ten states, each of the first nine moving to every state alike.
+        std::vector<std::vector<std::string>> crowded(10, std::vector<std::string>(10, "0,1"));
+        crowded[9] = std::vector<std::string>(10, "0");
+        crowded[9][9] = "1";
+        QTest::newRow("every state to every") << crowded << 0 << false;
+    }
+
+    void theGraphGoesWhereItIsLegible() {
+        QFETCH(std::vector<std::vector<std::string>>, rows);
+        QFETCH(int, landscapePages);
+        QFETCH(bool, drawn);
+        WindowFixture window;
+        if (!rows.empty())
+            window.PasteRows(rows);
+        window.PressSimulate();
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        QTemporaryDir folder;
+        const QString path = SaveReport(window, folder, "отчёт.pdf");
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        const QStringList sizes = PageSizes(path);
+        QCOMPARE(sizes.size(), PageCount(path));
+        QCOMPARE(sizes.count("842x595"), landscapePages);
+        QCOMPARE(sizes.count("595x842"), sizes.size() - landscapePages);
+        const QString text = ReportText(path);
+        const QString refusal = "Граф цепи не помещается разборчиво даже на отдельной странице";
+        // The drawing's title, on a line of its own.
+        // (A page's first line starts with a form feed.)
+        const QStringList lines = Poppler("pdftotext", {path, "-"}).split('\n');
+        QCOMPARE(std::any_of(lines.begin(), lines.end(),
+                             [](const QString& line) { return line.trimmed() == "Граф цепи"; }),
+                 drawn);
+        QCOMPARE(text.contains(refusal), !drawn);
+        if (landscapePages > 0) {
+            // The landscape page holds the graph alone: its title, no heading or table.
+            const int page = static_cast<int>(sizes.indexOf("842x595")) + 1;
+            const QString alone = Poppler("pdftotext", {"-f", QString::number(page), "-l",
+                                                        QString::number(page), path, "-"})
+                                      .simplified();
+            QVERIFY2(alone.startsWith("Граф цепи"), qPrintable(alone));
+            QVERIFY2(!alone.contains("Моделирование"), qPrintable(alone));
+        }
     }
 
     // With «Показывать точное решение» off the report is an exercise sheet: no exact value,

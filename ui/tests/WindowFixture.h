@@ -31,6 +31,15 @@ inline QString AccessibleText(QObject* object, QAccessible::Text what) {
     return accessible != nullptr ? accessible->text(what) : QString();
 }
 
+// The announcer among `owner`'s own children, which tells a screen reader what changes where
+// the focus stays; nullptr where there is none.
+inline TAnnouncer* AnnouncerOf(QWidget* owner) {
+    for (QObject* child : owner->children())
+        if (auto* announcer = dynamic_cast<TAnnouncer*>(child))
+            return announcer;
+    return nullptr;
+}
+
 // The progress dialog of long work, once it shows.
 inline QProgressDialog* VisibleProgressDialog() {
     for (QWidget* window : QApplication::topLevelWidgets())

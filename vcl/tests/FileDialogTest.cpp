@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +230,30 @@ TEST(FileDialog, TakesTypedNamesWithQuotesAsTyped) {
             EXPECT_EQ(FileDialogFolder(), folderBefore);
         }
     }
+}
+
+// Every word of Qt's own dialog in the desktop's language: a folder's type too, in the column
+// «Тип» of the detailed view, which Qt 6 asks of a context its Russian file of 6.4 lacks.
+TEST(FileDialog, NamesFileTypesInTheDesktopsLanguage) {
+    if (QLocale().language() != QLocale::Russian)
+        GTEST_SKIP() << "a Russian desktop's words";
+    QTemporaryDir scratch(QDir(Home).filePath("types-XXXXXX"));
+    ASSERT_TRUE(scratch.isValid());
+    ASSERT_TRUE(QDir(scratch.path()).mkdir("Папка"));
+    QFileDialog dialog(nullptr, "Открыть матрицу", scratch.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex folder = model->index(QDir(scratch.path()).filePath("Папка"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->type(folder).isEmpty(); }, 5000));
+    // The column as the view shows it, and the root's type, which the sidebar's «Компьютер»
+    // lists.
+    EXPECT_EQ(model->index(folder.row(), 2, folder.parent()).data().toString().toStdString(),
+              "Папка");
+    EXPECT_EQ(model->type(model->index("/")).toStdString(), "Диск");
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString().toStdString(), "Тип");
 }
 
 } // namespace

@@ -15,10 +15,10 @@ struct Chain {
     std::vector<std::vector<const char*>> rows; // "" for a zero entry
 };
 
-// The chain the window starts with.
+// The chain the window starts with, as drawn: no arrow leaves its ending state 4.
 const Chain DefaultChain = {
     "default",
-    {{"0,5", "0,2", "0,3", ""}, {"0,5", "", "0,3", "0,2"}, {"1", "", "", ""}, {"1", "", "", ""}}};
+    {{"0,5", "0,2", "0,3", ""}, {"0,5", "", "0,3", "0,2"}, {"1", "", "", ""}, {"", "", "", ""}}};
 
 // About as large as the window's font writes them: 7 pixels a character.
 QSizeF TextSize(const std::string& text) {
@@ -56,6 +56,29 @@ Chain SuccessRuns(int n) {
         chain.rows[state][state + 1] = "0,6";
     }
     chain.rows[n - 1][n - 1] = "1";
+    return chain;
+}
+
+// A board game's track of seven squares: a die moves the token 1 to 6 squares on, a throw
+// past the last square leaves it in place, and the last square ends the game, so that its row
+// is not drawn. Labelled as typed, twelve digits, or rounded as the window draws them to fit.
+Chain DiceTrack(bool rounded) {
+    const char* whole[] = {"",    "0,166666666667", "0,333333333333",
+                           "0,5", "0,666666666667", "0,833333333333"};
+    const char* short_[] = {"", "≈0,1667", "≈0,3333", "0,5", "≈0,6667", "≈0,8333"};
+    const char** labels = rounded ? short_ : whole;
+    Chain chain{"dice track",
+                std::vector<std::vector<const char*>>(7, std::vector<const char*>(7, ""))};
+    for (int square = 0; square < 6; ++square) {
+        int stay = 0;
+        for (int throwOf = 1; throwOf <= 6; ++throwOf)
+            if (square + throwOf <= 6)
+                chain.rows[square][square + throwOf] = labels[1];
+            else
+                ++stay;
+        if (stay > 0)
+            chain.rows[square][square] = labels[stay];
+    }
     return chain;
 }
 
@@ -163,8 +186,11 @@ void ExpectClean(const GraphShape& shape, const GraphPlaces& places, const QRect
     }
     for (const QPointF& centre : places.centres)
         EXPECT_TRUE(area.contains(centre));
+    // By the corners of its bounds: a level line's are empty, and an empty rectangle lies
+    // within none.
     for (const QPainterPath& arrow : places.arrows)
-        EXPECT_TRUE(area.contains(arrow.boundingRect()));
+        EXPECT_TRUE(area.contains(arrow.boundingRect().topLeft()) &&
+                    area.contains(arrow.boundingRect().bottomRight()));
     EXPECT_TRUE(area.contains(places.startWord));
 }
 
@@ -281,5 +307,29 @@ TEST(GraphLayout, LegibleFailsOnEachOfItsConditions) {
         GraphPlaces places = placed;
         fault.apply(places);
         EXPECT_FALSE(Legible(places, area));
+    }
+}
+
+// A board game's track, every square reaching the six ahead and most staying put too: 26
+// arrows (the matrix's 27 positive entries but the last square's own), whose chords across a
+// ring would cross under their labels. Its states stand in a row, and it is drawn cleanly on
+// the page of a window of 1280×800 with its labels rounded, and in a larger picture whole.
+TEST(GraphLayout, ABoardGameTrackIsDrawnCleanly) {
+    struct Case {
+        bool rounded;
+        QRectF area;
+    };
+    // The page of a window of 1280×800; a landscape page of the report, less the title.
+    const Case cases[] = {{true, QRectF(0, 0, 930, 470)},
+                          {true, QRectF(0, 30, 960, 600)},
+                          {false, QRectF(0, 0, 1200, 700)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.area.width()) + (c.rounded ? " rounded" : " whole"));
+        const GraphShape shape = ShapeOf(DiceTrack(c.rounded));
+        ASSERT_EQ(shape.arrows.size(), 26u);
+        const GraphPlaces places = PlaceGraph(shape, c.area, TextSize("7"));
+        EXPECT_TRUE(places.legible);
+        if (places.legible)
+            ExpectClean(shape, places, c.area);
     }
 }
