@@ -104,6 +104,31 @@ inline TMatrix EveryStateToEvery(int states, double toEnd) {
     return chain;
 }
 
+// A board of six squares and the finish, a die thrown each turn: from square i it moves the
+// piece on 1 to 6 squares, and a throw past the finish keeps it where it stands. 27 positive
+// entries, sixths and their multiples, the finish's own 1 among them.
+inline TMatrix DiceTrack() {
+    TMatrix chain(7, std::vector<double>(7, 0.0));
+    for (int square = 0; square < 6; ++square)
+        for (int roll = 1; roll <= 6; ++roll)
+            chain[square][square + roll <= 6 ? square + roll : square] += 1.0 / 6;
+    chain[6][6] = 1;
+    return chain;
+}
+
+// The dice track's cells as a student types sixths, to twelve decimals.
+inline std::vector<std::vector<std::string>> DiceTrackCells() {
+    const char* sixths[] = {
+        "0", "0,166666666667", "0,333333333333", "0,5", "0,666666666667", "0,833333333333", "1"};
+    std::vector<std::vector<std::string>> rows(7, std::vector<std::string>(7, "0"));
+    for (int square = 0; square < 7; ++square) {
+        for (int to = square + 1; to < 7; ++to)
+            rows[square][to] = sixths[1];
+        rows[square][square] = sixths[square];
+    }
+    return rows;
+}
+
 // The cells of a matrix as a Russian user types them: the shortest digits that read back as
 // the entry, with a decimal comma ("0,5").
 inline std::vector<std::vector<std::string>> TypedCells(const TMatrix& matrix) {

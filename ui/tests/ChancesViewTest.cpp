@@ -28,17 +28,6 @@ TMatrix Tennis() {
     };
 }
 
-// A board of six squares and the goal: a die moves a counter on, a roll past the goal leaves it
-// where it is. 27 arrows, the goal's loop among them, entries of 1/6 and its multiples.
-TMatrix BoardGame() {
-    TMatrix chain(7, std::vector<double>(7, 0.0));
-    for (int square = 0; square < 6; ++square)
-        for (int roll = 1; roll <= 6; ++roll)
-            chain[square][square + roll <= 6 ? square + roll : square] += 1.0 / 6;
-    chain[6][6] = 1;
-    return chain;
-}
-
 // A line as the view writes it: a comma between digits stands for the separator the test
 // run's locale gives, read apart from the program.
 QString Expected(std::string text) {
@@ -596,7 +585,7 @@ private slots:
         QTest::addColumn<int>("k");
         QTest::newRow("default") << DefaultChain() << 3;
         QTest::newRow("tennis") << Tennis() << 2;
-        QTest::newRow("board game") << BoardGame() << 2;
+        QTest::newRow("board game") << DiceTrack() << 2;
         QTest::newRow("walk of 30") << FairWalk(30) << 7;
         QTest::newRow("dense 200") << EveryStateToEvery(200, 0.03) << 5;
     }

@@ -56,27 +56,6 @@ int Arrows(TGraph* graph) {
     return lines - 1;
 }
 
-// A board game on a track of seven squares, from the first: a die moves the token 1 to 6
-// squares on; a throw that would pass the last square leaves it where it is; the game ends on
-// the last square. Each entry as a student types a sixth and its multiples: 27 positive
-// entries, the last square's own 1 among them.
-std::vector<std::vector<std::string>> DiceTrack() {
-    const char* sixths[] = {
-        "0", "0,166666666667", "0,333333333333", "0,5", "0,666666666667", "0,833333333333", "1"};
-    std::vector<std::vector<std::string>> rows(7, std::vector<std::string>(7, "0"));
-    for (int square = 0; square < 6; ++square) {
-        int stay = 0;
-        for (int throwOf = 1; throwOf <= 6; ++throwOf)
-            if (square + throwOf <= 6)
-                rows[square][square + throwOf] = sixths[1];
-            else
-                ++stay;
-        rows[square][square] = sixths[stay];
-    }
-    rows[6][6] = sixths[6];
-    return rows;
-}
-
 int PositiveEntries(const std::vector<std::vector<std::string>>& rows) {
     int positive = 0;
     for (const auto& row : rows)
@@ -326,7 +305,7 @@ private slots:
         QTest::newRow("gambler's ruin, 3 and 4 end") << Ruin << 4 << "из 3 в";
         QTest::newRow("one state, the start")
             << std::vector<std::vector<std::string>>{{"1"}} << 1 << "";
-        QTest::newRow("dice track, 7 ends") << DiceTrack() << 26 << "из 7 в";
+        QTest::newRow("dice track, 7 ends") << DiceTrackCells() << 26 << "из 7 в";
     }
 
     void noArrowLeavesAnEndingState() {
@@ -373,7 +352,7 @@ private slots:
     // written in letters smaller than 11 pixels. Its twelve-digit labels are rounded to four
     // digits with «≈» to fit; a screen reader hears the whole values.
     void aBoardGameTrackIsDrawnReadablyAt1280x800() {
-        const std::vector<std::vector<std::string>> rows = DiceTrack();
+        const std::vector<std::vector<std::string>> rows = DiceTrackCells();
         QCOMPARE(PositiveEntries(rows), 27);
         WindowFixture window;
         TForm1* form = window.form.get();

@@ -1,6 +1,7 @@
 // The panel beside the result and the pages below it as a person sees them after a run, on
 // chains from the textbooks: what greys when the grid moves on, what stays readable, and
 // where the keyboard goes.
+#include "TextbookChains.h"
 #include "WindowFixture.h"
 
 #include "TFileDialog.h"
@@ -18,24 +19,12 @@
 
 namespace {
 
-// A board of seven squares and a die: from square i the die takes the walk to i + 1 … i + 6,
-// and a throw past the last square leaves it where it is. Its rows in the file format, the
-// sixths to 13 decimals.
+// The dice track's rows in the file format.
 std::string DiceChain() {
-    const char* const sixths[] = {"0",   "0,1666666666667", "0,3333333333333",
-                                  "0,5", "0,6666666666667", "0,8333333333333"};
     std::string text;
-    for (int from = 0; from < 7; ++from) {
-        for (int to = 0; to < 7; ++to) {
-            std::string entry = "0";
-            if (from == 6)
-                entry = to == 6 ? "1" : "0";
-            else if (to == from)
-                entry = sixths[from];
-            else if (to > from && to <= from + 6)
-                entry = sixths[1];
-            text += (to == 0 ? "" : ";") + entry;
-        }
+    for (const std::vector<std::string>& row : DiceTrackCells()) {
+        for (size_t to = 0; to < row.size(); ++to)
+            text += (to == 0 ? "" : ";") + row[to];
         text += "\n";
     }
     return text;

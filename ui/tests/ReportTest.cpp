@@ -143,25 +143,6 @@ QStringList PageSizes(const QString& path) {
     return sizes;
 }
 
-// A board game on a track of seven squares, a die's throw moving on 1 to 6, a throw past the
-// last square leaving the token in place: entries a sixth and its multiples, as typed.
-std::vector<std::vector<std::string>> DiceTrack() {
-    const char* sixths[] = {
-        "0", "0,166666666667", "0,333333333333", "0,5", "0,666666666667", "0,833333333333", "1"};
-    std::vector<std::vector<std::string>> rows(7, std::vector<std::string>(7, "0"));
-    for (int square = 0; square < 6; ++square) {
-        int stay = 0;
-        for (int throwOf = 1; throwOf <= 6; ++throwOf)
-            if (square + throwOf <= 6)
-                rows[square][square + throwOf] = sixths[1];
-            else
-                ++stay;
-        rows[square][square] = sixths[stay];
-    }
-    rows[6][6] = sixths[6];
-    return rows;
-}
-
 } // namespace
 
 class ReportTest : public QObject {
@@ -233,7 +214,7 @@ private slots:
         QTest::addColumn<int>("landscapePages");
         QTest::addColumn<bool>("drawn");
         QTest::newRow("default") << std::vector<std::vector<std::string>>{} << 0 << true;
-        QTest::newRow("dice track") << DiceTrack() << 1 << true;
+        QTest::newRow("dice track") << DiceTrackCells() << 1 << true;
         // Ten states, each of the first nine moving to every state alike.
         std::vector<std::vector<std::string>> crowded(10, std::vector<std::string>(10, "0,1"));
         crowded[9] = std::vector<std::string>(10, "0");

@@ -66,18 +66,21 @@ TMatrix TennisFromDeuce() {
             {0, 0, 0, 0, 1}};
 }
 
-// A board of six squares and the finish, a die thrown each turn: a throw past the finish
-// keeps the piece where it stands. Sixths as a student types them, to twelve decimals.
-std::vector<std::vector<std::string>> DiceBoardCells() {
-    const char* sixths[] = {
-        "0", "0,166666666667", "0,333333333333", "0,5", "0,666666666667", "0,833333333333", "1"};
-    std::vector<std::vector<std::string>> rows(7, std::vector<std::string>(7, "0"));
-    for (int square = 0; square < 7; ++square) {
-        for (int to = square + 1; to < 7; ++to)
-            rows[square][to] = sixths[1];
-        rows[square][square] = sixths[square];
+// Takes an open walk to the step whose sentence is the longest of its first `most`, walked
+// again from the start.
+void StepToTheLongestSentence(TForm1* form, int most) {
+    int longest = 1;
+    qsizetype longestLength = 0;
+    for (int step = 1; step <= most && form->WalkStepButton->isEnabled(); ++step) {
+        QTest::mouseClick(form->WalkStepButton, Qt::LeftButton);
+        if (form->WalkStepText->text().size() > longestLength) {
+            longestLength = form->WalkStepText->text().size();
+            longest = step;
+        }
     }
-    return rows;
+    QTest::mouseClick(form->WalkRestartButton, Qt::LeftButton);
+    for (int step = 0; step < longest; ++step)
+        QTest::mouseClick(form->WalkStepButton, Qt::LeftButton);
 }
 
 void ShowGraphPage(TForm1* form) {
@@ -559,7 +562,7 @@ private slots:
         rowsOf("default", DefaultChain);
         rowsOf("tennis", TennisFromDeuce());
         TMatrix dice;
-        for (const auto& cells : DiceBoardCells()) {
+        for (const auto& cells : DiceTrackCells()) {
             dice.emplace_back();
             for (std::string cell : cells) {
                 std::replace(cell.begin(), cell.end(), ',', '.');
@@ -642,7 +645,7 @@ private slots:
     void theFirstDrawReadsAlikeInEveryChain() {
         QStringList drawn;
         for (const auto& cells :
-             {TypedCells(DefaultChain), TypedCells(TennisFromDeuce()), DiceBoardCells(),
+             {TypedCells(DefaultChain), TypedCells(TennisFromDeuce()), DiceTrackCells(),
               TypedCells(FairWalk(30)), TypedCells(ThresholdsEverywhere("random")),
               TypedCells(TMatrix{{1e-10, 1 - 1e-10}, {0, 1}})}) {
             WindowFixture window;
@@ -693,7 +696,7 @@ private slots:
         for (const QSize size : {QSize(), QSize(1280, 800)}) {
             const QString at = size.isEmpty() ? "first size" : "1280×800";
             QTest::newRow(qPrintable("default, " + at)) << TypedCells(DefaultChain) << size;
-            QTest::newRow(qPrintable("dice, " + at)) << DiceBoardCells() << size;
+            QTest::newRow(qPrintable("dice, " + at)) << DiceTrackCells() << size;
             QTest::newRow(qPrintable("dense, " + at))
                 << TypedCells(ThresholdsEverywhere("random")) << size;
         }
@@ -709,19 +712,7 @@ private slots:
             form->resize(size);
         ShowGraphPage(form);
         QTest::mouseClick(form->WalkButton, Qt::LeftButton);
-        // To the longest sentence of the first 30 steps.
-        int longest = 0;
-        int longestLength = 0;
-        for (int step = 1; step <= 30 && form->WalkStepButton->isEnabled(); ++step) {
-            QTest::mouseClick(form->WalkStepButton, Qt::LeftButton);
-            if (form->WalkStepText->text().size() > longestLength) {
-                longestLength = static_cast<int>(form->WalkStepText->text().size());
-                longest = step;
-            }
-        }
-        QTest::mouseClick(form->WalkRestartButton, Qt::LeftButton);
-        for (int step = 0; step < longest; ++step)
-            QTest::mouseClick(form->WalkStepButton, Qt::LeftButton);
+        StepToTheLongestSentence(form, 30);
         QTest::qWait(0);
         QWidget* page = form->GraphPage;
         const auto onPage = [page](const QWidget* widget) {
@@ -841,7 +832,7 @@ private slots:
         QTest::addColumn<std::vector<std::vector<std::string>>>("cells");
         QTest::newRow("default") << TypedCells(DefaultChain);
         QTest::newRow("tennis") << TypedCells(TennisFromDeuce());
-        QTest::newRow("dice") << DiceBoardCells();
+        QTest::newRow("dice") << DiceTrackCells();
         QTest::newRow("walk-30") << TypedCells(FairWalk(30));
         QTest::newRow("dense-200") << TypedCells(ThresholdsEverywhere("random"));
     }
@@ -869,19 +860,7 @@ private slots:
         QTest::qWait(20);
         form->grab().save(base + "-idle.png");
         QTest::mouseClick(form->WalkButton, Qt::LeftButton);
-        // The step whose sentence is the longest, taken again from the start.
-        int longest = 1;
-        int longestLength = 0;
-        for (int step = 1; step <= 60 && form->WalkStepButton->isEnabled(); ++step) {
-            QTest::mouseClick(form->WalkStepButton, Qt::LeftButton);
-            if (form->WalkStepText->text().size() > longestLength) {
-                longestLength = static_cast<int>(form->WalkStepText->text().size());
-                longest = step;
-            }
-        }
-        QTest::mouseClick(form->WalkRestartButton, Qt::LeftButton);
-        for (int step = 0; step < longest; ++step)
-            QTest::mouseClick(form->WalkStepButton, Qt::LeftButton);
+        StepToTheLongestSentence(form, 60);
         QTest::qWait(20); // the layout settles
         form->grab().save(base + "-first.png");
         form->resize(1280, 800);
