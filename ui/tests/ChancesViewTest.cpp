@@ -495,8 +495,13 @@ private slots:
         QCOMPARE(cells->rowCount(), 4);
         QCOMPARE(cells->columnCount(), 2);
         QAccessibleTableCellInterface* cell = cells->cellAt(3, 1)->tableCellInterface();
-        QCOMPARE(cell->columnHeaderCells().front()->text(QAccessible::Name),
-                 QString("Вероятность"));
+        // Qt makes the header cells anew for each call and leaves them to the caller.
+        const QList<QAccessibleInterface*> headers = cell->columnHeaderCells();
+        const QString heading = headers.front()->text(QAccessible::Name);
+        for (QAccessibleInterface* header : headers)
+            QAccessible::deleteAccessibleInterface(
+                QAccessible::registerAccessibleInterface(header));
+        QCOMPARE(heading, QString("Вероятность"));
         QCOMPARE(cells->cellAt(3, 0)->text(QAccessible::Name), QString("4 (конец)"));
         QCOMPARE(cells->cellAt(3, 1)->text(QAccessible::Name), Expected("0,04"));
         QVERIFY(table->text(QAccessible::Description).startsWith("после 2 шагов"));
