@@ -34,7 +34,14 @@
 // running across the meeting: it began at the true walk's last absorption before the meeting and
 // ends at the guessed walk's first one after it (Corrected). Walks that never meet in the segment
 // mean the true walk was run through all of it. Every absorption restarts a walk in state 0, so
-// they nearly always meet within a few experiments. Where the chain's states fall into d classes
+// they nearly always meet within a few experiments; where they often do not (a fair walk
+// reflecting at its first state, whose guess and truth can step together one state apart),
+// a segment also runs a second guess, one draw out of step, and the true walk is followed
+// until either guess meets it, the one that met then counting as the guess. A segment's
+// meeting may be found ahead, by the workers, from where the segment before is foreseen to
+// end; the stitching takes it only where the true walk does start there. Which guesses run,
+// and from where, never changes what is counted: only a guess that the true walk meets, or
+// the true walk itself, is. Where the chain's states fall into d classes
 // visited in turn (three states in a ring, say), walks in different classes never meet; segments
 // therefore start a multiple of d draws apart, so that the true walk at a segment's start is in the
 // class it was in at the round's start, and so is the guess (TransitionTable::Period).
