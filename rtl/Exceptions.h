@@ -5,12 +5,18 @@
 
 // The error classes every part of the program raises. They go up to a top-level handler: the
 // window's (TApplication::Guard) shows the message in an error box and the program goes on;
-// the batch mode's (RunBatch) prints it and ends with status 1. The few handlers on the way
-// that catch one each know what it means there: the run's handler (TForm1::Button1Click)
-// clears the analysis of a failed run and raises the error again; the matrix texts reword a
-// refusal and raise it again (a cell's conversion, WordingChainRefusals); and two take an
-// error as an answer, not a failure: ReadsAsNumber in the matrix files, and FirstTaken there,
-// which tries the next cell separator where one reading is refused.
+// the batch mode's (RunBatch) prints it and ends with status 1, or 2 for wrong arguments.
+// The handlers on the way each know what the error means there, and are of three kinds.
+// Four act and raise it again: the run's (TForm1::Button1Click) clears the analysis of a
+// failed run, a cancelled one's left alone; TForm1::FocusingRefusedCell and
+// TForm1::ReadGridMatrix send the focus to the refused cell, which ConvertCells notes.
+// Five reword it: a cell's conversion (CellValue in the cell texts), WordingChainRefusals,
+// the pasted block's and the matrix file's readings (a cell's syntax named with its line),
+// and the batch mode's run, which names MARKOV_DRAW_PATH where the way it asks for is
+// refused. And three take an error as an answer, not a failure: ReadingOf in the matrix
+// files (behind ReadsAsNumber); FirstTaken there, which tries the next cell separator where
+// one reading is refused; and TForm1::SaveReportClick, to which a matrix file beside the
+// report that cannot be read holds another matrix than the report's.
 class Exception : public std::exception {
 public:
     explicit Exception(std::string message) : Message(std::move(message)) {}
