@@ -38,7 +38,8 @@ public:
     // Shows the main form and runs the message loop until it closes.
     int Run();
 
-    // The box's caption: the program file's name, cut at its first dot.
+    // The box's caption: the program file's name, cut at its first dot, every character but
+    // the first lower-cased ("MarkovSim" is «Markovsim»): ApplicationTitle.
     std::string Title() const;
 
     // Runs an event handler. An error it raises ends it here and is shown in the error
