@@ -43,8 +43,13 @@ public:
     void AddCommand(const std::vector<std::string>& lines);
     static constexpr int CommandColumns = 80;
     // A header row (bold, repeated on every page the table continues on), then `rows`. Each
-    // column is as wide as its longest text; where the columns together are wider than the
-    // page, every column shrinks in proportion and its texts wrap within their cells.
+    // column is as wide as its longest line of text. Where the columns together are wider
+    // than the page, the columns narrower than an even share of the width the others leave
+    // keep theirs, and the others shrink in proportion to their widths, none below its longest
+    // word; where that still does not fit, every column gives up, in proportion, its width
+    // beyond its longest word; and where the longest words alone are wider than the page,
+    // every column is its longest word's width scaled down alike. Texts wrap within their
+    // cells, between words, and within a word only where it is wider than its cell.
     // `rightAligned[i]` aligns column i to the right (numbers); columns past its end align left.
     // A row shorter than the header leaves its last cells empty.
     void AddTable(const std::vector<std::string>& header,
