@@ -26,7 +26,8 @@ struct RunStatistics {
     uint64_t stepTotal = 0;
     unsigned __int128 squareTotal = 0;
     // [length], for lengths up to LengthCap; only as long as the longest length so far
-    // needs, rounded up to a power of two, so it may end in zeros.
+    // needs: 64 entries at least, rounded up to a power of two, and at its cap LengthCap + 1
+    // (4101, not 8192) once a length reaches 4096; so it may end in zeros.
     std::vector<uint64_t> lengthCounts;
     // [m - 1][i]: lengths in (start + i·10^m, start + (i + 1)·10^m], where start is
     // 10^(m+3), or LengthCap for m = 1

@@ -99,6 +99,29 @@ TEST(RunStatistics, KeepsLongLengthsInCoarseBinsThatNestInRoundOnes) {
     EXPECT_EQ(statistics.experiments, 3u);
 }
 
+// The lengths kept one by one take as little memory as the longest so far needs: a short
+// array where experiments are short, grown in powers of two, and never past LengthCap, where
+// the coarse bins take over.
+TEST(RunStatistics, KeepsLengthsOneByOneInAnArrayGrownInPowersOfTwoUpToItsCap) {
+    const struct {
+        uint64_t longest;
+        size_t size;
+    } cases[] = {
+        {0, 64},      {1, 64},      {63, 64},     {64, 128},    {100, 128},
+        {2047, 2048}, {2048, 4096}, {4095, 4096}, {4096, 4101}, {4100, 4101},
+    };
+    for (const auto& c : cases) {
+        RunStatistics statistics;
+        statistics.Add(c.longest);
+        EXPECT_EQ(statistics.lengthCounts.size(), c.size) << c.longest;
+        EXPECT_EQ(statistics.lengthCounts[c.longest], 1u) << c.longest;
+        // Past the cap, a length leaves the array as it was.
+        statistics.Add(RunStatistics::LengthCap + 1);
+        statistics.Add(100000000);
+        EXPECT_EQ(statistics.lengthCounts.size(), c.size) << c.longest;
+    }
+}
+
 TEST(LengthBins, PutEachLengthInTheBinOfItsRange) {
     RunStatistics lengths;
     lengths.Add(1, 3);
