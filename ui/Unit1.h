@@ -118,7 +118,8 @@ public:
     TButton* ChancesCloseButton;
     // Hides every exact value, so that a teacher can set the simulation as an exercise.
     TCheckBox* ShowExactCheck;
-    // Under the box: the last run saved as a PDF report (also Ctrl+E anywhere in the window).
+    // Under the box: the last run saved as a PDF report (also Ctrl+E anywhere in the window,
+    // a line editor with the focus too).
     TButton* SaveReportButton;
 
     void Button1Click(TObject* Sender);

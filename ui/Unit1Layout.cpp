@@ -8,8 +8,10 @@
 #include "VisibleText.h"
 #include "WalkTexts.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
 #include <QShortcut>
@@ -39,6 +41,31 @@ public:
 
 private:
     std::function<void()> resized_;
+};
+
+// Makes a window's shortcut win over the widget that has the focus in that window. A line
+// editor on an X11 desktop claims Ctrl+E (to the end of the line) before any shortcut sees
+// the key; declined here, the shortcut runs. Where the shortcut cannot run (its widget
+// disabled), the key still reaches the editor.
+class ShortcutFirst : public QObject {
+public:
+    explicit ShortcutFirst(QShortcut* shortcut) : QObject(shortcut), shortcut_(shortcut) {
+        qApp->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (static_cast<QWidget*>(watched)->window() !=
+                qobject_cast<QWidget*>(shortcut_->parent())->window() ||
+            QKeySequence(key->keyCombination()) != shortcut_->key())
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    QShortcut* shortcut_;
 };
 
 template <typename Control> Control* Place(TForm1* form, int left, int top, int width, int height) {
@@ -221,6 +248,7 @@ TForm1::TForm1() {
     // The button's own: held with it while a run goes on.
     auto* saveReport = new QShortcut(QKeySequence("Ctrl+E"), SaveReportButton);
     saveReport->setContext(Qt::WindowShortcut);
+    new ShortcutFirst(saveReport); // in the fields and the grid's editor too
     QObject::connect(saveReport, &QShortcut::activated, this,
                      [this] { Application->Guard([this] { SaveReportClick(this); }); });
     StringGrid1->AddCommand("Открыть матрицу…", "Ctrl+O",

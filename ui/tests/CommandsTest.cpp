@@ -5,6 +5,7 @@
 #include "FloatToStr.h"
 #include "Random.h"
 #include "RussianWords.h"
+#include "TFileDialog.h"
 #include "TextbookChains.h"
 
 #include <QAccessible>
@@ -12,6 +13,8 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QGraphicsTextItem>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -88,6 +91,20 @@ CancelledRun PressSimulateAndCancel(WindowFixture& window) {
     });
     return run;
 }
+
+// Claims Ctrl+E for the widget it watches, as a line editor on an X11 desktop does (to the end
+// of the line): the offscreen platform's editors have no such binding.
+class ClaimsCtrlE : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride ||
+            static_cast<QKeyEvent*>(event)->keyCombination() !=
+                QKeyCombination(Qt::ControlModifier, Qt::Key_E))
+            return false;
+        event->accept();
+        return true;
+    }
+};
 
 // A table's texts, row by row.
 std::vector<std::vector<std::string>> Rows(const TListView* table) {
@@ -1217,6 +1234,48 @@ private slots:
         QVERIFY(window.errors.empty());
         QCOMPARE(form->CoarseNote->Caption(), coarseNote);
         QVERIFY(!form->IntervalValue->accessibleName().contains("генератор"));
+    }
+
+    void theReportShortcutWinsOverALineEditor_data() {
+        QTest::addColumn<QString>("editor");
+        QTest::newRow("size") << "Edit1";
+        QTest::newRow("count") << "Edit2";
+        QTest::newRow("result") << "Edit5";
+        QTest::newRow("cell") << "cell";
+    }
+
+    // Ctrl+E asks where to save the report from any line editor of the window, though the
+    // editor claims the key for itself, and leaves the editor as it was.
+    void theReportShortcutWinsOverALineEditor() {
+        QFETCH(QString, editor);
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        QVERIFY(window.errors.empty());
+        if (editor == "cell")
+            window.TypeInCell(1, 0, QString::fromStdString(form->StringGrid1->Cell(1, 0)));
+        else
+            (editor == "Edit1"   ? form->Edit1
+             : editor == "Edit2" ? form->Edit2
+                                 : form->Edit5)
+                ->setFocus(Qt::MouseFocusReason);
+        auto* focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(focused != nullptr);
+        QCOMPARE(focused->window(), static_cast<QWidget*>(form));
+        ClaimsCtrlE claims;
+        focused->installEventFilter(&claims);
+        const QString text = focused->text();
+        int asked = 0;
+        SetFileChooser([&asked](TFileDialogKind kind) -> std::optional<std::string> {
+            asked += kind == TFileDialogKind::Save ? 1 : 0;
+            return std::nullopt;
+        });
+        QTest::keyClick(focused, Qt::Key_E, Qt::ControlModifier);
+        SetFileChooser(nullptr);
+        QCOMPARE(asked, 1);
+        QVERIFY(window.errors.empty());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(focused));
+        QCOMPARE(focused->text(), text);
     }
 
     void aCellIsReadWhileItsEditorIsStillOpen() {
