@@ -45,6 +45,16 @@ TMatrix KeptWithThreeQuarters() {
     return {{0.75, 0.25}, {0, 1}};
 }
 
+// The coin with its ending split five ways, 0,1 each: as short experiments, 2 transitions on
+// average, and more ending states than the lanes count by comparisons.
+TMatrix CoinWithFiveEndings() {
+    TMatrix chain(6, std::vector<double>(6, 0));
+    chain[0] = {0.5, 0.1, 0.1, 0.1, 0.1, 0.1};
+    for (int ending = 1; ending < 6; ++ending)
+        chain[ending][ending] = 1;
+    return chain;
+}
+
 template <long double (*Run)(const TMatrix&, int32_t, int32_t), TMatrix (*Chain)() = DefaultChain>
 void Measure(benchmark::State& state) {
     const TMatrix chain = Chain();
@@ -185,6 +195,39 @@ BENCHMARK(Measure<FastWithLengths, DrunkardsWalkNumberedApart>)
     ->Arg(100000000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+// What noting the lengths costs where experiments are short: with one ending state (the
+// coin), two (the gambler's ruin) and five, each noted and only counted.
+BENCHMARK(Measure<Fast, Coin>)
+    ->Name("Fast/Coin")
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Measure<FastWithLengths, Coin>)
+    ->Name("FastWithLengths/Coin")
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Measure<Fast, GamblersRuin>)
+    ->Name("Fast/GamblersRuin")
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Measure<FastWithLengths, GamblersRuin>)
+    ->Name("FastWithLengths/GamblersRuin")
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Measure<Fast, CoinWithFiveEndings>)
+    ->Name("Fast/FiveEndings")
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(Measure<FastWithLengths, CoinWithFiveEndings>)
+    ->Name("FastWithLengths/FiveEndings")
+    ->Arg(10000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // How many of the 2^32 seeds `next` settles otherwise than the row's thresholds choose, from
 // `row` (one ending state): the tally after the draw, as the runs keep it.
 template <typename Next> uint64_t SeedsDiffering(const ChainPlan& plan, int row, const Next& next) {

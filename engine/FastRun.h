@@ -41,13 +41,20 @@ struct RunPosition {
 double ShareOfWork(const RunPosition& position);
 
 // Whether a run notes the length of every experiment, for its statistics, or only counts
-// the experiments. Noting costs a store per draw: on the default chain 0.16 s against 0.15 s
-// for 10^7 experiments and 1.8 s against 1.3 s for 2147483647. Where experiments are short,
-// their lengths cost more: for 10^7 experiments, in processor time on a shared machine, the
-// coin's 20–21 ms against 14–15 ms counted, the gambler's ruin (two ending states, each
-// experiment's counted by a comparison a draw) 26–27 ms against 14 ms. With more than four
-// ending states the notes also say where each experiment ended, which costs more (the ruin
-// took 3.5 times the count alone when its endings were noted so).
+// the experiments. Noting costs stores as the walks draw, and a pass over them a chunk of
+// draws at a time: each of the scalar lanes stores a note a draw, the draws left in its
+// chunk, in the slot of its next absorption; the AVX-512 lanes store a mask a draw of which
+// of 32 walks ended an experiment, read back into each walk's notes; and every chunk's notes
+// are then counted as lengths (SegmentLengths). Measured by bench/EngineBench.cpp on
+// 2027-01-04, pinned to two cores (taskset -c 12,13) of a shared AMD EPYC with AVX-512, the
+// median of five runs: on the default chain, drawn from the registers, 45 ms noted against
+// 21 ms counted for 10^7 experiments, and 0.47 s against 0.22 s for 2147483647 (one period
+// walked, the rest counted). Where experiments are short, their lengths cost more: for 10^7
+// experiments the coin took 6.1 ms against 2.1 ms counted, the gambler's ruin (two ending
+// states, where each experiment ended counted by a comparison a draw) 6.6 ms against 2.1 ms.
+// A chain of more than four ending states is drawn by the scalar lanes, noted or not, and
+// their notes then also say where each experiment ended: the coin's ending split five ways
+// took 22.5 ms against 6.6 ms counted.
 enum class Lengths { Counted, Noted };
 
 struct RunTotals {
