@@ -12,7 +12,7 @@
 // TForm1::ReadGridMatrix send the focus to the refused cell, which ConvertCells notes.
 // Five reword it: a cell's conversion (CellValue in the cell texts), WordingChainRefusals,
 // the pasted block's and the matrix file's readings (a cell's syntax named with its line),
-// and the batch mode's run, which names MARKOV_DRAW_PATH where the way it asks for is
+// and the batch mode's run (Simulate), naming MARKOV_DRAW_PATH where the way it asks for is
 // refused. And three take an error as an answer, not a failure: ReadingOf in the matrix
 // files (behind ReadsAsNumber); FirstTaken there, which tries the next cell separator where
 // one reading is refused; and TForm1::SaveReportClick, to which a matrix file beside the
