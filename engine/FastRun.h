@@ -40,21 +40,21 @@ struct RunPosition {
 // Within one period this is the share of experiments done.
 double ShareOfWork(const RunPosition& position);
 
-// Whether a run notes the length of every experiment, for its statistics, or only counts
-// the experiments. Noting costs stores as the walks draw, and a pass over them a chunk of
-// draws at a time: each of the scalar lanes stores a note a draw, the draws left in its
-// chunk, in the slot of its next absorption; the AVX-512 lanes store a mask a draw of which
-// of 32 walks ended an experiment, read back into each walk's notes; and every chunk's notes
-// are then counted as lengths (SegmentLengths). Measured by bench/EngineBench.cpp on
-// 2027-01-04, pinned to two cores (taskset -c 12,13) of a shared AMD EPYC with AVX-512, the
-// median of five runs: on the default chain, drawn from the registers, 45 ms noted against
-// 21 ms counted for 10^7 experiments, and 0.47 s against 0.22 s for 2147483647 (one period
-// walked, the rest counted). Where experiments are short, their lengths cost more: for 10^7
-// experiments the coin took 6.1 ms against 2.1 ms counted, the gambler's ruin (two ending
-// states, where each experiment ended counted by a comparison a draw) 6.6 ms against 2.1 ms.
-// A chain of more than four ending states is drawn by the scalar lanes, noted or not, and
-// their notes then also say where each experiment ended: the coin's ending split five ways
-// took 22.5 ms against 6.6 ms counted.
+// Whether a run notes the length of every experiment, for its statistics, or only counts the
+// experiments. Noting costs stores as the walks draw, and a pass over them a chunk of draws at a
+// time: each of the scalar lanes stores a note a draw, the draws left in its chunk, in the slot
+// of its next absorption; the AVX-512 lanes store a mask a draw for every 32 walks, of those
+// that ended an experiment, read back into each walk's notes; and every chunk's notes are then
+// counted as lengths (SegmentLengths). Measured by bench/EngineBench.cpp on 2027-01-04, pinned
+// to two cores (taskset -c 12,13) of a shared AMD EPYC with AVX-512, the medians of five runs at
+// two sittings: on the default chain, drawn from the registers, 43–45 ms noted against 20–21 ms
+// counted for 10^7 experiments, and 0.45–0.47 s against 0.22 s for 2147483647 (one period
+// walked, the rest counted). Where experiments are short, their lengths cost more: for
+// 10^7 experiments the coin took 6.1–6.2 ms against 2.1–2.2 ms counted, the gambler's ruin (two
+// ending states, where each experiment ended counted by a comparison a draw) 6.3–6.6 ms against
+// 2.0–2.1 ms. A chain of more than four ending states is drawn by the scalar lanes, noted or
+// not, and their notes then also say where each experiment ended: the coin's ending split five
+// ways took 22.5–22.9 ms against 6.6–6.7 ms.
 enum class Lengths { Counted, Noted };
 
 struct RunTotals {
