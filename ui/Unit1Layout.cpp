@@ -43,9 +43,53 @@ private:
 };
 
 // The panel's rows: in the tab order after the report's button, before the table of endings.
+// Framed in the desktop's highlight colour while it has the focus, as the charts are; the
+// frame's room is kept without it, in the face colour, so that the rows never move.
 class ResultsScrollArea : public QScrollArea, public TTabStop {
 public:
-    explicit ResultsScrollArea(QWidget* parent) : QScrollArea(parent) { TabOrder = 10; }
+    explicit ResultsScrollArea(QWidget* parent) : QScrollArea(parent) {
+        TabOrder = 10;
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+        Frame(false);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        Frame(true);
+        QScrollArea::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        Frame(false);
+        QScrollArea::focusOutEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        QScrollArea::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && !framing_)
+            Frame(hasFocus());
+    }
+
+public:
+    void Frame(bool focused) {
+        framing_ = true;
+        QPalette colours = palette();
+        const QPalette theme = parentWidget() != nullptr ? parentWidget()->palette() : colours;
+        colours.setColor(QPalette::WindowText,
+                         theme.color(focused ? QPalette::Highlight : QPalette::Window));
+        setPalette(colours);
+        // The rows and the scroll bar's arrows keep the theme's text colour, not the frame's.
+        for (QWidget* inside : {widget(), static_cast<QWidget*>(verticalScrollBar())}) {
+            if (inside == nullptr)
+                continue;
+            QPalette own = inside->palette();
+            own.setColor(QPalette::WindowText, theme.color(QPalette::WindowText));
+            inside->setPalette(own);
+        }
+        framing_ = false;
+    }
+
+private:
+    bool framing_ = false;
 };
 
 template <typename Control> Control* Place(TForm1* form, int left, int top, int width, int height) {
@@ -417,9 +461,9 @@ void TForm1::PlaceChances() {
 // frameless area that scrolls them: the window's face shows through it.
 void TForm1::PlaceResults() {
     resultsDesigned_ = QRect(505, 87, 164, 142);
-    ResultsArea = new ResultsScrollArea(this);
+    auto* area = new ResultsScrollArea(this);
+    ResultsArea = area;
     ResultsArea->setGeometry(resultsDesigned_);
-    ResultsArea->setFrameShape(QFrame::NoFrame);
     ResultsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ResultsArea->setWidgetResizable(false);
     ResultsArea->viewport()->setAutoFillBackground(false);
@@ -427,6 +471,7 @@ void TForm1::PlaceResults() {
     resultsBody_ = new QWidget;
     resultsBody_->setAutoFillBackground(false);
     ResultsArea->setWidget(resultsBody_);
+    area->Frame(false); // now that the rows are in it
     results_ = RunResultRows(std::nullopt, DecimalSeparator());
     for (size_t i = 0; i < results_.size(); ++i) {
         const ResultRow& row = results_[i];
@@ -546,8 +591,8 @@ void TForm1::FitEndingsTable() {
     ResultsArea->setFocusPolicy(scrolls && run ? Qt::StrongFocus : Qt::NoFocus);
     ResultsArea->setGeometry(area.x(), area.y(), areaWidth, area.height());
     // The scroll bar's room taken from the labels, so that none runs under it.
-    const int bodyWidth =
-        areaWidth - (scrolls ? ResultsArea->verticalScrollBar()->sizeHint().width() : 0);
+    const int bodyWidth = areaWidth - 2 * ResultsArea->frameWidth() -
+                          (scrolls ? ResultsArea->verticalScrollBar()->sizeHint().width() : 0);
     const auto count = static_cast<int>(columns.size());
     const int columnWidth = (bodyWidth - (count - 1) * ColumnGap) / count;
     for (int column = 0; column < count; ++column)

@@ -164,6 +164,11 @@ private slots:
         form->SaveReportButton->setFocus(Qt::TabFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(area));
+        // Framed in the highlight colour while focused, its rows in the text colour still.
+        QCOMPARE(area->palette().color(QPalette::WindowText),
+                 form->palette().color(QPalette::Highlight));
+        QCOMPARE(form->ExactCaption->palette().color(QPalette::Active, QPalette::WindowText),
+                 form->palette().color(QPalette::Active, QPalette::WindowText));
         const TLabel* last = nullptr;
         for (TLabel* label : area->widget()->findChildren<TLabel*>())
             if (label->isVisibleTo(form) && (last == nullptr || label->y() > last->y()))
