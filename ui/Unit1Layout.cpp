@@ -42,56 +42,6 @@ private:
     std::function<void()> resized_;
 };
 
-// The panel's rows: in the tab order after the report's button, before the table of endings.
-// Framed in the desktop's highlight colour while it has the focus, as the charts are; the
-// frame's room is kept without it, in the face colour, so that the rows never move.
-class ResultsScrollArea : public QScrollArea, public TTabStop {
-public:
-    explicit ResultsScrollArea(QWidget* parent) : QScrollArea(parent) {
-        TabOrder = 10;
-        setFrameStyle(QFrame::Box | QFrame::Plain);
-        setLineWidth(1);
-        Frame(false);
-    }
-
-protected:
-    void focusInEvent(QFocusEvent* event) override {
-        Frame(true);
-        QScrollArea::focusInEvent(event);
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        Frame(false);
-        QScrollArea::focusOutEvent(event);
-    }
-    void changeEvent(QEvent* event) override {
-        QScrollArea::changeEvent(event);
-        if (event->type() == QEvent::PaletteChange && !framing_)
-            Frame(hasFocus());
-    }
-
-public:
-    void Frame(bool focused) {
-        framing_ = true;
-        QPalette colours = palette();
-        const QPalette theme = parentWidget() != nullptr ? parentWidget()->palette() : colours;
-        colours.setColor(QPalette::WindowText,
-                         theme.color(focused ? QPalette::Highlight : QPalette::Window));
-        setPalette(colours);
-        // The rows and the scroll bar's arrows keep the theme's text colour, not the frame's.
-        for (QWidget* inside : {widget(), static_cast<QWidget*>(verticalScrollBar())}) {
-            if (inside == nullptr)
-                continue;
-            QPalette own = inside->palette();
-            own.setColor(QPalette::WindowText, theme.color(QPalette::WindowText));
-            inside->setPalette(own);
-        }
-        framing_ = false;
-    }
-
-private:
-    bool framing_ = false;
-};
-
 template <typename Control> Control* Place(TForm1* form, int left, int top, int width, int height) {
     auto* control = new Control(form);
     control->SetBounds(left, top, width, height);
@@ -456,6 +406,60 @@ void TForm1::PlaceChances() {
     QObject::connect(escape, &QShortcut::activated, this,
                      [this] { Application->Guard([this] { ChancesCloseClick(this); }); });
 }
+
+namespace {
+
+// The panel's rows: in the tab order after the report's button, before the table of endings.
+// Framed in the desktop's highlight colour while it has the focus, as the charts are; the
+// frame's room is kept without it, in the face colour, so that the rows never move.
+class ResultsScrollArea : public QScrollArea, public TTabStop {
+public:
+    explicit ResultsScrollArea(QWidget* parent) : QScrollArea(parent) {
+        TabOrder = 10;
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+        Frame(false);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        Frame(true);
+        QScrollArea::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        Frame(false);
+        QScrollArea::focusOutEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        QScrollArea::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && !framing_)
+            Frame(hasFocus());
+    }
+
+public:
+    void Frame(bool focused) {
+        framing_ = true;
+        QPalette colours = palette();
+        const QPalette theme = parentWidget() != nullptr ? parentWidget()->palette() : colours;
+        colours.setColor(QPalette::WindowText,
+                         theme.color(focused ? QPalette::Highlight : QPalette::Window));
+        setPalette(colours);
+        // The rows and the scroll bar's arrows keep the theme's text colour, not the frame's.
+        for (QWidget* inside : {widget(), static_cast<QWidget*>(verticalScrollBar())}) {
+            if (inside == nullptr)
+                continue;
+            QPalette own = inside->palette();
+            own.setColor(QPalette::WindowText, theme.color(QPalette::WindowText));
+            inside->setPalette(own);
+        }
+        framing_ = false;
+    }
+
+private:
+    bool framing_ = false;
+};
+
+} // namespace
 
 // A caption and a value for each row on the panel, made from the rows before any run, in a
 // frameless area that scrolls them: the window's face shows through it.
