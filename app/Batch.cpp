@@ -14,6 +14,7 @@
 #include "MatrixFile.h"
 #include "QtDecimalSymbol.h"
 #include "Random.h"
+#include "RunResultRows.h"
 #include "VisibleText.h"
 
 #include <algorithm>
@@ -350,6 +351,70 @@ void EmitJsonEndings(const std::vector<bool>& ending, EndingCountsStore* counts,
     Emit("]");
 }
 
+// A text as a JSON string: quotes, backslashes and control characters escaped, the rest as
+// the UTF-8 it is.
+std::string JsonString(const std::string& text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + "\"";
+}
+
+std::string JsonStrings(const std::vector<std::string>& texts) {
+    std::string json = "[";
+    for (size_t i = 0; i < texts.size(); ++i)
+        json += (i == 0 ? "" : ", ") + JsonString(texts[i]);
+    return json + "]";
+}
+
+// The last run's results row by row, as the window's panel and report show them, numbers
+// with a period; the exact rows and columns only with --exact, as the window shows them only
+// with its box ticked.
+void EmitJsonRows(const std::vector<ResultRow>& rows, bool withExact) {
+    std::string json = "\"rows\": [";
+    bool first = true;
+    for (const ResultRow& row : rows) {
+        if (row.exact && !withExact)
+            continue;
+        json += (first ? "{" : ", {") + std::string("\"key\": ") + JsonString(row.key) +
+                ", \"heading\": " + JsonString(row.heading) +
+                ", \"exact\": " + (row.exact ? "true" : "false");
+        first = false;
+        if (!row.table) {
+            json += ", \"value\": " + JsonString(row.value) + "}";
+            continue;
+        }
+        std::vector<size_t> columns;
+        for (size_t column = 0; column < row.columns.size(); ++column)
+            if (withExact || !row.exactColumns[column])
+                columns.push_back(column);
+        const auto pick = [&columns](const std::vector<std::string>& all) {
+            std::vector<std::string> picked;
+            for (const size_t column : columns)
+                picked.push_back(all[column]);
+            return picked;
+        };
+        json += ", \"columns\": " + JsonStrings(pick(row.columns)) + ", \"cells\": [";
+        for (size_t i = 0; i < row.cells.size(); ++i)
+            json += (i == 0 ? "" : ", ") + JsonStrings(pick(row.cells[i]));
+        json += "]";
+        if (row.cells.empty() && !row.value.empty())
+            json += ", \"value\": " + JsonString(row.value);
+        json += "}";
+    }
+    Emit(json + "], ");
+}
+
 // For testing only: the way MARKOV_DRAW_PATH forces every run to be drawn (DrawPath), or
 // Automatic where it is unset or empty. A name it does not know and a way this processor
 // lacks are refused, never drawn another way.
@@ -388,10 +453,14 @@ void Simulate(const Request& request) {
     if (request.json && endingCount > 1)
         counts.emplace(endingCount);
     GeneratorSeed = request.seed;
+    // The JSON's rows describe the last run, as the window's panel describes its last press:
+    // its lengths are noted, whatever the cost, and kept.
+    RunStatistics last;
     for (int32_t run = 0; run < request.runs; ++run) {
         RunStatistics statistics;
+        const bool lastRun = request.json && run == request.runs - 1;
         const long double mean = WordingChainRefusals([&] {
-            RunStatistics* noted = counts ? &statistics : nullptr;
+            RunStatistics* noted = counts || lastRun ? &statistics : nullptr;
             if (path == DrawPath::PlainLoop)
                 return RunExperimentsPlain(matrix, size, request.experiments, noted);
             try {
@@ -402,7 +471,9 @@ void Simulate(const Request& request) {
             }
         });
         if (counts)
-            counts->Keep(std::move(statistics.endingCounts));
+            counts->Keep(statistics.endingCounts);
+        if (lastRun)
+            last = std::move(statistics);
         if (request.json)
             Emit((run == 0 ? "{\"means\": [" : ", ") + JsonNumber(mean));
         else
@@ -416,6 +487,11 @@ void Simulate(const Request& request) {
             Emit(", \"exact\": " +
                  (exact ? ExactValueText(exact->mean, U'.') : std::string("null")));
         Emit(", ");
+        const LengthLaw law = request.exact
+                                  ? ExactLengthLaw(matrix, size, 0.999L, WindowLengthLawOperations)
+                                  : LengthLaw{};
+        EmitJsonRows(RunResultRows(RunResults{last, chain.Plan(), exact, law}, U'.'),
+                     request.exact);
         EmitJsonEndings(ending, counts ? &*counts : nullptr, request.runs, request.experiments,
                         exact, request.exact);
         Emit("}\n");

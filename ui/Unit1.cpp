@@ -71,48 +71,9 @@ const char* const DefaultMatrix[4][4] = {
     {"1", "0", "0", "0"},
 };
 
-// A value rounded to so many decimals, in the result format.
-std::string Rounded(long double value, int decimals) {
-    const long double scale = std::pow(10.0L, decimals);
-    return FloatToStr(std::round(value * scale) / scale);
-}
-
-// A value to so many decimals in fixed notation, its trailing zeros kept, so that values
-// side by side read alike: «от 3,850 до 3,883», «0,320» under «0,357», «0,00003» past 10^8
-// experiments.
-std::string FixedText(long double value, int decimals) {
-    const long double scaled = std::round(value * std::pow(10.0L, decimals));
-    if (!(std::fabs(scaled) < 1e18L))
-        return Rounded(value, decimals); // too many digits to matter, or none to keep
-    const auto units = static_cast<int64_t>(scaled);
-    std::string digits = std::to_string(units < 0 ? -units : units);
-    if (decimals > 0) {
-        const auto fraction = static_cast<size_t>(decimals);
-        if (digits.size() <= fraction)
-            digits.insert(0, fraction + 1 - digits.size(), '0');
-        digits.insert(digits.size() - fraction, EncodeUtf8(DecimalSeparator()));
-    }
-    return units < 0 ? "-" + digits : digits;
-}
-
-// A share or a chance, but never a positive one as 0: the chance of ending by an entry of
-// 1E-9 is written with its own digits.
-std::string ShareText(long double value, int decimals) {
-    if (value > 0 && std::round(value * std::pow(10.0L, decimals)) == 0)
-        return FloatToStr(value, DecimalSeparator(), 4);
-    return FixedText(value, decimals);
-}
-
 const char* const ExactSeries = "точно";
 
 const char* const GraphAwaitsRun = "Граф цепи нарисуется после моделирования";
-
-// Why the table of transient states is empty.
-const char* const StatesAwaitRun = "Таблица заполнится после моделирования";
-const char* const FirstStateAbsorbs =
-    "Первое состояние поглощающее: каждый опыт — один переход, из него в него же, и "
-    "невозвратных состояний нет";
-const char* const MeanIsInfinite = "Точное среднее бесконечно: таблицы нет";
 
 const char* const MatrixFileFilter = "Матрицы (*.csv);;Все файлы (*)";
 
@@ -243,92 +204,50 @@ void TForm1::Button1Click(TObject*) {
 
 void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
     const std::optional<ExactSteps> exact = ExactStepLaw(TransitionMatrix, MatrixSize);
-    ShowValue(ExactCaption, ExactValue, exact ? ExactValueText(exact->mean) : "бесконечно");
-    const uint64_t shortest = ShortestExperiment(plan);
-    const std::optional<Interval> interval = ConfidenceInterval(lengths.Totals(), shortest);
-    // The interval and the sample deviation both need two experiments; with one, each line
-    // says so rather than stay empty. So does the interval of a run whose experiments are so
-    // long that one period of the generator holds fewer than two (see ShowPeriodNote).
-    std::string intervalText = "нужно два эксперимента";
-    std::string spreadText = intervalText;
-    if (const std::optional<long double> deviation = SampleDeviation(lengths.Totals()))
-        spreadText = Rounded(*deviation, 2);
-    if (interval) {
-        // Two significant digits of the half-width: enough to see how wide the interval is,
-        // however many experiments narrowed it.
-        const long double halfWidth = (interval->high - interval->low) / 2;
-        const int decimals =
-            halfWidth > 0 ? std::max(0, 1 - static_cast<int>(std::floor(std::log10(halfWidth))))
-                          : 0;
-        intervalText = "от " + SignedText(FixedText(interval->low, decimals)) + " до " +
-                       SignedText(FixedText(interval->high, decimals));
-    }
-    ShowValue(IntervalCaption, IntervalValue, intervalText);
-    const uint64_t count = lengths.experiments;
-    ShowValue(SpreadCaption, SampleSpreadValue,
-              "в " + Counted(count, "опыте", "опытах", "опытах") + ": " + spreadText);
-    if (exact) {
-        ShowValue(SpreadCaption, ExactSpreadValue,
-                  "точно: " + Rounded(exact->standardDeviation, 2));
-        ShowStates(*exact);
-    } else {
-        SayWhyNoStates(MeanIsInfinite);
-    }
-    ShowEndings(lengths, plan, exact);
+    const LengthLaw law =
+        ExactLengthLaw(TransitionMatrix, MatrixSize, 0.999L, WindowLengthLawOperations);
+    ShowResults(RunResultRows(RunResults{lengths, plan, exact, law}, DecimalSeparator()));
     ShowCoarseEntries(plan);
     ShowPeriodNote(lengths.Totals());
 
-    ShowDistribution(lengths);
-    ShowConvergence(lengths, exact ? std::optional(exact->mean) : std::nullopt, shortest);
+    ShowDistribution(lengths, law);
+    ShowConvergence(lengths, exact ? std::optional(exact->mean) : std::nullopt,
+                    ShortestExperiment(plan));
     ShowGraph(*ChainGraph, TransitionMatrix, plan);
     ShowExactCheckClick(this); // new lines follow the box
     ShareOnePanelFont();
 }
 
-// Every ending state, in row order: the share of the run's experiments that ended there, to
-// the first decimal its standard error, at most 0,5/√n, reaches (two for 100 experiments,
-// three for 10^4, four for 10^6: one more where 2√n passes a power of ten), beside the exact chance
-// of ending there.
-void TForm1::ShowEndings(const RunStatistics& lengths, const ChainPlan& plan,
-                         const std::optional<ExactSteps>& exact) {
-    const auto experiments = static_cast<long double>(lengths.experiments);
-    const int decimals =
-        std::clamp(static_cast<int>(std::ceil(std::log10(2 * std::sqrt(experiments)))), 2, 6);
-    const std::vector<int> places = EndingPlaces(plan.ending);
-    std::vector<std::vector<std::string>> rows;
-    for (size_t state = 0; state < plan.ending.size(); ++state) {
-        if (!plan.ending[state])
-            continue;
-        const auto place = static_cast<size_t>(places[state]);
-        const uint64_t count =
-            place < lengths.endingCounts.size() ? lengths.endingCounts[place] : 0;
-        std::string chance = "—"; // the exact law is not finite
-        if (exact)
-            chance = ShareText(exact->endings[place].second, 4);
-        rows.push_back({std::to_string(state + 1),
-                        ShareText(static_cast<long double>(count) / experiments, decimals),
-                        chance});
+// Every label from its row; a screen reader reads a label by its accessible name alone, so
+// a value's name says what it is a value of.
+void TForm1::ShowResults(std::vector<ResultRow> rows) {
+    results_ = std::move(rows);
+    for (size_t i = 0; i < results_.size() && i < panelLines_.size(); ++i) {
+        const ResultRow& row = results_[i];
+        if (panelLines_[i].value != nullptr) {
+            panelLines_[i].value->SetCaption(row.value);
+            panelLines_[i].value->setAccessibleName(QString::fromStdString(row.Spoken()));
+            panelLines_[i].value->setAccessibleDescription(QString::fromStdString(row.description));
+        }
     }
-    EndingsTable->SetRows(rows);
+    const ResultRow& endings = ResultNamed("endings");
+    EndingsTable->SetRows(endings.cells);
     FitEndingsTable();
+    const ResultRow& states = ResultNamed("states");
+    StatesTable->SetRows(states.cells);
+    SayWhyNoStates(states.value);
 }
 
-// Each transient state the walk can meet, state 0 first.
-void TForm1::ShowStates(const ExactSteps& exact) {
-    std::vector<std::vector<std::string>> rows;
-    for (size_t i = 0; i < exact.visits.size(); ++i)
-        rows.push_back({std::to_string(exact.visits[i].first + 1),
-                        ExactValueText(exact.visits[i].second),
-                        ExactValueText(exact.stepsFrom[i].second)});
-    StatesTable->SetRows(rows);
-    SayWhyNoStates(rows.empty() ? FirstStateAbsorbs : "");
+const ResultRow& TForm1::ResultNamed(const std::string& key) const {
+    return *std::find_if(results_.begin(), results_.end(),
+                         [&key](const ResultRow& row) { return row.key == key; });
 }
 
 // Across the empty table, and to a screen reader after what the table holds.
 void TForm1::SayWhyNoStates(const std::string& why) {
     StatesTable->SetEmptyText(why);
-    StatesTable->setAccessibleDescription(
-        QString::fromStdString(StatesDescription + (why.empty() ? "" : ". " + why)));
+    StatesTable->setAccessibleDescription(QString::fromStdString(ResultNamed("states").description +
+                                                                 (why.empty() ? "" : ". " + why)));
 }
 
 // The first entry the generator draws coarsely, in a few words; all of them for the screen
@@ -385,9 +304,7 @@ void TForm1::ShowPeriodNote(const Checkpoint& totals) {
 }
 
 // The exact law up to its 99.9th percentile, and the run's every length, in round bins.
-void TForm1::ShowDistribution(const RunStatistics& lengths) {
-    const LengthLaw law =
-        ExactLengthLaw(TransitionMatrix, MatrixSize, 0.999L, WindowLengthLawOperations);
+void TForm1::ShowDistribution(const RunStatistics& lengths, const LengthLaw& law) {
     TChart::Bars observed;
     TChart::Points expected;
     const auto experiments = static_cast<double>(lengths.experiments);
@@ -496,9 +413,11 @@ void TForm1::ShowGraph(TGraph& graph, const TMatrix& matrix, const ChainPlan& pl
 // The exact values stay computed; the box only shows or hides them.
 void TForm1::ShowExactCheckClick(TObject*) {
     const bool shown = ShowExactCheck->Checked();
-    for (TLabel* exact : {ExactCaption, ExactValue, ExactSpreadValue})
-        exact->setVisible(shown);
-    EndingsTable->SetColumnVisible(2, shown);
+    FitEndingsTable(); // the exact rows shown or left out
+    const ResultRow& endings = ResultNamed("endings");
+    for (size_t column = 0; column < endings.exactColumns.size(); ++column)
+        if (endings.exactColumns[column])
+            EndingsTable->SetColumnVisible(static_cast<int>(column), shown);
     ChartPages->SetPageVisible(StatesTable, shown);
     DistributionChart->SetSeriesVisible(ExactSeries, shown);
     if (ConvergenceChart->SeriesCount() > 0) {
@@ -510,14 +429,7 @@ void TForm1::ShowExactCheckClick(TObject*) {
 }
 
 void TForm1::ClearAnalysis() {
-    ShowValue(ExactCaption, ExactValue, "");
-    ShowValue(IntervalCaption, IntervalValue, "");
-    ShowValue(SpreadCaption, SampleSpreadValue, "");
-    ShowValue(SpreadCaption, ExactSpreadValue, "");
-    EndingsTable->SetRows({});
-    FitEndingsTable();
-    StatesTable->SetRows({});
-    SayWhyNoStates(StatesAwaitRun);
+    ShowResults(RunResultRows(std::nullopt, DecimalSeparator()));
     CoarseNote->SetCaption("");
     CoarseNote->setToolTip({});
     CoarseNote->setAccessibleName({});
@@ -570,8 +482,9 @@ void TForm1::MarkStale(bool stale) {
         dimmed.setColor(QPalette::Disabled, QPalette::WindowText,
                         QColor((text.red() + face.red()) / 2, (text.green() + face.green()) / 2,
                                (text.blue() + face.blue()) / 2));
-    for (TLabel* label : {ExactCaption, ExactValue, IntervalCaption, IntervalValue, SpreadCaption,
-                          SampleSpreadValue, ExactSpreadValue, EndingsCaption, CoarseNote}) {
+    std::vector<TLabel*> labels = PanelLabels();
+    labels.push_back(CoarseNote);
+    for (TLabel* label : labels) {
         label->setEnabled(!stale);
         label->setPalette(dimmed);
     }
@@ -591,9 +504,7 @@ void TForm1::MarkStale(bool stale) {
 // Hidden values count too, so that the box «Показывать точное решение» leaves the font as it
 // is.
 void TForm1::ShareOnePanelFont() {
-    const std::initializer_list<TLabel*> panel = {
-        ExactCaption,  ExactValue,        IntervalCaption,  IntervalValue,
-        SpreadCaption, SampleSpreadValue, ExactSpreadValue, EndingsCaption};
+    const std::vector<TLabel*> panel = PanelLabels();
     int stretch = 100;
     for (const TLabel* label : panel)
         stretch = std::min(stretch, label->FittingStretch());
@@ -601,12 +512,14 @@ void TForm1::ShareOnePanelFont() {
         label->SetSharedStretch(stretch);
 }
 
-void TForm1::ShowValue(const TLabel* caption, TLabel* value, const std::string& text) {
-    value->SetCaption(text);
-    // An empty value says so: named by its caption alone, it would repeat the caption the
-    // reader has just read.
-    value->setAccessibleName(
-        QString::fromStdString(caption->Caption() + " " + (text.empty() ? "пусто" : text)));
+std::vector<TLabel*> TForm1::PanelLabels() const {
+    std::vector<TLabel*> labels;
+    for (const PanelLine& line : panelLines_)
+        for (TLabel* label : {line.caption, line.value})
+            if (label != nullptr)
+                labels.push_back(label);
+    labels.push_back(EndingsCaption);
+    return labels;
 }
 
 // As if the size had been typed into Edit1 and the field left.

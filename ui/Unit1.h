@@ -6,6 +6,7 @@
 #include "ExactLaw.h"
 #include "Exceptions.h"
 #include "MatrixFile.h"
+#include "RunResultRows.h"
 #include "RunStatistics.h"
 #include "StepWalk.h"
 #include "TAnnouncer.h"
@@ -53,9 +54,13 @@ public:
     TEdit* Edit4;
     TLabel* Label5;
     TEdit* Edit5;
-    // Beside the estimate, filled after every successful run: the exact mean, the 95%
-    // confidence interval of the estimate, the spread of the experiments' lengths, and where
-    // the experiments ended, with the exact chances.
+    // Beside the estimate, filled after every successful run: a caption and a value for each
+    // row of the run's results (RunResultRows), in their order, scrolled where they are more
+    // than the room beside the grid holds, and the table of endings under them. The labels
+    // of the first rows by name: the exact mean, the 95% confidence interval of the
+    // estimate, the spread of the experiments' lengths, and where the experiments ended,
+    // with the exact chances.
+    QScrollArea* ResultsArea;
     TLabel* ExactCaption;
     TLabel* ExactValue;
     TLabel* IntervalCaption;
@@ -223,15 +228,28 @@ private:
     MatrixTexts GridTexts(int32_t size) const;
     void ApplySize(int32_t size);
     void ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan);
-    void ShowEndings(const RunStatistics& lengths, const ChainPlan& plan,
-                     const std::optional<ExactSteps>& exact);
-    void ShowStates(const ExactSteps& exact);
+    // The rows of the run shown, or the empty ones before a run: what the panel, the
+    // screen reader's names, the states' table and the report all read.
+    std::vector<ResultRow> results_;
+    // For each row, its caption (none where it shares the row above's heading) and its
+    // value; none at all for a table or a row off the panel. Made once, from the rows before
+    // any run: every run's rows have the same keys.
+    struct PanelLine {
+        TLabel* caption = nullptr;
+        TLabel* value = nullptr;
+    };
+    std::vector<PanelLine> panelLines_;
+    QWidget* resultsBody_ = nullptr;
+    QRect resultsDesigned_;
+    void PlaceResults();
+    void ShowResults(std::vector<ResultRow> rows);
+    // The panel's labels, their captions, values and the endings' caption: one font, one
+    // dimming.
+    std::vector<TLabel*> PanelLabels() const;
+    const ResultRow& ResultNamed(const std::string& key) const;
     void SayWhyNoStates(const std::string& why);
-    static constexpr const char* StatesDescription =
-        "Для каждого невозвратного состояния — среднее число посещений до поглощения и "
-        "среднее число шагов до конца, если начать из него; вычислено по матрице";
     void ShowCoarseEntries(const ChainPlan& plan);
-    void ShowDistribution(const RunStatistics& lengths);
+    void ShowDistribution(const RunStatistics& lengths, const LengthLaw& law);
     void ShowPeriodNote(const Checkpoint& totals);
     void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean,
                          uint64_t shortest);
@@ -246,9 +264,6 @@ private:
     void MarkStale(bool stale);
     // The panel's captions and values in one font, condensed as far as the longest needs.
     void ShareOnePanelFont();
-    // Shows a value of the panel beside its caption. A screen reader reads a label by its
-    // accessible name alone, so the value's name says what it is a value of.
-    static void ShowValue(const TLabel* caption, TLabel* value, const std::string& text);
     // The convergence chart's vertical range with the exact mean and without it, which the
     // box «Показывать точное решение» chooses between: a hidden value sets no range.
     struct Range {
@@ -259,10 +274,12 @@ private:
     // of 1072887891,157 cut to «1072887» would read a thousand times too small. The result
     // pushes «рублей» and the chart pages right; the count pushes the note above the panel.
     void FitFieldsToText();
-    // The table of endings as tall as its rows where the window gained the height, the chart
-    // pages below it moved down as far: the endings of a chain with three of them are read
-    // without scrolling at 1280×800. Never more than half the height gained, so that the
-    // pages keep the rest; at the window's first size, the table scrolls.
+    // The rows shown one under another, the exact ones left out while the box hides them,
+    // and the rows and then the table of endings as tall as they need where the window
+    // gained the height, the chart pages below them moved down as far: the endings of a
+    // chain with three of them are read without scrolling at 1280×800. Never more than half
+    // the height gained, so that the pages keep the rest; at the window's first size, the
+    // rows and the table scroll.
     void FitEndingsTable();
     QRect endingsDesigned_, pagesDesigned_;
     QRect countDesigned_, resultDesigned_, unitDesigned_;

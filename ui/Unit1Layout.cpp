@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
@@ -135,16 +136,9 @@ TForm1::TForm1() {
 
     // The analysis panel, in the free space right of the grid and of the result: labels,
     // which never take the focus, and the table of endings, which does once it holds rows.
-    ExactCaption = PlaceLabel(this, 505, 87, 164, 14, "Точное среднее число шагов:");
-    ExactValue = PlaceLabel(this, 505, 105, 164, 14, "");
-    IntervalCaption = PlaceLabel(this, 505, 131, 164, 14, "95% доверительный интервал:");
-    IntervalValue = PlaceLabel(this, 505, 149, 164, 14, "");
-    SpreadCaption = PlaceLabel(this, 505, 175, 164, 14, "Стандартное отклонение:");
-    SampleSpreadValue = PlaceLabel(this, 505, 193, 164, 14, "");
-    ExactSpreadValue = PlaceLabel(this, 505, 211, 164, 14, "");
-    EndingsCaption = PlaceLabel(this, 505, 233, 164, 14, "Где закончились опыты:");
+    PlaceResults();
+    EndingsCaption = PlaceLabel(this, 505, 233, 164, 14, "");
     EndingsTable = Place<TListView>(this, 505, 250, 164, 63);
-    EndingsTable->SetColumns({"Строка", "Доля", "Точно"});
     EndingsTable->TabOrder = 10;
     CoarseNote = PlaceLabel(this, 473, 4, 196, 78, "");
     CoarseNote->SetWordWrap(true);
@@ -200,7 +194,6 @@ TForm1::TForm1() {
     PlaceChances();
     ChartPages->AddPage("Граф", GraphPage);
     StatesTable = new TListView(this);
-    StatesTable->SetColumns({"Строка", "Посещений", "Шагов до конца"});
     ChartPages->AddPage("Состояния", StatesTable);
     // After Edit5 in the tab order, so the first design's stops keep their order.
     ShowExactCheck = PlaceTabStop<TCheckBox>(this, 100, 475, 230, 20, "Показывать точное решение",
@@ -209,9 +202,7 @@ TForm1::TForm1() {
     // Under the box, and after it in the tab order.
     SaveReportButton = PlaceButton(this, 100, 501, 150, 26, "Сохранить отчёт…", 9);
     ChartPages->TabOrder = 11; // last, for the same reason
-    for (TLabel* label : {ExactCaption, ExactValue, IntervalCaption, IntervalValue, SpreadCaption,
-                          SampleSpreadValue, ExactSpreadValue, EndingsCaption, CoarseNote})
-        StretchWithWindow(label, false);
+    StretchWithWindow(CoarseNote, false);
     StretchWithWindow(EndingsTable, false);
     StretchWithWindow(ChartPages, true);
     countDesigned_ = Edit2->DesignedBounds();
@@ -444,6 +435,107 @@ void TForm1::PlaceChances() {
                      [this] { Application->Guard([this] { ChancesCloseClick(this); }); });
 }
 
+namespace {
+
+// The panel's rows: in the tab order after the report's button, before the table of endings.
+// Framed in the desktop's highlight colour while it has the focus, as the charts are; the
+// frame's room is kept without it, in the face colour, so that the rows never move.
+class ResultsScrollArea : public QScrollArea, public TTabStop {
+public:
+    explicit ResultsScrollArea(QWidget* parent) : QScrollArea(parent) {
+        TabOrder = 10;
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+        Frame(false);
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        Frame(true);
+        QScrollArea::focusInEvent(event);
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        Frame(false);
+        QScrollArea::focusOutEvent(event);
+    }
+    void changeEvent(QEvent* event) override {
+        QScrollArea::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange && !framing_)
+            Frame(hasFocus());
+    }
+
+public:
+    void Frame(bool focused) {
+        framing_ = true;
+        QPalette colours = palette();
+        const QPalette theme = parentWidget() != nullptr ? parentWidget()->palette() : colours;
+        colours.setColor(QPalette::WindowText,
+                         theme.color(focused ? QPalette::Highlight : QPalette::Window));
+        setPalette(colours);
+        // The rows and the scroll bar's arrows keep the theme's text colour, not the frame's.
+        for (QWidget* inside : {widget(), static_cast<QWidget*>(verticalScrollBar())}) {
+            if (inside == nullptr)
+                continue;
+            QPalette own = inside->palette();
+            own.setColor(QPalette::WindowText, theme.color(QPalette::WindowText));
+            inside->setPalette(own);
+        }
+        framing_ = false;
+    }
+
+private:
+    bool framing_ = false;
+};
+
+} // namespace
+
+// A caption and a value for each row on the panel, made from the rows before any run, in a
+// frameless area that scrolls them: the window's face shows through it.
+void TForm1::PlaceResults() {
+    resultsDesigned_ = QRect(505, 87, 164, 142);
+    auto* area = new ResultsScrollArea(this);
+    ResultsArea = area;
+    ResultsArea->setGeometry(resultsDesigned_);
+    ResultsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ResultsArea->setWidgetResizable(false);
+    ResultsArea->viewport()->setAutoFillBackground(false);
+    ResultsArea->setAccessibleName("Результаты моделирования");
+    resultsBody_ = new QWidget;
+    resultsBody_->setAutoFillBackground(false);
+    ResultsArea->setWidget(resultsBody_);
+    area->Frame(false); // now that the rows are in it
+    results_ = RunResultRows(std::nullopt, DecimalSeparator());
+    for (size_t i = 0; i < results_.size(); ++i) {
+        const ResultRow& row = results_[i];
+        PanelLine& line = panelLines_.emplace_back();
+        if (!row.onPanel || row.table)
+            continue;
+        const auto label = [this](const std::string& text) {
+            auto* made = new TLabel(this);
+            made->setParent(resultsBody_);
+            made->SetCaption(text);
+            made->show();
+            return made;
+        };
+        if (i == 0 || results_[i - 1].heading != row.heading || !results_[i - 1].onPanel)
+            line.caption = label(row.heading);
+        line.value = label("");
+    }
+    const auto named = [this](const char* key) -> PanelLine& {
+        for (size_t i = 0; i < results_.size(); ++i)
+            if (results_[i].key == key)
+                return panelLines_[i];
+        return panelLines_.front();
+    };
+    ExactCaption = named("exact_mean").caption;
+    ExactValue = named("exact_mean").value;
+    IntervalCaption = named("interval").caption;
+    IntervalValue = named("interval").value;
+    SpreadCaption = named("deviation").caption;
+    SampleSpreadValue = named("deviation").value;
+    ExactSpreadValue = named("exact_deviation").value;
+}
+
 template <typename Control> void TForm1::StretchWithWindow(Control* control, bool tall) {
     const QRect designed = control->DesignedBounds();
     stretches_.push_back([control, designed, tall](int wider, int taller) {
@@ -465,7 +557,83 @@ void TForm1::FormResize(TObject*) {
 }
 
 void TForm1::FitEndingsTable() {
+    const int wider = std::max(0, width() - DesignedClientWidth());
     const int taller = std::max(0, height() - DesignedClientHeight());
+    const bool exactShown = ShowExactCheck->Checked();
+    const QRect& area = resultsDesigned_;
+    const int areaWidth = area.width() + wider;
+    // The rows in groups, a caption and the values under it, a gap between groups; one
+    // column under another at the window's first size, side by side where the window is
+    // wide enough, the area keeping its height so that the chart pages keep theirs.
+    constexpr int LineHeight = 18, LabelHeight = 14, GroupGap = 8, ColumnGap = 12;
+    struct Group {
+        std::vector<TLabel*> labels;
+    };
+    std::vector<Group> groups;
+    for (size_t i = 0; i < panelLines_.size(); ++i) {
+        const PanelLine& line = panelLines_[i];
+        if (line.value == nullptr)
+            continue;
+        if (line.caption != nullptr || groups.empty())
+            groups.emplace_back();
+        const bool shown = exactShown || !results_[i].exact;
+        line.value->setVisible(shown);
+        if (shown)
+            groups.back().labels.push_back(line.value);
+        if (line.caption != nullptr)
+            groups.back().labels.insert(groups.back().labels.begin(), line.caption);
+    }
+    // A caption stays while any value under it does.
+    for (Group& group : groups) {
+        const bool any = group.labels.size() > 1;
+        group.labels.front()->setVisible(any);
+        if (!any)
+            group.labels.clear();
+    }
+    std::erase_if(groups, [](const Group& group) { return group.labels.empty(); });
+    const int columnsAllowed = std::max(1, (areaWidth + ColumnGap) / (area.width() + ColumnGap));
+    std::vector<std::vector<std::pair<TLabel*, int>>> columns(1); // each label at its height
+    int y = 0;
+    for (const Group& group : groups) {
+        const int height = static_cast<int>(group.labels.size()) * LineHeight;
+        const int start = y == 0 ? 0 : y + GroupGap;
+        if (y > 0 && start + height - LineHeight + LabelHeight > area.height() &&
+            static_cast<int>(columns.size()) < columnsAllowed) {
+            columns.emplace_back();
+            y = 0;
+        }
+        y = y == 0 ? 0 : y + GroupGap;
+        for (TLabel* label : group.labels) {
+            columns.back().emplace_back(label, y);
+            y += LineHeight;
+        }
+    }
+    int needed = 0;
+    for (const auto& column : columns)
+        if (!column.empty())
+            needed = std::max(needed, column.back().second + LabelHeight);
+    const bool scrolls = needed > area.height();
+    ResultsArea->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn
+                                                    : Qt::ScrollBarAlwaysOff);
+    // A tab stop while it scrolls, so that the keys reach the rows below; before a run the
+    // rows are empty, with nothing to read, as the endings' table is.
+    const bool run = std::any_of(results_.begin(), results_.end(), [](const ResultRow& row) {
+        return row.onPanel && !row.table && !row.value.empty();
+    });
+    ResultsArea->setFocusPolicy(scrolls && run ? Qt::StrongFocus : Qt::NoFocus);
+    ResultsArea->setGeometry(area.x(), area.y(), areaWidth, area.height());
+    // The scroll bar's room taken from the labels, so that none runs under it.
+    const int bodyWidth = areaWidth - 2 * ResultsArea->frameWidth() -
+                          (scrolls ? ResultsArea->verticalScrollBar()->sizeHint().width() : 0);
+    const auto count = static_cast<int>(columns.size());
+    const int columnWidth = (bodyWidth - (count - 1) * ColumnGap) / count;
+    for (int column = 0; column < count; ++column)
+        for (const auto& [label, top] : columns[static_cast<size_t>(column)])
+            label->SetBounds(column * (columnWidth + ColumnGap), top, columnWidth, LabelHeight);
+    resultsBody_->resize(bodyWidth, needed);
+
+    const QRect caption = EndingsCaption->DesignedBounds();
+    EndingsCaption->SetBounds(caption.x(), caption.y(), areaWidth, caption.height());
     const QRect& table = endingsDesigned_;
     const int growth = std::clamp(EndingsTable->FittingHeight() - table.height(), 0, taller / 2);
     EndingsTable->setGeometry(EndingsTable->x(), table.y(), EndingsTable->width(),
@@ -525,16 +693,15 @@ void TForm1::DescribeForScreenReaders() {
                ": " + (text.empty() ? std::string("пусто") : text);
     });
 
-    ExactValue->setAccessibleDescription("Вычислено по матрице, без моделирования");
-    IntervalValue->setAccessibleDescription(
-        "Среднее опытов ± квантиль Стьюдента, умноженный на стандартную ошибку");
-    SampleSpreadValue->setAccessibleDescription("Выборочное стандартное отклонение числа шагов");
-    ExactSpreadValue->setAccessibleDescription("Стандартное отклонение, вычисленное по матрице");
-    EndingsTable->setAccessibleName(QString::fromStdString(EndingsCaption->Caption()));
-    EndingsTable->setAccessibleDescription(
-        "Для каждого поглощающего состояния — доля опытов, закончившихся в нём, и точная "
-        "вероятность закончить в нём");
-    StatesTable->setAccessibleName("Невозвратные состояния");
+    // The tables by their rows; the values are named as they are shown (ShowResults).
+    const ResultRow& endings = ResultNamed("endings");
+    EndingsCaption->SetCaption(endings.heading);
+    EndingsTable->SetColumns(endings.columns);
+    EndingsTable->setAccessibleName(QString::fromStdString(endings.heading));
+    EndingsTable->setAccessibleDescription(QString::fromStdString(endings.description));
+    const ResultRow& states = ResultNamed("states");
+    StatesTable->SetColumns(states.columns);
+    StatesTable->setAccessibleName(QString::fromStdString(states.heading));
 
     // The axes in words, the numbers with the separator in use: "По горизонтали шагов от 0
     // до 120, по вертикали доля от 0 до 0,22."

@@ -1,5 +1,6 @@
 // The report of the last run, saved as a PDF to hand in: the chain, the run and, with
-// «Показывать точное решение» ticked, what the chain itself says, in the panel's own words.
+// «Показывать точное решение» ticked, what the chain itself says, in the panel's own words:
+// from the run's rows, never from the widgets that show them.
 #include "Unit1.h"
 
 #include "FileAccess.h"
@@ -29,27 +30,30 @@ constexpr double PictureProportion = 500.0 / 800.0; // TPicture::PictureSize
 // about 0,76 pt a pixel on paper, its smallest letters (11 pixels) stand over 8 pt high.
 constexpr QSize LandscapeGraphSize{960, 635};
 
-// A table as the window shows it: its shown columns, every row.
-void AddShownTable(TReportDocument& report, const TListView* table) {
+// A table of the results: every row, its exact columns only where `exact`.
+void AddResultTable(TReportDocument& report, const ResultRow& table, bool exact) {
+    std::vector<size_t> columns;
+    for (size_t column = 0; column < table.columns.size(); ++column)
+        if (exact || column >= table.exactColumns.size() || !table.exactColumns[column])
+            columns.push_back(column);
     std::vector<std::string> headings;
     std::vector<bool> numbers;
-    for (int column = 0; column < table->columnCount(); ++column) {
-        const QTableWidgetItem* heading = table->horizontalHeaderItem(column);
-        headings.push_back(heading != nullptr ? heading->text().toStdString() : std::string());
+    for (const size_t column : columns) {
+        headings.push_back(table.columns[column]);
         numbers.push_back(column > 0); // the first column holds words, the others numbers
     }
     std::vector<std::vector<std::string>> rows;
-    for (int row = 0; row < table->RowCount(); ++row) {
+    for (const std::vector<std::string>& cells : table.cells) {
         rows.emplace_back();
-        for (int column = 0; column < table->columnCount(); ++column)
-            rows.back().push_back(table->Cell(column, row));
+        for (const size_t column : columns)
+            rows.back().push_back(cells[column]);
     }
     report.AddTable(headings, rows, numbers);
 }
 
-// A caption and its value, which the panel shows on two lines, on one.
-std::string Line(const TLabel* caption, const TLabel* value) {
-    return caption->Caption() + " " + value->Caption();
+// A row's heading and value, which the panel shows on two lines, on one.
+std::string Line(const ResultRow& row) {
+    return row.heading + " " + row.value;
 }
 
 void AddPicture(TReportDocument& report, const TPicture* picture) {
@@ -169,23 +173,41 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
                            std::to_string(runExperiments_), "--seed", std::to_string(runSeed_)},
                           TReportDocument::CommandColumns));
     report.AddParagraph(Label2->Caption() + runMean_ + " " + Label4->Caption());
-    report.AddParagraph(Line(IntervalCaption, IntervalValue));
-    report.AddParagraph(Line(SpreadCaption, SampleSpreadValue));
-    if (!CoarseNote->Caption().empty())
+    // The run's rows in their order, each table after its heading; then, with the box
+    // ticked, the chain's own.
+    bool noteDone = false;
+    for (const ResultRow& row : results_) {
+        if (row.exact)
+            continue;
+        if (row.table) {
+            if (!noteDone && !CoarseNote->Caption().empty())
+                report.AddParagraph(CoarseNote->Caption());
+            noteDone = true;
+            report.AddParagraph(row.heading);
+            AddResultTable(report, row, exact);
+        } else {
+            report.AddParagraph(Line(row));
+        }
+    }
+    if (!noteDone && !CoarseNote->Caption().empty())
         report.AddParagraph(CoarseNote->Caption());
-    report.AddParagraph(EndingsCaption->Caption());
-    AddShownTable(report, EndingsTable);
 
     if (exact) {
         report.AddHeading("Точное решение");
-        report.AddParagraph(Line(ExactCaption, ExactValue));
-        if (!ExactSpreadValue->Caption().empty()) // none where the exact law is not finite
-            report.AddParagraph(SpreadCaption->Caption() + " " + ExactSpreadValue->Caption());
-        report.AddParagraph(StatesTable->accessibleName().toStdString() + ":");
-        if (StatesTable->RowCount() > 0)
-            AddShownTable(report, StatesTable);
-        else
-            report.AddParagraph(StatesTable->EmptyText());
+        for (const ResultRow& row : results_) {
+            if (!row.exact)
+                continue;
+            if (!row.table) {
+                if (!row.value.empty()) // none where the exact law is not finite
+                    report.AddParagraph(Line(row));
+                continue;
+            }
+            report.AddParagraph(row.heading + ":");
+            if (!row.cells.empty())
+                AddResultTable(report, row, exact);
+            else
+                report.AddParagraph(row.value);
+        }
     }
 
     report.AddHeading("Графики");

@@ -21,7 +21,7 @@ expect() {
     shift 6
     local actual=0
     LC_ALL=$locale timeout 60 "$program" "$@" > "$work/out" 2> "$work/err" || actual=$?
-    if [ "$actual" != "$code" ] || [ "$(cat "$work/out")" != "$out" ] ||
+    if [ "$actual" != "$code" ] || [ "$(${EXPECT_FILTER:-cat} < "$work/out")" != "$out" ] ||
         [ "$(cat "$work/err")" != "$err" ]; then
         echo "FAIL: $name: exit $actual, stdout:"; cat "$work/out"
         echo "stderr:"; cat "$work/err"
@@ -30,6 +30,9 @@ expect() {
         echo "ok: $name"
     fi
 }
+
+# The JSON without its rows of results, which cases of their own check.
+without_rows() { sed -E 's/"rows": \[.*\], "endings"/"endings"/'; }
 
 # The matrix the window starts with, as the window saves it under each locale.
 printf '0,5;0,2;0,3;0\n0,5;0;0,3;0,2\n1;0;0;0\n1;0;0;0\n' > "$work/default-ru.csv"
@@ -51,9 +54,22 @@ expect "three presses, comma locale" ru_RU.UTF-8 0 $'33,71\n36,49\n43,5' "" -- \
     --matrix "$work/default-ru.csv" --experiments 100 --runs 3
 expect "a period file under a comma locale, with the exact mean" ru_RU.UTF-8 0 \
     $'33,71\n39' "" -- --matrix "$work/default-en.csv" --experiments 100 --exact
-expect "JSON under a period locale" en_US.UTF-8 0 \
+EXPECT_FILTER=without_rows expect "JSON under a period locale" en_US.UTF-8 0 \
     '{"means": [33.71, 36.49, 43.5], "exact": 39, "endings": [{"row": 4, "shares": [1, 1, 1], "exact": 1}]}' "" -- \
     --matrix "$work/default-ru.csv" --experiments 100 --runs 3 --json --exact
+# The rows of the last run as the window's panel and report show them, numbers with a
+# period; the exact ones only with --exact, as the window's box shows them.
+LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 --json --exact \
+    > "$work/rows.json" 2> "$work/err"
+row() { python3 -c 'import json,sys; r={x["key"]: x for x in json.load(open(sys.argv[1]))["rows"]}; print(r[sys.argv[2]].get("value", r[sys.argv[2]].get("cells")))' "$@"; }
+check "the JSON's rows, in the panel's order" \
+    '[ "$(python3 -c "import json; print(\" \".join(x[\"key\"] for x in json.load(open(\"$work/rows.json\"))[\"rows\"]))")" = "exact_mean interval deviation exact_deviation median exact_median quartiles exact_quartiles endings states" ]'
+check "the JSON's figures of the first press" \
+    '[ "$(row "$work/rows.json" interval)" = "от 27.9 до 39.5" ] && [ "$(row "$work/rows.json" deviation)" = "в 100 опытах: 29.06" ] && [ "$(row "$work/rows.json" exact_deviation)" = "точно: 37.88" ] && [ "$(row "$work/rows.json" exact_median)" = "точно: 27" ]'
+LC_ALL=ru_RU.UTF-8 "$program" --matrix "$work/default-ru.csv" --experiments 100 --json \
+    > "$work/rows-plain.json" 2> "$work/err"
+check "without --exact no exact row or column in the JSON" \
+    '! grep -q "\"exact\": true\|Точно\|точно" "$work/rows-plain.json" && [ "$(row "$work/rows-plain.json" endings)" = "[['"'"'4'"'"', '"'"'1.00'"'"']]" ]'
 expect "single experiments" ru_RU.UTF-8 0 $'22\n35\n10\n13\n10' "" -- \
     --matrix "$work/default-ru.csv" --experiments 1 --runs 5
 expect "a refused matrix" ru_RU.UTF-8 1 "" \
@@ -128,7 +144,7 @@ for ((k = 0; k < draws; k++)); do after_first=$(((after_first * 134775813 + 1) &
 expect "--seed at the state after the first press gives the next presses" ru_RU.UTF-8 0 \
     "$(tail -n 2 "$work/unseeded")" "" -- \
     --matrix "$work/default-ru.csv" --experiments 100 --runs 2 --seed "$after_first"
-expect "--seed in JSON" en_US.UTF-8 0 \
+EXPECT_FILTER=without_rows expect "--seed in JSON" en_US.UTF-8 0 \
     "{\"means\": [$(tail -n 2 "$work/unseeded" | tr , . | paste -sd, | sed 's/,/, /')], \"endings\": [{\"row\": 4, \"shares\": [1, 1]}]}" "" -- \
     --matrix "$work/default-ru.csv" --experiments 100 --runs 2 --seed "$after_first" --json
 expect "an unknown argument" ru_RU.UTF-8 2 "" \
@@ -201,7 +217,7 @@ expect "a folder" ru_RU.UTF-8 1 "" \
     "Не удалось прочитать файл «$work»: это папка, а не файл." -- \
     --matrix "$work" --experiments 1
 # The exact mean of the chain typed, not of the binary noise in 0,999 (999,999999999999).
-expect "an exact mean without floating noise" en_US.UTF-8 0 \
+EXPECT_FILTER=without_rows expect "an exact mean without floating noise" en_US.UTF-8 0 \
     '{"means": [334], "exact": 1000, "endings": [{"row": 2, "shares": [1], "exact": 1}]}' "" -- \
     --matrix "$work/coin.csv" --experiments 1 --exact --json
 
@@ -351,7 +367,7 @@ if mount -t tmpfs -o ro,size=64k tmpfs "$work/disk-ro" 2> /dev/null &&
 else
     echo "skip: a read-only and a full TMPDIR need root to mount a small file system"
 fi
-TMPDIR=/nonexistent expect "no temporary file with one ending state" ru_RU.UTF-8 0 \
+TMPDIR=/nonexistent EXPECT_FILTER=without_rows expect "no temporary file with one ending state" ru_RU.UTF-8 0 \
     '{"means": [33.71], "endings": [{"row": 4, "shares": [1]}]}' "" -- \
     --matrix "$work/default-ru.csv" --experiments 100 --json
 
@@ -368,7 +384,7 @@ for case in de_DE.UTF-8:, ru_UA.UTF-8:, en_GB.UTF-8:. fr_FR.UTF-8:, C:.; do
         "Генератор случайных чисел выбирает вероятность в строке 1, столбце 2 (1E-9) с частотой 9${separator}313E-10: оценка описывает цепь с этой частотой, а не с введённой вероятностью." -- \
         --matrix "$work/tiny.csv" --experiments 1
 done
-expect "JSON keeps its period under de_DE.UTF-8" de_DE.UTF-8 0 \
+EXPECT_FILTER=without_rows expect "JSON keeps its period under de_DE.UTF-8" de_DE.UTF-8 0 \
     '{"means": [33.71], "endings": [{"row": 4, "shares": [1]}]}' "" -- \
     --matrix "$work/default-ru.csv" --experiments 100 --json
 

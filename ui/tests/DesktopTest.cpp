@@ -56,7 +56,9 @@ private slots:
         form->resize(1280, 800);
         QTRY_COMPARE(form->ChartPages->geometry(),
                      QRect(pages.topLeft(), pages.size() + QSize(1280 - 677, 800 - 531)));
-        QCOMPARE(form->ExactCaption->DesignedBounds().width(), 164 + 1280 - 677);
+        // The rows side by side in the panel's width, each column wider than the first size's.
+        QCOMPARE(form->ResultsArea->width(), 164 + 1280 - 677);
+        QVERIFY(form->ExactCaption->DesignedBounds().width() > 164);
         QCOMPARE(form->EndingsTable->width(), 164 + 1280 - 677);
         QVERIFY(form->DistributionChart->width() >= chartWidth + 1280 - 677 - 8);
         QVERIFY(form->DistributionChart->height() >= 180 + 800 - 531 - 8);
@@ -65,7 +67,7 @@ private slots:
 
         form->resize(677, 531);
         QTRY_COMPARE(form->ChartPages->geometry(), pages);
-        QCOMPARE(form->ExactCaption->DesignedBounds().width(), 164);
+        QCOMPARE(form->ResultsArea->width(), 164);
     }
 
     // The panel's captions and values read in one font: at the designed size condensed as far
@@ -90,7 +92,7 @@ private slots:
         // «95% доверительный интервал:» needs more than its 164 pixels in the form's font.
         expectOneFont(true);
         form->resize(1280, 800);
-        QTRY_COMPARE(form->ExactCaption->DesignedBounds().width(), 164 + 1280 - 677);
+        QTRY_COMPARE(form->ResultsArea->width(), 164 + 1280 - 677);
         expectOneFont(false);
     }
 
@@ -465,8 +467,8 @@ private slots:
         form->ShowExactCheck->setFocus(Qt::TabFocusReason);
         form->ChartPages->setCurrentWidget(form->StatesTable);
         for (QWidget* expected : std::initializer_list<QWidget*>{
-                 form->SaveReportButton, form->EndingsTable, form->ChartPages->tabBar(),
-                 form->StatesTable, form->StringGrid1}) {
+                 form->SaveReportButton, form->ResultsArea, form->EndingsTable,
+                 form->ChartPages->tabBar(), form->StatesTable, form->StringGrid1}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), expected);
         }
@@ -494,8 +496,8 @@ private slots:
             };
             // The report's button under the box first; the graph's page goes on to «Опыт по
             // шагам» and «После k шагов» before the focus wraps to the grid.
-            std::vector<QWidget*> chain = {form->SaveReportButton, form->EndingsTable,
-                                           form->ChartPages->tabBar(), picture};
+            std::vector<QWidget*> chain = {form->SaveReportButton, form->ResultsArea,
+                                           form->EndingsTable, form->ChartPages->tabBar(), picture};
             if (picture == form->ChainGraph)
                 chain.insert(chain.end(), {form->WalkButton, form->ChancesButton});
             chain.push_back(form->StringGrid1);

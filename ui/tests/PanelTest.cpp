@@ -7,6 +7,7 @@
 #include "TFileDialog.h"
 #include "WalkTexts.h"
 
+#include <QAccessibleInterface>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -65,6 +66,30 @@ void OpenChain(WindowFixture& window, const QString& path) {
     SetFileChooser(nullptr);
 }
 
+// The texts of the panel's rows a person sees, column by column and down each.
+QStringList ShownRowTexts(const TForm1* form) {
+    std::vector<const TLabel*> labels;
+    for (const TLabel* label : form->ResultsArea->widget()->findChildren<TLabel*>())
+        if (label->isVisibleTo(form))
+            labels.push_back(label);
+    std::sort(labels.begin(), labels.end(), [](const TLabel* a, const TLabel* b) {
+        return std::pair(a->x(), a->y()) < std::pair(b->x(), b->y());
+    });
+    QStringList texts;
+    for (const TLabel* label : labels)
+        texts << label->text();
+    return texts;
+}
+
+// The names a screen reader finds under an object, skipping what it is told is not shown.
+void CollectSpoken(QAccessibleInterface* node, QStringList& names) {
+    if (node == nullptr || node->state().invisible)
+        return;
+    names << node->text(QAccessible::Name);
+    for (int i = 0; i < node->childCount(); ++i)
+        CollectSpoken(node->child(i), names);
+}
+
 void Settle() {
     QTest::qWait(20);
 }
@@ -75,6 +100,92 @@ class PanelTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The rows of the run, every one on the panel in its order under its heading and heard by
+    // a screen reader as heading and value; with the box off, no exact one anywhere.
+    void thePanelShowsAndSaysEveryRow_data() {
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<QSize>("size");
+        for (const bool exact : {true, false})
+            for (const QSize size : {QSize(677, 531), QSize(1280, 800)})
+                QTest::addRow("%s, %dx%d", exact ? "exact shown" : "exact hidden", size.width(),
+                              size.height())
+                    << exact << size;
+    }
+
+    void thePanelShowsAndSaysEveryRow() {
+        QFETCH(bool, exact);
+        QFETCH(QSize, size);
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        form->resize(size);
+        Settle();
+        window.PressSimulate();
+        if (!exact)
+            QTest::mouseClick(form->ShowExactCheck, Qt::LeftButton, {}, QPoint(8, 10));
+        QCOMPARE(form->ShowExactCheck->Checked(), exact);
+        Settle();
+        const std::vector<ResultRow> rows = FirstRunRows();
+        QStringList shown, spoken, hidden;
+        std::string heading;
+        for (const ResultRow& row : rows) {
+            if (!row.onPanel || row.table)
+                continue;
+            if (row.exact && !exact) {
+                hidden << QString::fromStdString(row.Spoken());
+                continue;
+            }
+            if (row.heading != heading)
+                shown << QString::fromStdString(row.heading);
+            heading = row.heading;
+            shown << QString::fromStdString(row.value);
+            spoken << QString::fromStdString(row.Spoken());
+        }
+        QVERIFY(shown.contains(QString::fromUtf8("Медиана числа шагов:")));
+        QCOMPARE(ShownRowTexts(form), shown);
+        QStringList heard;
+        CollectSpoken(QAccessible::queryAccessibleInterface(form), heard);
+        for (const QString& name : spoken)
+            QVERIFY2(heard.contains(name), qPrintable(name));
+        for (const QString& name : hidden)
+            QVERIFY2(!heard.contains(name), qPrintable(name));
+        // The endings' table after the rows, below them.
+        QVERIFY(form->EndingsCaption->y() >= form->ResultsArea->geometry().bottom());
+    }
+
+    // Where the rows are more than the room beside the grid holds, they scroll: Tab reaches
+    // them and the keys bring the last one into sight, none cut off at the side.
+    void rowsThatDoNotFitScroll() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        window.PressSimulate();
+        Settle();
+        QScrollArea* area = form->ResultsArea;
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        form->SaveReportButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(area));
+        // Framed in the highlight colour while focused, its rows in the text colour still.
+        QCOMPARE(area->palette().color(QPalette::WindowText),
+                 form->palette().color(QPalette::Highlight));
+        QCOMPARE(form->ExactCaption->palette().color(QPalette::Active, QPalette::WindowText),
+                 form->palette().color(QPalette::Active, QPalette::WindowText));
+        const TLabel* last = nullptr;
+        for (TLabel* label : area->widget()->findChildren<TLabel*>())
+            if (label->isVisibleTo(form) && (last == nullptr || label->y() > last->y()))
+                last = label;
+        QVERIFY(last != nullptr);
+        const auto inSight = [&] {
+            const QRect place(last->mapTo(area->viewport(), QPoint(0, 0)), last->size());
+            return area->viewport()->rect().contains(place);
+        };
+        QVERIFY(!inSight());
+        for (int press = 0; press < 20 && !inSight(); ++press)
+            QTest::keyClick(area, Qt::Key_PageDown);
+        QVERIFY(inSight());
+        for (const TLabel* label : area->widget()->findChildren<TLabel*>())
+            QVERIFY(label->geometry().right() < area->viewport()->width());
+    }
+
     // Pictures of each chain after a run, at the window's first size and at 1280×800, to look
     // at: MARKOV_PANEL_PICTURES names a folder for them.
     void theWindowAfterARunLooksRight_data() {

@@ -175,6 +175,14 @@ private slots:
             "Среднее после k опытов",
             "Граф цепи"};
         expected << TableTexts(form->EndingsTable) << TableTexts(form->StatesTable);
+        // Every row of the run, its heading and value on one line, the tables' cells.
+        for (const ResultRow& row : FirstRunRows()) {
+            if (!row.table)
+                expected << Simplified(row.heading + " " + row.value);
+            for (const std::vector<std::string>& cells : row.cells)
+                for (const std::string& cell : cells)
+                    expected << QString::fromStdString(cell);
+        }
         for (const QString& piece : expected)
             QVERIFY2(text.contains(piece), qPrintable(piece + " not in: " + text));
         const int pages = PageCount(folder.filePath("отчёт.pdf"));

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "DecimalSeparator.h"
+#include "Experiments.h"
 #include "Random.h"
+#include "RunResultRows.h"
 #include "TApplication.h"
 #include "TProgressWatch.h"
 #include "Themes.h"
@@ -24,6 +26,21 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The rows of the window's first run, made here from a run of their own: the default chain,
+// 100 experiments from the generator's start.
+inline std::vector<ResultRow> FirstRunRows() {
+    const TMatrix chain = {{0.5, 0.2, 0.3, 0}, {0.5, 0, 0.3, 0.2}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+    const uint32_t kept = GeneratorSeed;
+    GeneratorSeed = 0;
+    const PreparedChain prepared(chain, 4);
+    RunStatistics lengths;
+    RunExperiments(prepared, 100, {}, &lengths);
+    GeneratorSeed = kept;
+    const std::optional<ExactSteps> exact = ExactStepLaw(chain, 4);
+    const LengthLaw law = ExactLengthLaw(chain, 4, 0.999L, WindowLengthLawOperations);
+    return RunResultRows(RunResults{lengths, prepared.Plan(), exact, law}, DecimalSeparator());
+}
 
 // What a screen reader hears of a control.
 inline QString AccessibleText(QObject* object, QAccessible::Text what) {
