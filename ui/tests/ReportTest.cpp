@@ -7,6 +7,9 @@
 #include "TextbookChains.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -357,6 +360,56 @@ private slots:
             QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(),
                      QString::fromStdString(form->Edit5->Text()));
         }
+    }
+
+    // The report's command, run with --json (and --exact, as the box is ticked), prints every
+    // figure the report shows of its run: each row's value and each table's cells are in the
+    // PDF, read with the window's separator.
+    void theReportsCommandWithJsonGivesEveryFigureOfTheReport() {
+        WindowFixture window;
+        window.PressSimulate();
+        window.PressSimulate();
+        QTemporaryDir folder;
+        const QString path = SaveReport(window, folder, "отчёт.pdf");
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        const QString command = CopiedCommand(path);
+        QVERIFY(!command.isEmpty());
+        QProcess shell;
+        shell.setWorkingDirectory(folder.path());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PATH",
+                           QFileInfo(MARKOV_PROGRAM).path() + ":" + environment.value("PATH"));
+        shell.setProcessEnvironment(environment);
+        shell.start("sh", {"-c", command.trimmed() + " --json --exact"});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.exitCode(), 0);
+        const QJsonArray rows =
+            QJsonDocument::fromJson(shell.readAllStandardOutput()).object()["rows"].toArray();
+        QVERIFY(rows.size() >= 10);
+        const QString text = ReportText(path);
+        // A period between digits, as the JSON writes numbers, in the window's separator.
+        const auto windowed = [](QString value) {
+            static const QRegularExpression point("(?<=\\d)\\.(?=\\d)");
+            return value.replace(point, QString(QChar(DecimalSeparator()))).simplified();
+        };
+        int figures = 0;
+        for (const QJsonValue& item : rows) {
+            const QJsonObject row = item.toObject();
+            const QString key = row["key"].toString();
+            if (row.contains("value")) {
+                QVERIFY2(text.contains(windowed(row["value"].toString())),
+                         qPrintable(key + ": " + windowed(row["value"].toString())));
+                ++figures;
+            }
+            for (const QJsonValue& cells : row["cells"].toArray()) {
+                QStringList line;
+                for (const QJsonValue& cell : cells.toArray())
+                    line << windowed(cell.toString());
+                QVERIFY2(text.contains(line.join(' ')), qPrintable(key + ": " + line.join(' ')));
+                ++figures;
+            }
+        }
+        QVERIFY(figures >= 12);
     }
 
     // The command copied out of the PDF and pasted into sh in the report's folder runs
