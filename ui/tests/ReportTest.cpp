@@ -70,6 +70,26 @@ QString CopiedCommand(const QString& path) {
     return command;
 }
 
+// What a command pasted into sh printed, and how it ended (-1 where it did not end in a
+// minute).
+struct ShellRun {
+    int exitCode;
+    QString output;
+};
+
+// Runs `command` in sh in the report's folder, the built MarkovSim first on the PATH.
+ShellRun InReportsFolder(const QTemporaryDir& folder, const QString& command) {
+    QProcess shell;
+    shell.setWorkingDirectory(folder.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", QFileInfo(MARKOV_PROGRAM).path() + ":" + environment.value("PATH"));
+    shell.setProcessEnvironment(environment);
+    shell.start("sh", {"-c", command});
+    if (!shell.waitForFinished(60000))
+        return {-1, {}};
+    return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardOutput())};
+}
+
 // A program that leaves a mark in `marks` when it runs, under `name` in `folder`.
 void Plant(const QString& folder, const char* name, const QString& marks) {
     QFile program(QDir(folder).filePath(QString::fromUtf8(name)));
@@ -348,17 +368,9 @@ private slots:
                          .match(command)
                          .hasMatch(),
                      qPrintable(command));
-            QProcess shell;
-            shell.setWorkingDirectory(folder.path());
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert("PATH",
-                               QFileInfo(MARKOV_PROGRAM).path() + ":" + environment.value("PATH"));
-            shell.setProcessEnvironment(environment);
-            shell.start("sh", {"-c", command});
-            QVERIFY(shell.waitForFinished(60000));
-            QCOMPARE(shell.exitCode(), 0);
-            QCOMPARE(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(),
-                     QString::fromStdString(form->Edit5->Text()));
+            const ShellRun run = InReportsFolder(folder, command);
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(run.output.trimmed(), QString::fromStdString(form->Edit5->Text()));
         }
     }
 
@@ -374,17 +386,10 @@ private slots:
         QVERIFY2(window.errors.empty(), window.LastError().c_str());
         const QString command = CopiedCommand(path);
         QVERIFY(!command.isEmpty());
-        QProcess shell;
-        shell.setWorkingDirectory(folder.path());
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("PATH",
-                           QFileInfo(MARKOV_PROGRAM).path() + ":" + environment.value("PATH"));
-        shell.setProcessEnvironment(environment);
-        shell.start("sh", {"-c", command.trimmed() + " --json --exact"});
-        QVERIFY(shell.waitForFinished(60000));
-        QCOMPARE(shell.exitCode(), 0);
+        const ShellRun run = InReportsFolder(folder, command.trimmed() + " --json --exact");
+        QCOMPARE(run.exitCode, 0);
         const QJsonArray rows =
-            QJsonDocument::fromJson(shell.readAllStandardOutput()).object()["rows"].toArray();
+            QJsonDocument::fromJson(run.output.toUtf8()).object()["rows"].toArray();
         QVERIFY(rows.size() >= 10);
         const QString text = ReportText(path);
         // A period between digits, as the JSON writes numbers, in the window's separator.
