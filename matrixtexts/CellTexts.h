@@ -44,3 +44,11 @@ void ConvertCells(const MatrixTexts& texts, TMatrix& matrix, CellRefusal refusal
 
 // "В строке 2, столбце 3 матрицы стоит ": rows and columns counted from 0, named from 1.
 std::string CellPlace(int row, int column);
+
+// How a label (the graph's, the walk's, the report's) shows an entry the run read from the
+// cell text `typed`: a fraction as it was typed («1/6», not «0,166666666667»), any other entry
+// as FloatToStr writes it with `separator`.
+std::string EntryLabel(double entry, const std::string& typed, char32_t separator);
+
+// The text of a cell, or an empty one where `texts` has none there.
+const std::string& CellTextAt(const MatrixTexts& texts, size_t row, size_t column);
