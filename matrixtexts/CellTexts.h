@@ -35,9 +35,10 @@ struct CellIndex {
 };
 
 // Converts the texts into `matrix`, which must already have their size, row by row and
-// cell by cell as the run reads them; the first cell that holds no number raises
-// EConvertError (or EOverflow, for a number beyond the double range), and the cells before
-// it stay converted. Where `refused` is given, that cell's place is written there first, so
+// cell by cell as the run reads them, a fraction (see StrToFraction) as the double nearest it,
+// and one whose denominator is 0 refused naming the cell; the first cell that holds no number
+// raises EConvertError (or EOverflow, for a number beyond the double range), and the cells
+// before it stay converted. Where `refused` is given, that cell's place is written there first, so
 // that the window can show the cell the message names.
 void ConvertCells(const MatrixTexts& texts, TMatrix& matrix, CellRefusal refusal,
                   CellIndex* refused = nullptr);

@@ -1,9 +1,9 @@
 # Sourced by the other scripts: installs the Debian packages they need when any is missing.
 
 # Everything to build, test and run: compilers and build tools; GoogleTest and Google
-# Benchmark; GMP (a fraction in a cell is rounded exactly); Qt 6 with its platform plugins, Qt Charts and Qt's OpenGL module (Qt Charts'
-# CMake package needs it, yet qt6-charts-dev does not pull it in), Qt SVG (charts saved as
-# SVG), and Qt's private headers
+# Benchmark; GMP, whose integers round a fraction in a cell exactly; Qt 6 with its platform
+# plugins, Qt Charts and Qt's OpenGL module (Qt Charts' CMake package needs it, yet
+# qt6-charts-dev does not pull it in), Qt SVG (charts saved as SVG), and Qt's private headers
 # (the window tests ask for a close as the window manager does, through Qt's platform
 # interface); Qt's own Russian texts (its file dialog, its context menus); clang's fuzzing
 # and sanitizer runtimes; a Tahoma-compatible font; the C library's locales; appstream and
