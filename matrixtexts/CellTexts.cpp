@@ -1,7 +1,9 @@
 #include "CellTexts.h"
 
 #include "Exceptions.h"
+#include "FloatToStr.h"
 #include "StrToFloat.h"
+#include "StrToFraction.h"
 #include "VisibleText.h"
 
 namespace {
@@ -24,8 +26,26 @@ std::string CellLine(int row, int column) {
            std::to_string(column + 1) + ".";
 }
 
+// A fraction whose denominator is 0 is refused, worded as the cell's other refusals are.
+void RefuseZeroDenominator(const TypedFraction& fraction, const std::string& text, int row,
+                           int column, CellRefusal refusal) {
+    if (HasZeroDenominator(fraction)) {
+        if (refusal == CellRefusal::NamingTheCell)
+            throw EConvertError(CellPlace(row, column) + "«" + VisibleText(text) +
+                                "»: знаменатель дроби равен нулю");
+        throw EConvertError("'" + VisibleText(text, LongestQuotedCell) +
+                            "': знаменатель дроби равен нулю." + CellLine(row, column));
+    }
+}
+
 double CellValue(const std::string& text, int row, int column, CellRefusal refusal) {
+    // No text with «/» reads as a number, so a fraction takes nothing any number had.
+    const std::optional<TypedFraction> fraction = ReadFraction(text);
+    if (fraction)
+        RefuseZeroDenominator(*fraction, text, row, column, refusal);
     try {
+        if (fraction)
+            return NearestDouble(*fraction);
         // The window reads its cells as it always has; a file's the batch mode reads by the
         // rule every outside text is read by.
         return refusal == CellRefusal::AsConverted ? StrToFloat(text) : StrToFloatUnbounded(text);
@@ -61,4 +81,18 @@ void ConvertCells(const MatrixTexts& texts, TMatrix& matrix, CellRefusal refusal
             }
         }
     }
+}
+
+std::string EntryLabel(double entry, const std::string& typed, char32_t separator) {
+    if (const std::optional<TypedFraction> fraction = ReadFraction(typed);
+        fraction && !HasZeroDenominator(*fraction))
+        return FractionLabel(*fraction);
+    return FloatToStr(entry, separator);
+}
+
+const std::string& CellTextAt(const MatrixTexts& texts, size_t row, size_t column) {
+    static const std::string None;
+    if (row >= texts.size() || column >= texts[row].size())
+        return None;
+    return texts[row][column];
 }

@@ -35,12 +35,21 @@ struct CellIndex {
 };
 
 // Converts the texts into `matrix`, which must already have their size, row by row and
-// cell by cell as the run reads them; the first cell that holds no number raises
-// EConvertError (or EOverflow, for a number beyond the double range), and the cells before
-// it stay converted. Where `refused` is given, that cell's place is written there first, so
+// cell by cell as the run reads them, a fraction (see StrToFraction) as the double nearest it,
+// and one whose denominator is 0 refused naming the cell; the first cell that holds no number
+// raises EConvertError (or EOverflow, for a number beyond the double range), and the cells
+// before it stay converted. Where `refused` is given, that cell's place is written there first, so
 // that the window can show the cell the message names.
 void ConvertCells(const MatrixTexts& texts, TMatrix& matrix, CellRefusal refusal,
                   CellIndex* refused = nullptr);
 
 // "В строке 2, столбце 3 матрицы стоит ": rows and columns counted from 0, named from 1.
 std::string CellPlace(int row, int column);
+
+// How a label (the graph's, the walk's, the report's) shows an entry the run read from the
+// cell text `typed`: a fraction as it was typed («1/6», not «0,166666666667»), any other entry
+// as FloatToStr writes it with `separator`.
+std::string EntryLabel(double entry, const std::string& typed, char32_t separator);
+
+// The text of a cell, or an empty one where `texts` has none there.
+const std::string& CellTextAt(const MatrixTexts& texts, size_t row, size_t column);

@@ -3,6 +3,7 @@
 #include "DecimalSeparator.h"
 #include "RussianWords.h"
 #include "StrToFloat.h"
+#include "StrToFraction.h"
 #include "Utf8.h"
 #include "VisibleText.h"
 
@@ -72,12 +73,19 @@ std::string Where(const std::string& name, size_t line) {
     return FileNamed(name) + ", строка " + std::to_string(line + 1) + ": ";
 }
 
-// How a text from outside reads, with the separator in use: a number, a number too large for
-// a double, which the run refuses saying so, or no number at all.
-enum class Reading { Number, TooLarge, NoNumber };
+// How a text from outside reads, with the separator in use: a number (or a fraction), a
+// number too large for a double, which the run refuses saying so, a fraction over 0, or no
+// number at all.
+enum class Reading { Number, TooLarge, ZeroDenominator, NoNumber };
 
 Reading ReadingOf(const std::string& text) {
     try {
+        if (const std::optional<TypedFraction> fraction = ReadFraction(text)) {
+            if (HasZeroDenominator(*fraction))
+                return Reading::ZeroDenominator;
+            NearestDouble(*fraction);
+            return Reading::Number;
+        }
         StrToFloatUnbounded(text);
         return Reading::Number;
     } catch (const EOverflow&) {
@@ -444,10 +452,13 @@ MatrixTexts ParsePastedBlock(std::string_view text) {
         // A number too large for a double is refused as the run refuses it, in the words a
         // file's cell gets: not as a word, which it is not.
         const auto refusal = [](CellAt at) {
-            const bool tooLarge = ReadingOf(at.cell->text) == Reading::TooLarge;
+            const Reading reading = ReadingOf(at.cell->text);
+            const char* const why = reading == Reading::TooLarge ? "число слишком велико"
+                                    : reading == Reading::ZeroDenominator
+                                        ? "знаменатель дроби равен нулю"
+                                        : "не число";
             return Pasted(at.cell->line) + ", столбец " + std::to_string(at.column + 1) + ": «" +
-                   VisibleText(at.cell->text) + "» — " +
-                   (tooLarge ? "число слишком велико" : "не число") + std::string(NothingPasted);
+                   VisibleText(at.cell->text) + "» — " + why + std::string(NothingPasted);
         };
         if (const CellAt apart = NumbersApart(rows, separator); apart.cell)
             throw EUnlikelyReading(refusal(apart));

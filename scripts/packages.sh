@@ -1,9 +1,9 @@
 # Sourced by the other scripts: installs the Debian packages they need when any is missing.
 
 # Everything to build, test and run: compilers and build tools; GoogleTest and Google
-# Benchmark; Qt 6 with its platform plugins, Qt Charts and Qt's OpenGL module (Qt Charts'
-# CMake package needs it, yet qt6-charts-dev does not pull it in), Qt SVG (charts saved as
-# SVG), and Qt's private headers
+# Benchmark; GMP, whose integers round a fraction in a cell exactly; Qt 6 with its platform
+# plugins, Qt Charts and Qt's OpenGL module (Qt Charts' CMake package needs it, yet
+# qt6-charts-dev does not pull it in), Qt SVG (charts saved as SVG), and Qt's private headers
 # (the window tests ask for a close as the window manager does, through Qt's platform
 # interface); Qt's own Russian texts (its file dialog, its context menus); clang's fuzzing
 # and sanitizer runtimes; a Tahoma-compatible font; the C library's locales; appstream and
@@ -13,7 +13,7 @@
 # accessibility bus and a D-Bus session daemon, which the screen reader's test runs.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libgmp-dev
     qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     qt6-translations-l10n
     locales appstream groff-base
@@ -29,7 +29,7 @@ MARKOV_PACKAGES=(
 # package's test finds the manual page.
 MARKOV_PACKAGE_TOOLS=(
     build-essential dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream man-db
-    cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
+    cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgmp-dev
 )
 
 # Runs a command as root: through sudo when the scripts are not run as root.

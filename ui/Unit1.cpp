@@ -213,7 +213,7 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
     ShowDistribution(lengths, law);
     ShowConvergence(lengths, exact ? std::optional(exact->mean) : std::nullopt,
                     ShortestExperiment(plan));
-    ShowGraph(*ChainGraph, TransitionMatrix, plan);
+    ShowGraph(*ChainGraph, TransitionMatrix, GridTexts(MatrixSize), plan);
     ShowExactCheckClick(this); // new lines follow the box
     ShareOnePanelFont();
 }
@@ -374,7 +374,8 @@ void TForm1::ShowConvergence(const RunStatistics& lengths, std::optional<long do
 // leaves it: one would read as the chain going on from its end. State 0's row is read even
 // where it ends, since every experiment starts there. A screen reader hears the same in words:
 // the states, which one starts and which end, then every arrow.
-void TForm1::ShowGraph(TGraph& graph, const TMatrix& matrix, const ChainPlan& plan) {
+void TForm1::ShowGraph(TGraph& graph, const TMatrix& matrix, const MatrixTexts& texts,
+                       const ChainPlan& plan) {
     const auto size = static_cast<int>(matrix.size());
     if (size > MostGraphStates) {
         const std::string message =
@@ -400,7 +401,9 @@ void TForm1::ShowGraph(TGraph& graph, const TMatrix& matrix, const ChainPlan& pl
             const double entry = matrix[from][to];
             if (entry <= 0)
                 continue;
-            const std::string label = FloatToStr(entry);
+            const std::string label = EntryLabel(
+                entry, CellTextAt(texts, static_cast<size_t>(from), static_cast<size_t>(to)),
+                DecimalSeparator());
             arrows.push_back({from, to, label, RoundedLabel(entry, label)});
             arrowWords += std::string(arrowWords.empty() ? "" : "; ") + "из " + name + " в " +
                           std::to_string(to + 1) + ": " + arrows.back().label;
@@ -449,7 +452,7 @@ void TForm1::ClearAnalysis() {
 // The graph of the last run, faded while the grid differs from it, or why there is none.
 void TForm1::ShowRunGraph() {
     if (runChain_)
-        ShowGraph(*ChainGraph, runChain_->first, runChain_->second);
+        ShowGraph(*ChainGraph, runChain_->first, *analysedTexts_, runChain_->second);
     else
         ChainGraph->ShowMessage(GraphAwaitsRun);
     ChainGraph->SetFaded(!StaleNote->isHidden());

@@ -253,7 +253,8 @@ private:
     void ShowPeriodNote(const Checkpoint& totals);
     void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean,
                          uint64_t shortest);
-    void ShowGraph(TGraph& graph, const TMatrix& matrix, const ChainPlan& plan);
+    void ShowGraph(TGraph& graph, const TMatrix& matrix, const MatrixTexts& texts,
+                   const ChainPlan& plan);
     void ClearAnalysis();
     // The matrix the shown analysis belongs to, as its cells' texts; none while nothing is
     // shown. Compared with the grid once the events of an edit have passed, so that a file

@@ -3,6 +3,7 @@
 // from the run's rows, never from the widgets that show them.
 #include "Unit1.h"
 
+#include "DecimalSeparator.h"
 #include "FileAccess.h"
 #include "FloatToStr.h"
 #include "GraphLayout.h"
@@ -135,13 +136,17 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
         std::vector<std::vector<std::string>> rows;
         for (int row = 0; row < size; ++row) {
             rows.push_back({std::to_string(row + 1)});
-            for (const double entry : matrix[static_cast<size_t>(row)])
-                rows.back().push_back(FloatToStr(entry));
+            for (int column = 0; column < size; ++column)
+                rows.back().push_back(
+                    EntryLabel(matrix[static_cast<size_t>(row)][static_cast<size_t>(column)],
+                               CellTextAt(*analysedTexts_, static_cast<size_t>(row),
+                                          static_cast<size_t>(column)),
+                               DecimalSeparator()));
         }
         report.AddTable(headings, rows, numbers);
         report.AddParagraph("Та же матрица — в файле «" + VisibleText(matrixFileName) +
                             "» рядом с отчётом.");
-        ShowGraph(*ReportGraph, matrix, runChain_->second);
+        ShowGraph(*ReportGraph, matrix, *analysedTexts_, runChain_->second);
         // On the page's width where it is legible there; else alone on a landscape page,
         // drawn larger; else not at all, with why, rather than an empty frame.
         if (ReportGraph->DrawnOnPaperAt(TPicture::PictureSize)) {

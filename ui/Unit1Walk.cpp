@@ -19,6 +19,12 @@
 
 #include <algorithm>
 
+namespace {
+
+const std::vector<std::string> NoTypedRow;
+
+} // namespace
+
 // The walk reads the grid as the run would and refuses what the run refuses, before anything
 // is shown; GeneratorSeed is only read.
 void TForm1::WalkButtonClick(TObject*) {
@@ -33,7 +39,7 @@ void TForm1::WalkButtonClick(TObject*) {
     chancesOpen_ = false; // its filled circles would read as the walk's
     walk_.emplace(walkMatrix_, walkPlan_, walkSeed_);
     FitChances(false);
-    ShowGraph(*ChainGraph, walkMatrix_, walkPlan_);
+    ShowGraph(*ChainGraph, walkMatrix_, walkTexts_, walkPlan_);
     ChainGraph->SetFaded(false); // the grid's own chain, whatever the run before drew
     WalkButton->hide();
     WalkPanel->show();
@@ -49,7 +55,9 @@ void TForm1::WalkStepClick(TObject*) {
         return;
     }
     const WalkStep step = walk_->Step();
-    ShowWalkState(WalkStepWords(walk_->Steps(), step, walkMatrix_[static_cast<size_t>(step.from)],
+    const auto from = static_cast<size_t>(step.from);
+    ShowWalkState(WalkStepWords(walk_->Steps(), step, walkMatrix_[from],
+                                from < walkTexts_.size() ? walkTexts_[from] : NoTypedRow,
                                 DecimalSeparator()));
     if (walk_->Ended())
         StopPlaying();

@@ -1,5 +1,6 @@
 #include "WalkTexts.h"
 
+#include "CellTexts.h"
 #include "FloatToStr.h"
 #include "GroupedDigits.h"
 #include "RussianWords.h"
@@ -51,7 +52,7 @@ std::string WalkRuleTip() {
 }
 
 std::string WalkStepWords(uint64_t number, const WalkStep& step, const std::vector<double>& row,
-                          char32_t separator) {
+                          const std::vector<std::string>& typed, char32_t separator) {
     const int decimals = DrawDecimals(step, row);
     const auto written = [&](double value) { return Decimals(value, decimals, separator); };
     std::string text = "Шаг " + std::to_string(number) + ": из состояния " + StateName(step.from) +
@@ -62,8 +63,9 @@ std::string WalkStepWords(uint64_t number, const WalkStep& step, const std::vect
         first = false;
     };
     const auto subtract = [&](size_t column, const std::string& result) {
-        add("−" + FloatToStr(row[column], separator) + NoBreak + "(в" + NoBreak +
-            StateName(static_cast<int>(column)) + ") → " + result);
+        static const std::string None;
+        add("−" + EntryLabel(row[column], column < typed.size() ? typed[column] : None, separator) +
+            NoBreak + "(в" + NoBreak + StateName(static_cast<int>(column)) + ") → " + result);
     };
     std::vector<size_t> taken;
     for (size_t column = 0; column < step.remainders.size(); ++column)

@@ -24,8 +24,10 @@ std::string WalkRuleTip();
 // 2·ShownAtEachEnd + 2 entries, the first and the last ShownAtEachEnd of them are written out
 // and those between counted: «… ещё 94 вычитания (в 4–97) → 0,0150».
 constexpr size_t ShownAtEachEnd = 3;
+// `typed` holds the row's cell texts, which give an entry typed as a fraction its label
+// («−1/6»); an entry without one is written as a number.
 std::string WalkStepWords(uint64_t number, const WalkStep& step, const std::vector<double>& row,
-                          char32_t separator);
+                          const std::vector<std::string>& typed, char32_t separator);
 // A walk taken to its end at once, no draw kept: «Шаг 22: в состояние 4».
 std::string WalkReachedWords(uint64_t number, int state);
 // While «До конца» walks a long walk: «Опыт идёт к концу. Переходов: 300000000».

@@ -48,6 +48,9 @@ printf '0,999;0,001\n0;1\n' > "$work/coin.csv"
 printf '0,5;0,5\n0;1\n' > "$work/halves.csv"
 printf '0,999999999;0,000000001\n0;1\n' > "$work/tiny.csv"
 printf '0,9999999999;0,0000000001\n0;1\n' > "$work/tinier.csv"
+printf '1/2;1/5;3/10;0\n 1 / 2 ;0;3/10;1/5\n1;0;0;0\n1;0;0;0\n' > "$work/fractions.csv"
+printf '1/2;1/2\n1;3/00\n' > "$work/zero-denominator.csv"
+printf '1/2;1//2\n1;0\n' > "$work/two-slashes.csv"
 mkfifo "$work/fifo.csv"
 
 expect "three presses, comma locale" ru_RU.UTF-8 0 $'33,71\n36,49\n43,5' "" -- \
@@ -198,6 +201,18 @@ expect "no matrix" ru_RU.UTF-8 2 "" \
 expect "--exact never describes a matrix the run would refuse" ru_RU.UTF-8 1 "" \
     "Сумма вероятностей в строке 1 равна 10,5, а должна быть равна 1." -- \
     --matrix "$work/sum.csv" --experiments 1 --exact --json
+# The default chain written in fractions: each is the double its decimal is, so the run is
+# the same, under either locale.
+expect "fractions in a file, comma locale" ru_RU.UTF-8 0 $'33,71\n36,49\n43,5\n39' "" -- \
+    --matrix "$work/fractions.csv" --experiments 100 --runs 3 --exact
+expect "fractions in a file, period locale" en_US.UTF-8 0 $'33.71\n36.49\n43.5\n39' "" -- \
+    --matrix "$work/fractions.csv" --experiments 100 --runs 3 --exact
+expect "a zero denominator, named" ru_RU.UTF-8 1 "" \
+    "В строке 2, столбце 2 матрицы стоит «3/00»: знаменатель дроби равен нулю." -- \
+    --matrix "$work/zero-denominator.csv" --experiments 1
+expect "two slashes: no fraction, no number" en_US.UTF-8 1 "" \
+    "В строке 1, столбце 2 матрицы стоит «1//2», а не число." -- \
+    --matrix "$work/two-slashes.csv" --experiments 1
 expect "a cell that is no number, named" ru_RU.UTF-8 1 "" \
     "В строке 2, столбце 1 матрицы стоит «», а не число." -- \
     --matrix "$work/template.csv" --experiments 1

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "SeparatorScope.h"
+#include "UserLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,72 @@ TEST(ConvertCells, TheWindowHearsTheConversionAFileTheCell) {
               "В строке 1, столбце 1 матрицы стоит «», а не число");
     EXPECT_EQ(Refusal<EOverflow>({{"1e400"}}, CellRefusal::NamingTheCell),
               "В строке 1, столбце 1 матрицы стоит «1e400»: число слишком велико");
+}
+
+// Under the user's locale, as the tests run under ru_RU and en_US.
+using Fractions = UserLocale;
+
+TEST_F(Fractions, AFractionReadsAsTheNearestDoubleWhereverItIsTyped) {
+    const std::string half = Local("0,5");
+    for (const CellRefusal refusal : {CellRefusal::AsConverted, CellRefusal::NamingTheCell}) {
+        TMatrix matrix(2, std::vector<double>(3));
+        ConvertCells({{"1/6", " 1 / 3 ", half}, {"-2/3", "+1/10", "0/7"}}, matrix, refusal);
+        EXPECT_EQ(matrix, TMatrix({{1.0 / 6, 1.0 / 3, 0.5}, {-2.0 / 3, 1.0 / 10, 0}}));
+    }
+}
+
+TEST_F(Fractions, AZeroDenominatorIsRefusedNamingTheCell) {
+    const MatrixTexts texts = {{"1/2", "1/2"}, {"1", " 3 / 00 "}};
+    EXPECT_EQ(Refusal<EConvertError>(texts, CellRefusal::AsConverted),
+              "' 3 / 00 ': знаменатель дроби равен нулю.\nЯчейка: строка 2, столбец 2.");
+    EXPECT_EQ(Refusal<EConvertError>(texts, CellRefusal::NamingTheCell),
+              "В строке 2, столбце 2 матрицы стоит « 3 / 00 »: знаменатель дроби равен нулю");
+    CellIndex refused;
+    TMatrix matrix(2, std::vector<double>(2));
+    EXPECT_THROW(ConvertCells(texts, matrix, CellRefusal::AsConverted, &refused), EConvertError);
+    EXPECT_EQ(refused.row, 1);
+    EXPECT_EQ(refused.column, 1);
+    // Too large a fraction is too large a number.
+    const MatrixTexts huge = {{"1" + std::string(400, '0') + "/3"}};
+    EXPECT_EQ(Refusal<EOverflow>(huge, CellRefusal::AsConverted),
+              "Floating point overflow.\nЯчейка: строка 1, столбец 1.");
+    EXPECT_EQ(Refusal<EOverflow>(huge, CellRefusal::NamingTheCell),
+              "В строке 1, столбце 1 матрицы стоит «1" + std::string(39, '0') +
+                  "…»: число слишком велико");
+}
+
+// Texts with a slash that are no fractions, and texts near the fractions' form, are refused
+// in the words every text that is no number is.
+TEST_F(Fractions, TextsThatAreNoFractionsAreRefusedAsBefore) {
+    for (const char* text : {"1/", "/2", "1//2", "1/2/3", "1,5/2", "0.5/2", "1/2x", "1/2e3", "a/b",
+                             "--1/2", "1 2/3", "½", "1÷2", "/", "x", ""}) {
+        EXPECT_EQ(Refusal<EConvertError>({{text}}, CellRefusal::AsConverted),
+                  "'" + std::string(text) +
+                      "' is not a valid floating point value.\nЯчейка: строка 1, столбец 1.")
+            << text;
+        EXPECT_EQ(Refusal<EConvertError>({{text}}, CellRefusal::NamingTheCell),
+                  "В строке 1, столбце 1 матрицы стоит «" + std::string(text) + "», а не число")
+            << text;
+    }
+}
+
+TEST_F(Fractions, ShowsACellTypedAsAFractionAsThatFraction) {
+    struct Case {
+        double entry;
+        std::string typed;
+        std::string label;
+    };
+    const Case cases[] = {
+        {1.0 / 6, "1/6", "1/6"},
+        {1.0 / 3, " 1 / 3 ", "1/3"},
+        {0.3, "+3/10", "3/10"},
+        {0.166666666667, Local("0,166666666667"), Local("0,166666666667")},
+        {0.5, Local("0,5"), Local("0,5")},
+        {0.5, "", Local("0,5")}, // no text: the number
+        {1, "1", "1"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EntryLabel(c.entry, c.typed, DecimalSeparator()), c.label) << c.typed;
 }
 
 } // namespace

@@ -115,6 +115,45 @@ TEST_F(MatrixFileTest, APastedBlockAndAFileSplitTheirCellsAlike) {
     }
 }
 
+// Fractions are kept as typed, for the run to read, whichever separator the cells have; a
+// fraction's spaces stay within its cell, trimmed at its ends as any cell's are.
+TEST_F(MatrixFileTest, AFileAndAPasteKeepFractionsAsTyped) {
+    const MatrixTexts thirds = {{"1/3", "2/3"}, {"1/6", "5/6"}};
+    const struct {
+        std::string text;
+        MatrixTexts cells;
+    } cases[] = {
+        {"1/3;2/3\n1/6;5/6\n", thirds},
+        {"1/3\t2/3\r\n1/6\t5/6\r\n", thirds},
+        {"1/3,2/3\n1/6,5/6\n", thirds},
+        {"1/3 2/3\n1/6   5/6\n", thirds},
+        {"1/3\t2/3\t\n1/6\t5/6\t\n", thirds},
+        {"\"1/3\";\"2/3\"\n1/6;5/6\n", thirds},
+        {Local("1 / 2;0,5\n1;0\n"), {{"1 / 2", Local("0,5")}, {"1", "0"}}},
+        {"1 / 2\t 1/2\n1\t0\n", {{"1 / 2", "1/2"}, {"1", "0"}}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Parse(c.text), c.cells) << c.text;
+        EXPECT_EQ(ParsePastedBlock(c.text), c.cells) << c.text;
+    }
+    // Written back, a fraction comes back as it was.
+    EXPECT_EQ(Parse(MatrixFileText(thirds)), thirds);
+}
+
+TEST_F(MatrixFileTest, APasteRefusesAZeroDenominatorAndTextsThatAreNoFractionsAsBefore) {
+    EXPECT_EQ(PasteRefusal("1/2\t1/2\n1\t3/0\n"),
+              "Вставленный текст, строка 2, столбец 2: «3/0» — знаменатель дроби равен нулю; "
+              "ничего не вставлено");
+    for (const char* text : {"1/", "/2", "1//2", "1/2/3", "1/2x", "a/b", "½"})
+        EXPECT_EQ(PasteRefusal(std::string("1\t") + text + "\n"),
+                  "Вставленный текст, строка 1, столбец 2: «" + std::string(text) +
+                      "» — не число; ничего не вставлено")
+            << text;
+    EXPECT_EQ(PasteRefusal("1\t1" + std::string(400, '0') + "/3\n"),
+              "Вставленный текст, строка 1, столбец 2: «1" + std::string(39, '0') +
+                  "…» — число слишком велико; ничего не вставлено");
+}
+
 // A file, a paste and the batch mode read a number's size by one rule: too small is 0, too
 // large is refused as too large, however it is written. The window's run keeps its own
 // conversion: an exponent's digits stop at 500 and a value beyond extended precision is no

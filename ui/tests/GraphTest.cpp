@@ -120,6 +120,36 @@ private slots:
         QCOMPARE(graph->focusPolicy(), Qt::StrongFocus);
     }
 
+    // A cell typed as a fraction labels its arrow, its words and its step of the walk as that
+    // fraction, not as twelve digits; a decimal beside it stays a decimal.
+    void anEntryTypedAsAFractionIsLabelledAsThatFraction() {
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        TGraph* graph = form->ChainGraph;
+        ShowPageOf(form->ChartPages, graph);
+        form->resize(1280, 800);
+        window.PasteRows({{"0", "1/2", " 1 / 2 ", "0"},
+                          {"0,5", "0", "0", "1/2"},
+                          {"0", "0", "1", "0"},
+                          {"0", "0", "0", "1"}});
+        window.PressSimulate();
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        const QString half = QString::fromStdString(WindowFixture::Local("0,5"));
+        QStringList expected = {"1", "2", "3", "4", "начало", "1/2", "1/2", half, "1/2"};
+        expected.sort();
+        QCOMPARE(Texts(graph), expected);
+        QCOMPARE(AccessibleText(graph, QAccessible::Description).toStdString(),
+                 WindowFixture::Local("Состояния: 1 (начало), 2, 3 (конечное), 4 (конечное). "
+                                      "Переходы с вероятностями: из 1 в 2: 1/2; из 1 в 3: 1/2; "
+                                      "из 2 в 1: 0,5; из 2 в 4: 1/2."));
+        // The walk's first step takes the first row's entries as typed.
+        QTest::mouseClick(form->WalkButton, Qt::LeftButton);
+        QTest::mouseClick(form->WalkStepButton, Qt::LeftButton);
+        const QString step = form->WalkStepText->text().replace(QChar(0xA0), ' ');
+        QVERIFY2(step.contains("−1/2 (в 2)"), qPrintable(step));
+        QCOMPARE(Texts(graph), expected);
+    }
+
     // Past twelve states the circles and labels would crowd past reading: the page says so,
     // to the eye and to the screen reader. Twelve are drawn where there is room for them.
     void aChainTooLargeToReadIsNotDrawn_data() {

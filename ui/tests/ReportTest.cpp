@@ -236,6 +236,29 @@ private slots:
         QCOMPARE(ReadMatrixFile(folder.filePath("отчёт.csv").toStdString(), 200), grid);
     }
 
+    // The report's matrix shows a cell typed as a fraction as that fraction, and its file
+    // keeps the cells as typed.
+    void aFractionTypedIsReportedAsThatFraction() {
+        WindowFixture window;
+        window.PasteRows({{"1/2", "1/5", "3/10", "0"},
+                          {"1/2", "0", "0,3", "1/5"},
+                          {"1", "0", "0", "0"},
+                          {"1", "0", "0", "0"}});
+        window.PressSimulate();
+        QTemporaryDir folder;
+        SaveReport(window, folder, "дроби");
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        const QString text = ReportText(folder.filePath("дроби.pdf"));
+        // The matrix's rows as pdftotext writes a table's: cell by cell.
+        for (const QString& row :
+             {QString("1 1/2 1/5 3/10 0"),
+              QString::fromStdString("2 1/2 0 " + WindowFixture::Local("0,3") + " 1/5")})
+            QVERIFY2(text.contains(row), qPrintable(row + " not in: " + text));
+        QVERIFY2(!text.contains(QString::fromStdString(WindowFixture::Local("0,2"))),
+                 qPrintable(text));
+        QCOMPARE(ReadMatrixFile(folder.filePath("дроби.csv").toStdString(), 200)[1][3], "1/5");
+    }
+
     // The graph goes where it is legible: the default chain's on a portrait page with the
     // rest; a board game's track, too crowded for the page's width, alone on a landscape
     // page, drawn larger; a chain too crowded for either is not drawn, and the report says why

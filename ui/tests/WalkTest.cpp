@@ -530,8 +530,39 @@ private slots:
         QFETCH(QString, words);
         WalkStep step = StepFromDraw(row, LastPositiveColumn(row), draw);
         step.from = from;
-        QCOMPARE(QString::fromStdString(
-                     WalkStepWords(3, step, row, static_cast<char32_t>(separator[0].unicode()))),
+        QCOMPARE(QString::fromStdString(WalkStepWords(
+                     3, step, row, {}, static_cast<char32_t>(separator[0].unicode()))),
+                 words.replace('~', QChar(0x00A0)));
+    }
+
+    // An entry typed as a fraction is subtracted as that fraction; one typed otherwise, or
+    // with no text, as the number it is.
+    void aStepShowsAnEntryTypedAsAFractionAsThatFraction_data() {
+        QTest::addColumn<std::vector<double>>("row");
+        QTest::addColumn<std::vector<std::string>>("typed");
+        QTest::addColumn<double>("draw");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("sixths")
+            << std::vector<double>(6, 1.0 / 6) << std::vector<std::string>(6, "1/6") << 0.4
+            << QString("Шаг 3: из состояния 1 число 0,4000: −1/6~(в~1) → 0,2333; −1/6~(в~2) → "
+                       "0,0667; −1/6~(в~3) → ниже нуля: в состояние 3");
+        QTest::newRow("a fraction, a decimal and one spaced")
+            << std::vector<double>{1.0 / 3, 0.5, 1.0 / 6}
+            << std::vector<std::string>{"1/3", "0,5", " 1 / 6 "} << 0.9
+            << QString("Шаг 3: из состояния 1 число 0,9000: −1/3~(в~1) → 0,5667; −0,5~(в~2) → "
+                       "0,0667; −1/6~(в~3) → ниже нуля: в состояние 3");
+        QTest::newRow("fewer texts than entries")
+            << std::vector<double>{0.25, 0.75} << std::vector<std::string>{"1/4"} << 0.9
+            << QString("Шаг 3: из состояния 1 число 0,9000: −1/4~(в~1) → 0,6500; −0,75~(в~2) → "
+                       "ниже нуля: в состояние 2");
+    }
+    void aStepShowsAnEntryTypedAsAFractionAsThatFraction() {
+        QFETCH(std::vector<double>, row);
+        QFETCH(std::vector<std::string>, typed);
+        QFETCH(double, draw);
+        QFETCH(QString, words);
+        const WalkStep step = StepFromDraw(row, LastPositiveColumn(row), draw);
+        QCOMPARE(QString::fromStdString(WalkStepWords(3, step, row, typed, U',')),
                  words.replace('~', QChar(0x00A0)));
     }
 
@@ -597,8 +628,8 @@ private slots:
         for (const uint64_t seed : seeds) {
             const double draw = SeedToUniform(static_cast<uint32_t>(seed));
             const WalkStep step = StepFromDraw(row, lastPositive, draw);
-            const QString words =
-                QString::fromStdString(WalkStepWords(1, step, row, U',')).replace(QChar(0xA0), ' ');
+            const QString words = QString::fromStdString(WalkStepWords(1, step, row, {}, U','))
+                                      .replace(QChar(0xA0), ' ');
             const QByteArray where = (QString("seed %1: ").arg(seed) + words).toUtf8();
             const QString drawn = words.section(" число ", 1).section(": ", 0, 0);
             long double before = value(drawn);
