@@ -37,29 +37,30 @@ constexpr double SpaceAfterPicture = 8;
 constexpr double CellPaddingX = 4;
 constexpr double CellPaddingY = 2;
 
-QFont ReportFont(double points, bool bold) {
-    // DejaVu Sans has Cyrillic and is embeddable; where it is missing the system's general
-    // font stands in, asked for as sans-serif.
-    QFont font(QFontDatabase::hasFamily("DejaVu Sans")
-                   ? QStringLiteral("DejaVu Sans")
-                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-    font.setStyleHint(QFont::SansSerif);
+// A DejaVu face, which has Cyrillic and is embeddable; where it is missing the system's own
+// font of the kind stands in. Glyphs placed at their design widths: hinting at 72 dpi would
+// round every advance to a whole point and space the letters unevenly on paper.
+QFont EmbeddableFont(const QString& family, QFontDatabase::SystemFont standIn,
+                     QFont::StyleHint hint, double points) {
+    QFont font(QFontDatabase::hasFamily(family) ? family
+                                                : QFontDatabase::systemFont(standIn).family());
+    font.setStyleHint(hint);
     font.setPointSizeF(points);
-    font.setBold(bold);
-    // Glyphs placed at their design widths: hinting at 72 dpi would round every advance to
-    // a whole point and space the letters unevenly on paper.
     font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
+QFont ReportFont(double points, bool bold) {
+    QFont font = EmbeddableFont(QStringLiteral("DejaVu Sans"), QFontDatabase::GeneralFont,
+                                QFont::SansSerif, points);
+    font.setBold(bold);
+    return font;
+}
+
 QFont CommandFont(double points) {
-    QFont font(QFontDatabase::hasFamily("DejaVu Sans Mono")
-                   ? QStringLiteral("DejaVu Sans Mono")
-                   : QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    font.setStyleHint(QFont::Monospace);
+    QFont font = EmbeddableFont(QStringLiteral("DejaVu Sans Mono"), QFontDatabase::FixedFont,
+                                QFont::Monospace, points);
     font.setFixedPitch(true);
-    font.setPointSizeF(points);
-    font.setHintingPreference(QFont::PreferNoHinting);
     // No ligatures and no kerning: a copy gives back each character as typed.
     font.setStyleStrategy(QFont::PreferNoShaping);
     font.setKerning(false);
