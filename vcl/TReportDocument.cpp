@@ -344,6 +344,8 @@ double TReportDocument::Layout::StartHeight(std::size_t index) const {
             return 0;
         if (text->kind == TextKind::Heading)
             return Height(*text->lines) + SpaceAfterHeading + StartHeight(index + 1);
+        if (text->kind == TextKind::Caption)
+            return Height(*text->lines) + SpaceAfterParagraph + StartHeight(index + 1);
         return text->lines->lineAt(0).height();
     }
     if (const auto* table = std::get_if<MeasuredTable>(&measured[index]))
@@ -409,6 +411,11 @@ void TReportDocument::Layout::PlaceText(const MeasuredText& text, double keep) {
         gap = std::max(gap, SpaceBeforeHeading);
         // A heading's lines stay together, and with the start of what follows.
         const double top = Reserve(Height(lines), keep + SpaceAfterHeading);
+        if (painter)
+            lines.draw(painter, {TextArea().left(), top});
+    } else if (text.kind == TextKind::Caption) {
+        // A caption's lines stay together, and with the start of what they introduce.
+        const double top = Reserve(Height(lines), keep + SpaceAfterParagraph);
         if (painter)
             lines.draw(painter, {TextArea().left(), top});
     } else {
@@ -498,7 +505,9 @@ int TReportDocument::Layout::Run(QPainter* runPainter, QPdfWriter* runWriter,
     gap = 0;
     for (std::size_t index = 0; index < measured.size(); ++index) {
         if (const auto* text = std::get_if<MeasuredText>(&measured[index]))
-            PlaceText(*text, text->kind == TextKind::Heading ? StartHeight(index + 1) : 0);
+            PlaceText(*text, text->kind == TextKind::Heading || text->kind == TextKind::Caption
+                                 ? StartHeight(index + 1)
+                                 : 0);
         else if (const auto* table = std::get_if<MeasuredTable>(&measured[index]))
             PlaceTable(*table);
         else
@@ -520,6 +529,10 @@ void TReportDocument::AddHeading(const std::string& text) {
 
 void TReportDocument::AddParagraph(const std::string& text) {
     blocks.emplace_back(Text{TextKind::Paragraph, text});
+}
+
+void TReportDocument::AddCaption(const std::string& text) {
+    blocks.emplace_back(Text{TextKind::Caption, text});
 }
 
 void TReportDocument::AddCommand(const std::vector<std::string>& lines) {

@@ -36,6 +36,9 @@ public:
     void AddHeading(const std::string& text);
     // Wrapped to the page's text width; a line break in `text` starts a new line.
     void AddParagraph(const std::string& text);
+    // A paragraph that introduces the block after it (a table's or a picture's caption): its
+    // lines stay together, on one page with the start of that block.
+    void AddCaption(const std::string& text);
     // A command to be copied into a terminal, a line of `lines` a line and never wrapped: in
     // DejaVu Sans Mono (else the system's fixed-pitch font), 9 pt, where CommandColumns
     // characters fit the page's width, and smaller where a line is longer; set left to right
@@ -79,7 +82,7 @@ public:
     static QRectF LandscapePageRect();
 
 private:
-    enum class TextKind { Title, Heading, Paragraph, Command };
+    enum class TextKind { Title, Heading, Paragraph, Caption, Command };
     struct Text {
         TextKind kind;
         std::string text;
