@@ -578,14 +578,19 @@ void SetUp(QPdfWriter& writer) {
 
 QByteArray TReportDocument::Pdf(const std::string& title, const std::string& creator,
                                 const std::string& pageWords) const {
+    return Pdf(TReportProperties{title, "", "", "", creator}, pageWords);
+}
+
+QByteArray TReportDocument::Pdf(const TReportProperties& properties,
+                                const std::string& pageWords) const {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&buffer);
         SetUp(writer);
-        writer.setTitle(QString::fromStdString(title));
-        writer.setCreator(QString::fromStdString(creator));
+        writer.setTitle(QString::fromStdString(properties.title));
+        writer.setCreator(QString::fromStdString(properties.creator));
         Layout layout(blocks, &writer);
         const int pages = layout.Run();
         QPainter painter(&writer);

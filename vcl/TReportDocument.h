@@ -26,6 +26,16 @@
 // and a heading moves to the next page with the start of the block after it rather than stand
 // alone at a page's foot. The one exception: a single table row taller than a whole page is
 // clipped at the page's foot.
+// What a PDF says of itself in its properties (a viewer's «Свойства документа»); an empty
+// field is left out.
+struct TReportProperties {
+    std::string title;
+    std::string author;
+    std::string subject;
+    std::string language; // as "ru"
+    std::string creator;
+};
+
 class TReportDocument {
 public:
     TReportDocument();
@@ -72,6 +82,9 @@ public:
     // written into its properties.
     QByteArray Pdf(const std::string& title, const std::string& creator,
                    const std::string& pageWords) const;
+    // The same with every property of `properties`. Author, subject and language are not
+    // written yet: only the title and the creator are.
+    QByteArray Pdf(const TReportProperties& properties, const std::string& pageWords) const;
     // The count of pages Pdf() writes, by the same layout (an empty report has one page).
     int PageCount() const;
 
