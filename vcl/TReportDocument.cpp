@@ -36,6 +36,16 @@ constexpr double SpaceAfterPicture = 8;
 
 constexpr double CellPaddingX = 4;
 constexpr double CellPaddingY = 2;
+// A table whose numbers do not fit on their lines is set smaller, in these steps, down to
+// this size, before its columns are split into groups.
+constexpr double LeastTablePoints = 7;
+constexpr double TablePointsStep = 0.5;
+// Room a number's line is given beyond its measured width, so that rounding never wraps it.
+constexpr double NumberSlack = 0.5;
+// No page that another follows is left less full than this share of its text's height for
+// want of room for a picture: the picture is shrunk to the room left, down to this scale.
+constexpr double LeastFilled = 1.0 / 3;
+constexpr double LeastPictureScale = 0.5;
 
 // A DejaVu face, which has Cyrillic and is embeddable; where it is missing the system's own
 // font of the kind stands in. Glyphs placed at their design widths: hinting at 72 dpi would
@@ -198,10 +208,18 @@ private:
     };
     using Measured = std::variant<MeasuredText, MeasuredTable, MeasuredPicture>;
 
-    MeasuredTable MeasureTable(const Table& table) const;
+    // A table, or where its columns do not fit the page's width, its groups of columns.
+    std::vector<MeasuredTable> MeasureTable(const Table& table) const;
     std::unique_ptr<QTextLayout> LayOutCommand(const std::string& text, double width) const;
-    // How much of block `index` must stand on one page with the heading before it.
-    double StartHeight(std::size_t index) const;
+    // How much of block `index` must stand on one page with the heading or caption before
+    // it, where it starts at `top`.
+    double StartHeight(std::size_t index, double top) const;
+    // A table short enough to move to the next page whole rather than break.
+    static bool KeptWhole(const MeasuredTable& table);
+    // A picture's size where it starts at `top` of a page: its own, or, where it would leave
+    // the page less than LeastFilled full by moving on, shrunk to the room left down to
+    // LeastPictureScale of its size.
+    QSizeF PictureSizeAt(const MeasuredPicture& picture, double top) const;
 
     bool AtTop() const { return y == TextArea().top(); }
     // The page being laid out, and its text area: landscape for a picture of its own.
@@ -217,7 +235,7 @@ private:
     void NewPage(bool landscapePage = false);
     void FinishPageArea();
 
-    void PlaceText(const MeasuredText& text, double keep);
+    void PlaceText(const MeasuredText& text, std::size_t index);
     void PlaceTable(const MeasuredTable& table);
     void PlacePicture(const MeasuredPicture& picture);
     void PaintRow(const MeasuredTable& table, std::size_t row, double top);
@@ -251,7 +269,8 @@ TReportDocument::Layout::Layout(const std::vector<Block>& blocks, QPaintDevice* 
             measured.emplace_back(
                 MeasuredText{text->kind, LayOut(Plain(text->text), font, device, width)});
         } else if (const auto* table = std::get_if<Table>(&block)) {
-            measured.emplace_back(MeasureTable(*table));
+            for (MeasuredTable& group : MeasureTable(*table))
+                measured.emplace_back(std::move(group));
         } else {
             const auto& picture = std::get<Picture>(block);
             const QRectF room = picture.ownLandscapePage
@@ -280,13 +299,13 @@ std::unique_ptr<QTextLayout> TReportDocument::Layout::LayOutCommand(const std::s
     return lines;
 }
 
-TReportDocument::Layout::MeasuredTable
+std::vector<TReportDocument::Layout::MeasuredTable>
 TReportDocument::Layout::MeasureTable(const Table& table) const {
-    const QFont bodyFont = ReportFont(BodyPoints, false);
-    const QFont headerFont = ReportFont(BodyPoints, true);
     std::size_t columns = table.header.size();
     for (const auto& row : table.rows)
         columns = std::max(columns, row.size());
+    std::vector<bool> rightAligned = table.rightAligned;
+    rightAligned.resize(columns, false);
 
     // Every row as wide as the widest, the header first.
     const auto padded = [columns](const std::vector<std::string>& row) {
@@ -299,58 +318,180 @@ TReportDocument::Layout::MeasureTable(const Table& table) const {
     for (const auto& row : table.rows)
         texts.push_back(padded(row));
 
-    // Each column's width on one line, and its longest word's.
-    MeasuredTable measuredTable;
-    measuredTable.widths.assign(columns, 0);
-    std::vector<double> narrowest(columns, 0);
-    for (std::size_t row = 0; row < texts.size(); ++row)
-        for (std::size_t column = 0; column < columns; ++column) {
-            const QFontMetricsF metrics(row == 0 ? headerFont : bodyFont, device);
-            const QString& text = texts[row][column];
-            for (const QString& line : text.split(QChar::LineSeparator))
-                measuredTable.widths[column] =
-                    std::max(measuredTable.widths[column],
-                             metrics.horizontalAdvance(line) + 2 * CellPaddingX);
-            static const QRegularExpression space("\\s+");
-            for (const QString& word : text.split(space, Qt::SkipEmptyParts))
-                narrowest[column] =
-                    std::max(narrowest[column], metrics.horizontalAdvance(word) + 2 * CellPaddingX);
+    // Each column's width on one line, and the least it takes: its longest word's, or a
+    // number's whole line, which is never broken.
+    struct Widths {
+        std::vector<double> natural, narrowest;
+    };
+    const auto measure = [&](double points) {
+        const QFontMetricsF bodyMetrics(ReportFont(points, false), device);
+        const QFontMetricsF headerMetrics(ReportFont(points, true), device);
+        Widths widths{std::vector<double>(columns, 0), std::vector<double>(columns, 0)};
+        for (std::size_t row = 0; row < texts.size(); ++row)
+            for (std::size_t column = 0; column < columns; ++column) {
+                const QFontMetricsF& metrics = row == 0 ? headerMetrics : bodyMetrics;
+                const QString& text = texts[row][column];
+                for (const QString& line : text.split(QChar::LineSeparator))
+                    widths.natural[column] = std::max(
+                        widths.natural[column], metrics.horizontalAdvance(line) + 2 * CellPaddingX);
+                if (rightAligned[column])
+                    continue;
+                static const QRegularExpression space("\\s+");
+                for (const QString& word : text.split(space, Qt::SkipEmptyParts))
+                    widths.narrowest[column] =
+                        std::max(widths.narrowest[column],
+                                 metrics.horizontalAdvance(word) + 2 * CellPaddingX);
+            }
+        for (std::size_t column = 0; column < columns; ++column)
+            if (rightAligned[column])
+                widths.narrowest[column] = widths.natural[column] += NumberSlack;
+        return widths;
+    };
+    const double room = TextArea().width();
+    const auto leastOf = [](const Widths& widths, const std::vector<std::size_t>& group) {
+        double least = 0;
+        for (std::size_t column : group)
+            least += widths.narrowest[column];
+        return least;
+    };
+    // The columns after the first in groups that fit the page beside the first, as many to a
+    // group as the widest allows, balanced; none where a single one does not fit.
+    const auto groupsAt = [&](const Widths& widths) {
+        std::vector<std::vector<std::size_t>> groups;
+        if (columns < 2)
+            return groups;
+        for (std::size_t start = 1; start < columns;) {
+            std::vector<std::size_t> group{0};
+            while (start < columns) {
+                group.push_back(start);
+                if (leastOf(widths, group) > room) {
+                    group.pop_back();
+                    break;
+                }
+                ++start;
+            }
+            if (group.size() == 1)
+                return std::vector<std::vector<std::size_t>>{};
+            groups.push_back(std::move(group));
         }
-    measuredTable.widths = FitColumns(measuredTable.widths, narrowest, TextArea().width());
+        // The same count of groups, their columns shared out evenly where that fits too.
+        const std::size_t count = groups.size();
+        const std::size_t each = (columns - 1 + count - 1) / count;
+        std::vector<std::vector<std::size_t>> even;
+        for (std::size_t start = 1; start < columns; start += each) {
+            std::vector<std::size_t> group{0};
+            for (std::size_t column = start; column < std::min(columns, start + each); ++column)
+                group.push_back(column);
+            if (leastOf(widths, group) > room)
+                return groups;
+            even.push_back(std::move(group));
+        }
+        return even;
+    };
 
-    measuredTable.rightAligned = table.rightAligned;
-    measuredTable.rightAligned.resize(columns, false);
-    for (std::size_t row = 0; row < texts.size(); ++row) {
-        std::vector<std::unique_ptr<QTextLayout>> cells;
-        double height = 0;
-        for (std::size_t column = 0; column < columns; ++column) {
-            cells.push_back(
-                LayOut(texts[row][column], row == 0 ? headerFont : bodyFont, device,
-                       std::max(0.0, measuredTable.widths[column] - 2 * CellPaddingX),
-                       measuredTable.rightAligned[column] ? Qt::AlignRight : Qt::AlignLeft));
-            height = std::max(height, Height(*cells.back()));
+    std::vector<std::size_t> all(columns);
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    // The body's size where every column fits; else the largest size down to the floor where
+    // they do; else the fewest groups of columns the floor allows, at the largest size that
+    // keeps that few; else, as a last resort, the body's size with words broken anywhere.
+    double points = BodyPoints;
+    std::vector<std::vector<std::size_t>> groups{all};
+    bool breakAnywhere = false;
+    const auto sizes = [] {
+        std::vector<double> sizes;
+        for (double size = BodyPoints; size >= LeastTablePoints - 1e-9; size -= TablePointsStep)
+            sizes.push_back(size);
+        return sizes;
+    }();
+    const auto fitsWhole = [&](double size) { return leastOf(measure(size), all) <= room; };
+    if (!fitsWhole(BodyPoints)) {
+        const auto smaller = std::find_if(sizes.begin(), sizes.end(), fitsWhole);
+        if (smaller != sizes.end()) {
+            points = *smaller;
+        } else if (const auto fewest = groupsAt(measure(LeastTablePoints)); !fewest.empty()) {
+            points = LeastTablePoints;
+            groups = fewest;
+            for (double size : sizes) {
+                auto tried = groupsAt(measure(size));
+                if (!tried.empty() && tried.size() <= fewest.size()) {
+                    points = size;
+                    groups = std::move(tried);
+                    break;
+                }
+            }
+        } else {
+            breakAnywhere = true;
         }
-        measuredTable.cells.push_back(std::move(cells));
-        measuredTable.heights.push_back(height + 2 * CellPaddingY);
     }
-    return measuredTable;
+
+    const Widths widths = measure(points);
+    const QFont bodyFont = ReportFont(points, false);
+    const QFont headerFont = ReportFont(points, true);
+    std::vector<MeasuredTable> measuredTables;
+    for (const std::vector<std::size_t>& group : groups) {
+        MeasuredTable measuredTable;
+        std::vector<double> natural, narrowest;
+        for (std::size_t column : group) {
+            natural.push_back(widths.natural[column]);
+            narrowest.push_back(widths.narrowest[column]);
+            measuredTable.rightAligned.push_back(rightAligned[column]);
+        }
+        measuredTable.widths = FitColumns(natural, narrowest, room);
+        for (std::size_t row = 0; row < texts.size(); ++row) {
+            std::vector<std::unique_ptr<QTextLayout>> cells;
+            double height = 0;
+            for (std::size_t at = 0; at < group.size(); ++at) {
+                const bool number = measuredTable.rightAligned[at];
+                cells.push_back(
+                    LayOut(texts[row][group[at]], row == 0 ? headerFont : bodyFont, device,
+                           std::max(0.0, measuredTable.widths[at] - 2 * CellPaddingX),
+                           number ? Qt::AlignRight : Qt::AlignLeft, !number || breakAnywhere));
+                height = std::max(height, Height(*cells.back()));
+            }
+            measuredTable.cells.push_back(std::move(cells));
+            measuredTable.heights.push_back(height + 2 * CellPaddingY);
+        }
+        measuredTables.push_back(std::move(measuredTable));
+    }
+    return measuredTables;
 }
 
-double TReportDocument::Layout::StartHeight(std::size_t index) const {
+double TReportDocument::Layout::StartHeight(std::size_t index, double top) const {
     if (index >= measured.size())
         return 0;
     if (const auto* text = std::get_if<MeasuredText>(&measured[index])) {
         if (text->lines->lineCount() == 0)
             return 0;
+        const double height = Height(*text->lines);
         if (text->kind == TextKind::Heading)
-            return Height(*text->lines) + SpaceAfterHeading + StartHeight(index + 1);
+            return height + SpaceAfterHeading +
+                   StartHeight(index + 1, top + height + SpaceAfterHeading);
         if (text->kind == TextKind::Caption)
-            return Height(*text->lines) + SpaceAfterParagraph + StartHeight(index + 1);
+            return height + SpaceAfterParagraph +
+                   StartHeight(index + 1, top + height + SpaceAfterParagraph);
         return text->lines->lineAt(0).height();
     }
-    if (const auto* table = std::get_if<MeasuredTable>(&measured[index]))
+    if (const auto* table = std::get_if<MeasuredTable>(&measured[index])) {
+        if (KeptWhole(*table))
+            return Sum(table->heights);
         return table->heights[0] + (table->heights.size() > 1 ? table->heights[1] : 0);
-    return std::get<MeasuredPicture>(measured[index]).size.height();
+    }
+    return PictureSizeAt(std::get<MeasuredPicture>(measured[index]), top).height();
+}
+
+bool TReportDocument::Layout::KeptWhole(const MeasuredTable& table) {
+    return table.heights.size() - 1 < static_cast<std::size_t>(LeastRowsToSplit);
+}
+
+QSizeF TReportDocument::Layout::PictureSizeAt(const MeasuredPicture& picture, double top) const {
+    const QSizeF size = picture.size;
+    const double room = TextArea().bottom() - top;
+    if (picture.picture->ownLandscapePage || size.height() <= room ||
+        top - TextArea().top() >= TextArea().height() * LeastFilled ||
+        room < size.height() * LeastPictureScale)
+        return size;
+    // A hair under the room, so that rounding does not push it to the next page after all.
+    return size * (room * (1 - 1e-9) / size.height());
 }
 
 double TReportDocument::Layout::Reserve(double height, double keep) {
@@ -404,18 +545,23 @@ void TReportDocument::Layout::BackToPortrait() {
         NewPage(false);
 }
 
-void TReportDocument::Layout::PlaceText(const MeasuredText& text, double keep) {
+void TReportDocument::Layout::PlaceText(const MeasuredText& text, std::size_t index) {
     BackToPortrait();
     const QTextLayout& lines = *text.lines;
+    // Where the start of the next block goes below this one, if this one stays on the page.
+    const auto keep = [&](double after) {
+        const double top = (AtTop() ? y : y + gap) + Height(lines) + after;
+        return StartHeight(index + 1, top);
+    };
     if (text.kind == TextKind::Heading) {
         gap = std::max(gap, SpaceBeforeHeading);
         // A heading's lines stay together, and with the start of what follows.
-        const double top = Reserve(Height(lines), keep + SpaceAfterHeading);
+        const double top = Reserve(Height(lines), keep(SpaceAfterHeading) + SpaceAfterHeading);
         if (painter)
             lines.draw(painter, {TextArea().left(), top});
     } else if (text.kind == TextKind::Caption) {
         // A caption's lines stay together, and with the start of what they introduce.
-        const double top = Reserve(Height(lines), keep + SpaceAfterParagraph);
+        const double top = Reserve(Height(lines), keep(SpaceAfterParagraph) + SpaceAfterParagraph);
         if (painter)
             lines.draw(painter, {TextArea().left(), top});
     } else {
@@ -458,8 +604,11 @@ void TReportDocument::Layout::PaintRow(const MeasuredTable& table, std::size_t r
 void TReportDocument::Layout::PlaceTable(const MeasuredTable& table) {
     BackToPortrait();
     const std::size_t rows = table.heights.size();
-    // The header never stands alone: it comes with the first row.
-    PaintRow(table, 0, Reserve(table.heights[0], rows > 1 ? table.heights[1] : 0));
+    // The header never stands alone: it comes with the first row, and a short table whole.
+    const double keep = KeptWhole(table) ? Sum(table.heights) - table.heights[0]
+                        : rows > 1       ? table.heights[1]
+                                         : 0;
+    PaintRow(table, 0, Reserve(table.heights[0], keep));
     for (std::size_t row = 1; row < rows; ++row) {
         // The first row stands under the header wherever the header went, even where it is
         // taller than the page.
@@ -478,11 +627,14 @@ void TReportDocument::Layout::PlacePicture(const MeasuredPicture& picture) {
         NewPage(true);
     else
         BackToPortrait();
-    const double top = Reserve(picture.size.height());
+    const QSizeF size = PictureSizeAt(picture, AtTop() ? y : y + gap);
+    const double top = Reserve(size.height());
     if (painter) {
-        const double left =
-            own ? TextArea().center().x() - picture.size.width() / 2 : TextArea().left();
-        const QRectF area(left, top, picture.size.width(), picture.size.height());
+        // A picture shrunk to the room left stands in the middle of the text's width.
+        const double left = own || size.width() < picture.size.width()
+                                ? TextArea().center().x() - size.width() / 2
+                                : TextArea().left();
+        const QRectF area(left, top, size.width(), size.height());
         painter->save();
         painter->setClipRect(area);
         painter->setFont(ReportFont(BodyPoints, false));
@@ -505,9 +657,7 @@ int TReportDocument::Layout::Run(QPainter* runPainter, QPdfWriter* runWriter,
     gap = 0;
     for (std::size_t index = 0; index < measured.size(); ++index) {
         if (const auto* text = std::get_if<MeasuredText>(&measured[index]))
-            PlaceText(*text, text->kind == TextKind::Heading || text->kind == TextKind::Caption
-                                 ? StartHeight(index + 1)
-                                 : 0);
+            PlaceText(*text, index);
         else if (const auto* table = std::get_if<MeasuredTable>(&measured[index]))
             PlaceTable(*table);
         else
@@ -557,6 +707,10 @@ QRectF TReportDocument::LandscapePageRect() {
     return QPageSize(QPageSize::A4).rect(QPageSize::Point).transposed();
 }
 
+QRectF TReportDocument::LandscapeTextRect() {
+    return LandscapePageRect().adjusted(Margin, Margin, -Margin, -Margin);
+}
+
 QRectF TReportDocument::PageRect() {
     return QPageSize(QPageSize::A4).rect(QPageSize::Point);
 }
@@ -572,6 +726,112 @@ void SetUp(QPdfWriter& writer) {
     writer.setResolution(Resolution);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+}
+
+// `text` as a PDF text string: ASCII between parentheses, its parentheses and backslashes
+// escaped; anything else in UTF-16BE after a byte-order mark, in hexadecimal, which no
+// character of the text can end early.
+QByteArray PdfString(const std::string& text) {
+    const QString string = QString::fromStdString(text);
+    const bool printable = std::all_of(string.begin(), string.end(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    });
+    if (printable) {
+        QByteArray literal = string.toLatin1();
+        literal.replace('\\', "\\\\").replace('(', "\\(").replace(')', "\\)");
+        return '(' + literal + ')';
+    }
+    QByteArray hex = "<FEFF";
+    for (const QChar c : string)
+        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return hex + '>';
+}
+
+// The number after `key` in `dictionary`, as in "/Size 18" or "/Root 2 0 R"; -1 without it.
+long long NumberAfter(const QByteArray& dictionary, const char* key) {
+    const QRegularExpression pattern(QStringLiteral("%1\\s+(\\d+)").arg(QLatin1String(key)));
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(dictionary));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// The dictionary of object `number` as `pdf` first writes it, "<<" to its matching ">>".
+QByteArray ObjectDictionary(const QByteArray& pdf, long long number) {
+    const QByteArray head = QByteArray::number(number) + " 0 obj";
+    qsizetype at = pdf.startsWith(head) ? 0 : pdf.indexOf("\n" + head);
+    if (at < 0)
+        return {};
+    const qsizetype open = pdf.indexOf("<<", at);
+    if (open < 0)
+        return {};
+    int depth = 0;
+    for (qsizetype i = open; i + 1 < pdf.size(); ++i) {
+        if (pdf[i] == '<' && pdf[i + 1] == '<') {
+            ++depth;
+            ++i;
+        } else if (pdf[i] == '>' && pdf[i + 1] == '>') {
+            ++i;
+            if (--depth == 0)
+                return pdf.mid(open, i + 1 - open);
+        }
+    }
+    return {};
+}
+
+// Qt writes a document's title and creator only: an update appended to its PDF, as a viewer
+// appends one, gives the document a new information dictionary with every property and a
+// catalog that names its language, each in place of Qt's own.
+QByteArray WithProperties(QByteArray pdf, const TReportProperties& properties) {
+    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
+    const qsizetype startAt = pdf.lastIndexOf("startxref");
+    if (trailerAt < 0 || startAt < trailerAt)
+        return pdf;
+    const QByteArray trailer = pdf.mid(trailerAt, startAt - trailerAt);
+    const long long size = NumberAfter(trailer, "/Size");
+    const long long root = NumberAfter(trailer, "/Root");
+    const long long info = NumberAfter(trailer, "/Info");
+    const long long previous = NumberAfter(pdf.mid(startAt), "startxref");
+    QByteArray catalog = ObjectDictionary(pdf, root);
+    const QByteArray oldInfo = ObjectDictionary(pdf, info);
+    if (size < 0 || root < 0 || info < 0 || previous < 0 || catalog.isEmpty() || oldInfo.isEmpty())
+        return pdf;
+
+    QByteArray entries;
+    const auto add = [&entries](const char* key, const std::string& value) {
+        if (!value.empty())
+            entries += QByteArray(key) + ' ' + PdfString(value) + '\n';
+    };
+    add("/Title", properties.title);
+    add("/Author", properties.author);
+    add("/Subject", properties.subject);
+    add("/Creator", properties.creator);
+    add("/Producer", "Qt " + std::string(qVersion()));
+    static const QRegularExpression created(
+        QStringLiteral("/CreationDate\\s*(\\(D:[0-9Z+'-]*\\))"));
+    const QRegularExpressionMatch date = created.match(QString::fromLatin1(oldInfo));
+    if (date.hasMatch())
+        entries += "/CreationDate " + date.captured(1).toLatin1() + '\n';
+    if (!properties.language.empty())
+        catalog.insert(catalog.size() - 2, "/Lang " + PdfString(properties.language) + '\n');
+
+    if (!pdf.endsWith('\n'))
+        pdf += '\n';
+    std::vector<std::pair<long long, qsizetype>> offsets;
+    offsets.emplace_back(info, pdf.size());
+    pdf += QByteArray::number(info) + " 0 obj\n<<\n" + entries + ">>\nendobj\n";
+    offsets.emplace_back(root, pdf.size());
+    pdf += QByteArray::number(root) + " 0 obj\n" + catalog + "\nendobj\n";
+    std::sort(offsets.begin(), offsets.end());
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n";
+    for (const auto& [number, offset] : offsets)
+        // Every entry exactly 20 bytes, its end of line two.
+        pdf += QByteArray::number(number) + " 1\n" +
+               QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<<\n/Size " + QByteArray::number(size) + "\n/Info " +
+           QByteArray::number(info) + " 0 R\n/Root " + QByteArray::number(root) + " 0 R\n/Prev " +
+           QByteArray::number(previous) + "\n>>\nstartxref\n" + QByteArray::number(xref) +
+           "\n%%EOF\n";
+    return pdf;
 }
 
 } // namespace
@@ -598,7 +858,7 @@ QByteArray TReportDocument::Pdf(const TReportProperties& properties,
         painter.end();
     }
     buffer.close();
-    return bytes;
+    return WithProperties(bytes, properties);
 }
 
 int TReportDocument::PageCount() const {

@@ -22,12 +22,18 @@
 // The layout runs twice over the same code, measuring and then painting, so the footer knows
 // the count of pages. Nothing is cut at a page's edge: a title or paragraph taller than the
 // space left continues on the next page line by line, a table breaks only between rows and
-// repeats its header on each page it continues on, a picture moves to the next page whole,
-// and a heading moves to the next page with the start of the block after it rather than stand
-// alone at a page's foot. The one exception: a single table row taller than a whole page is
-// clipped at the page's foot.
-// What a PDF says of itself in its properties (a viewer's «Свойства документа»); an empty
-// field is left out.
+// repeats its header on each page it continues on, a table of fewer than LeastRowsToSplit
+// rows (its header not counted) moves to the next page whole, and a heading or a caption
+// moves to the next page with the start of the block after it rather than stand alone at a
+// page's foot. A picture moves to the next page whole; but where that would leave a page
+// that another follows less than a third full, it is shrunk, keeping its proportions and
+// centred, to the room left, down to half its size (a picture drawn into a smaller rectangle
+// must keep its letters legible itself: see TPicture::RenderOnPage). The one exception: a
+// single table row taller than a whole page is clipped at the page's foot.
+// What a PDF says of itself in its properties (a viewer's «Свойства документа»): the title,
+// author, subject and creator in its information dictionary, the language (as "ru") in its
+// catalog. An empty field is left out. The texts are data: any character, Cyrillic or «(»,
+// «)», «\», is written as a PDF text string that holds it as it is.
 struct TReportProperties {
     std::string title;
     std::string author;
@@ -56,14 +62,22 @@ public:
     void AddCommand(const std::vector<std::string>& lines);
     static constexpr int CommandColumns = 80;
     // A header row (bold, repeated on every page the table continues on), then `rows`. Each
-    // column is as wide as its longest line of text. Where the columns together are wider
-    // than the page, the columns narrower than an even share of the width the others leave
-    // keep theirs, and the others shrink in proportion to their widths, none below its longest
-    // word; where that still does not fit, every column gives up, in proportion, its width
-    // beyond its longest word; and where the longest words alone are wider than the page,
-    // every column is its longest word's width scaled down alike. Texts wrap within their
-    // cells, between words, and within a word only where it is wider than its cell.
-    // `rightAligned[i]` aligns column i to the right (numbers); columns past its end align left.
+    // column is as wide as its longest line of text. `rightAligned[i]` aligns column i to the
+    // right and makes it a column of numbers: each of its lines stays whole on one line, never
+    // wrapped; columns past its end align left and their texts wrap within their cells,
+    // between words, and within a word only where it is wider than its cell.
+    // Where the columns together are wider than the page, the columns narrower than an even
+    // share of the width the others leave keep theirs, and the others shrink in proportion to
+    // their widths, none below its longest word (a number: its line); where that still does not
+    // fit, every column gives up, in proportion, its width beyond its longest word. Where the
+    // longest words and numbers alone are wider than the page, the table is set smaller, by
+    // half points from the body's 10 pt down to 7 pt, at the largest size they fit; and where
+    // they do not fit even at 7 pt, the columns after the first are split into groups, each a
+    // table of its own below the one before, with the first column (the rows' names) and the
+    // header: as few groups as 7 pt allows, at the largest size that keeps that few, the
+    // columns shared out evenly among them where that fits. Only where the first column and a
+    // single other do not fit side by side even so is the table set at 10 pt with its words
+    // and numbers broken anywhere to fit.
     // A row shorter than the header leaves its last cells empty.
     void AddTable(const std::vector<std::string>& header,
                   const std::vector<std::vector<std::string>>& rows,
@@ -78,13 +92,14 @@ public:
                     bool ownLandscapePage = false);
 
     // The PDF. Each page's footer is `pageWords` with "%1" replaced by the page's number and
-    // "%2" by the count of pages (as in "стр. %1 из %2"); the document's title and creator are
-    // written into its properties.
+    // "%2" by the count of pages (as in "стр. %1 из %2"); `properties` are written into its
+    // properties.
+    QByteArray Pdf(const TReportProperties& properties, const std::string& pageWords) const;
+    // The same with only a title and a creator.
     QByteArray Pdf(const std::string& title, const std::string& creator,
                    const std::string& pageWords) const;
-    // The same with every property of `properties`. Author, subject and language are not
-    // written yet: only the title and the creator are.
-    QByteArray Pdf(const TReportProperties& properties, const std::string& pageWords) const;
+    // Tables of fewer rows than this, the header not counted, are never split between pages.
+    static constexpr int LeastRowsToSplit = 6;
     // The count of pages Pdf() writes, by the same layout (an empty report has one page).
     int PageCount() const;
 
@@ -93,6 +108,7 @@ public:
     static QRectF TextRect();
     // An A4 page turned on its side, in points.
     static QRectF LandscapePageRect();
+    static QRectF LandscapeTextRect();
 
 private:
     enum class TextKind { Title, Heading, Paragraph, Caption, Command };

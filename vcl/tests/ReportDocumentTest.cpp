@@ -335,13 +335,26 @@ TEST(ReportDocument, RowTallerThanAPageIsCutAndTheTableGoesOn) {
     ExpectFooters(pages);
 }
 
-TEST(ReportDocument, HeadingAtAPageFootMovesWithItsBlock) {
+// A heading, and a caption of two lines, at every height near a page's foot: never alone there.
+TEST(ReportDocument, HeadingOrCaptionAtAPageFootMovesWithItsBlock) {
     using Add = std::function<void(TReportDocument&)>;
+    const std::vector<std::pair<const char*, Add>> introducers = {
+        {"heading", [](TReportDocument& r) { r.AddHeading("Заголовок раздела"); }},
+        {"caption",
+         [](TReportDocument& r) { r.AddCaption("Заголовок раздела\nвторая строка подписи"); }},
+    };
     const std::vector<std::pair<const char*, Add>> next = {
         {"paragraph", [](TReportDocument& r) { r.AddParagraph("Первая строка раздела."); }},
         {"table",
          [](TReportDocument& r) {
              r.AddTable({"Столбец"}, {{"Первая строка раздела"}, {"ещё одна"}});
+         }},
+        {"long table",
+         [](TReportDocument& r) {
+             std::vector<std::vector<std::string>> rows{{"Первая строка раздела"}};
+             for (int row = 0; row < 20; ++row)
+                 rows.push_back({"ещё одна"});
+             r.AddTable({"Столбец"}, rows);
          }},
         {"picture", [](TReportDocument& r) {
              r.AddPicture(
@@ -350,33 +363,217 @@ TEST(ReportDocument, HeadingAtAPageFootMovesWithItsBlock) {
                  },
                  0.3);
          }}};
-    for (const auto& [kind, add] : next) {
-        SCOPED_TRACE(kind);
-        // More and more lines before the heading, until they fill the first page, so that
-        // the heading comes to stand at every height near the page's foot.
-        bool movedFromTheFoot = false;
-        for (int lines = 30;; ++lines) {
+    for (const auto& [introducer, introduce] : introducers)
+        for (const auto& [kind, add] : next) {
+            SCOPED_TRACE(std::string(introducer) + " before a " + kind);
+            // More and more lines before, until they fill the first page, so that the heading
+            // or caption comes to stand at every height near the page's foot.
+            bool movedFromTheFoot = false;
+            for (int lines = 30;; ++lines) {
+                SCOPED_TRACE(std::to_string(lines) + " lines before");
+                TReportDocument report;
+                report.AddParagraph(NumberedLines(lines));
+                introduce(report);
+                add(report);
+                const std::vector<std::string> pages =
+                    Pages(PdfFile(report.Pdf("Отчёт", "MarkovSim", PageWords)));
+                const std::vector<int> lastLine =
+                    PagesWith(pages, "строка " + std::to_string(lines) + "\n");
+                const std::vector<int> heading = PagesWith(pages, "Заголовок раздела");
+                const std::vector<int> start = PagesWith(pages, "Первая строка раздела");
+                ASSERT_EQ(lastLine.size(), 1u);
+                ASSERT_EQ(heading.size(), 1u);
+                ASSERT_EQ(start.size(), 1u);
+                EXPECT_EQ(heading, start);
+                if (std::string(introducer) == "caption") {
+                    EXPECT_EQ(PagesWith(pages, "вторая строка подписи"), start);
+                }
+                if (lastLine[0] == 0 && heading[0] == 1)
+                    movedFromTheFoot = true;
+                if (lastLine[0] > 0)
+                    break;
+            }
+            EXPECT_TRUE(movedFromTheFoot);
+        }
+}
+
+// A table of fewer than LeastRowsToSplit rows moves to the next page whole at every height near
+// a page's foot; one of that many rows is split where the page ends within it.
+TEST(ReportDocument, AShortTableIsNeverSplit) {
+    for (int rowCount = 1; rowCount <= TReportDocument::LeastRowsToSplit; ++rowCount) {
+        SCOPED_TRACE(std::to_string(rowCount) + " rows");
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 1; row <= rowCount; ++row)
+            rows.push_back({"ряд " + Padded(row), "0," + Padded(row)});
+        bool split = false, moved = false;
+        for (int lines = 45;; ++lines) {
             SCOPED_TRACE(std::to_string(lines) + " lines before");
             TReportDocument report;
             report.AddParagraph(NumberedLines(lines));
-            report.AddHeading("Заголовок раздела");
-            add(report);
+            report.AddTable({"Ряд", "Доля"}, rows, {false, true});
             const std::vector<std::string> pages =
                 Pages(PdfFile(report.Pdf("Отчёт", "MarkovSim", PageWords)));
             const std::vector<int> lastLine =
                 PagesWith(pages, "строка " + std::to_string(lines) + "\n");
-            const std::vector<int> heading = PagesWith(pages, "Заголовок раздела");
-            const std::vector<int> start = PagesWith(pages, "Первая строка раздела");
             ASSERT_EQ(lastLine.size(), 1u);
-            ASSERT_EQ(heading.size(), 1u);
-            ASSERT_EQ(start.size(), 1u);
-            EXPECT_EQ(heading, start);
-            if (lastLine[0] == 0 && heading[0] == 1)
-                movedFromTheFoot = true;
             if (lastLine[0] > 0)
                 break;
+            const std::vector<int> first = PagesWith(pages, "ряд " + Padded(1));
+            const std::vector<int> last = PagesWith(pages, "ряд " + Padded(rowCount));
+            ASSERT_EQ(first.size(), 1u);
+            ASSERT_EQ(last.size(), 1u);
+            split = split || first != last;
+            moved = moved || first[0] == 1;
         }
-        EXPECT_TRUE(movedFromTheFoot);
+        EXPECT_TRUE(moved);
+        EXPECT_EQ(split, rowCount >= TReportDocument::LeastRowsToSplit);
+    }
+}
+
+// How full each page's text area is: from its top to the foot of its lowest word, the footer
+// not counted, as a share of the area's height.
+std::vector<double> Fullness(const PdfFile& pdf, int pageCount) {
+    const QRectF text = TReportDocument::TextRect();
+    std::vector<double> lowest(static_cast<std::size_t>(pageCount), text.top());
+    for (const Word& word : Words(pdf))
+        if (word.box.top() < text.bottom() && word.page < pageCount)
+            lowest[static_cast<std::size_t>(word.page)] =
+                std::max(lowest[static_cast<std::size_t>(word.page)],
+                         std::min(word.box.bottom(), text.bottom()));
+    std::vector<double> fullness;
+    for (double bottom : lowest)
+        fullness.push_back((bottom - text.top()) / text.height());
+    return fullness;
+}
+
+// Lines and pictures of every height, a heading between or not: no page that another follows
+// is left less than a third full.
+TEST(ReportDocument, NoPageBeforeAnotherIsLeftNearlyEmpty) {
+    bool shrunkSome = false;
+    for (const double heightToWidth : {0.625, 1.2, 2.0})
+        for (const bool heading : {false, true})
+            for (int lines = 0; lines <= 80; lines += 8) {
+                SCOPED_TRACE(std::to_string(lines) + " lines, " + std::to_string(heightToWidth) +
+                             (heading ? ", a heading" : ""));
+                TReportDocument report;
+                if (lines > 0)
+                    report.AddParagraph(NumberedLines(lines));
+                if (heading)
+                    report.AddHeading("Графики");
+                QRectF drawnIn;
+                report.AddPicture(
+                    [&drawnIn](QPainter& painter, const QRectF& area) {
+                        drawnIn = area;
+                        painter.drawText(area, Qt::AlignTop | Qt::AlignHCenter, "верх рисунка");
+                        painter.drawText(area, Qt::AlignBottom | Qt::AlignHCenter, "низ рисунка");
+                    },
+                    heightToWidth);
+                report.AddParagraph("После рисунка.");
+                const PdfFile pdf(report.Pdf("Отчёт", "MarkovSim", PageWords));
+                const std::vector<std::string> pages = Pages(pdf);
+                ASSERT_EQ(static_cast<int>(pages.size()), report.PageCount());
+                const std::vector<double> fullness = Fullness(pdf, report.PageCount());
+                // The last line's ink ends a little above its line's foot, where the page's
+                // fullness is counted to.
+                const double slack = 6 / TReportDocument::TextRect().height();
+                for (std::size_t page = 0; page + 1 < fullness.size(); ++page)
+                    EXPECT_GE(fullness[page], 1.0 / 3 - slack) << "page " << page + 1;
+                const std::vector<int> top = PagesWith(pages, "верх рисунка");
+                ASSERT_EQ(top.size(), 1u);
+                EXPECT_EQ(PagesWith(pages, "низ рисунка"), top);
+                if (heading) {
+                    EXPECT_EQ(PagesWith(pages, "Графики"), top);
+                }
+                EXPECT_GE(drawnIn.width(), TReportDocument::TextRect().width() / 2 - 1e-6);
+                // Shrunk below the page's own height, for the room left.
+                const QRectF text = TReportDocument::TextRect();
+                if (drawnIn.width() < text.width() * (1 - 1e-9) &&
+                    drawnIn.height() < text.height() * 0.99)
+                    shrunkSome = true;
+                ExpectWithinTextArea(pdf);
+            }
+    EXPECT_TRUE(shrunkSome);
+}
+
+// A matrix's entries of 12 and 13 digits, and fractions beside their decimals, in tables of 8
+// and 13 columns: every number comes out whole on one line, beside its row's name, in letters
+// no smaller than 7 pt; a table that fits as it is stays at the body's 10 pt.
+TEST(ReportDocument, NumbersInATableAreNeverBroken) {
+    struct Case {
+        const char* name;
+        int states;
+        std::function<std::string(int row, int column)> entry;
+        bool fitsAtBodySize;
+    };
+    const std::vector<Case> cases = {
+        {"12 states of 13 digits", 12,
+         [](int row, int column) { return "0,0833333333" + Padded(row * 12 + column); }, false},
+        {"7 states of 12 digits", 7,
+         [](int row, int column) { return "0,166666666" + Padded(row * 7 + column); }, false},
+        {"12 states of fractions", 12,
+         [](int row, int column) {
+             return std::to_string(row + 1) + "/" + std::to_string(column + 13) + " ≈ 3,846153846" +
+                    Padded(row * 12 + column);
+         },
+         false},
+        {"4 states of 4 digits", 4,
+         [](int row, int column) { return "0," + Padded(row * 4 + column) + "5"; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> header{""};
+        std::vector<bool> numbers{false};
+        for (int column = 0; column < c.states; ++column) {
+            header.push_back(std::to_string(column + 1));
+            numbers.push_back(true);
+        }
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 0; row < c.states; ++row) {
+            rows.push_back({"S" + std::to_string(row + 1)});
+            for (int column = 0; column < c.states; ++column)
+                rows.back().push_back(c.entry(row, column));
+        }
+        TReportDocument report;
+        report.AddParagraph("Калибровка");
+        report.AddTable(header, rows, numbers);
+        const PdfFile pdf(report.Pdf("Отчёт", "MarkovSim", PageWords));
+        const std::vector<std::string> pages = Pages(pdf);
+        ASSERT_EQ(static_cast<int>(pages.size()), report.PageCount());
+        std::vector<std::string> lines;
+        for (const std::string& page : pages)
+            for (const QString& line : QString::fromStdString(page).split('\n'))
+                lines.push_back(Squeezed(line.toStdString()));
+        for (int row = 0; row < c.states; ++row)
+            for (int column = 0; column < c.states; ++column) {
+                const std::string entry = c.entry(row, column);
+                SCOPED_TRACE(entry);
+                std::vector<std::string> holding;
+                for (const std::string& line : lines)
+                    if (Occurrences(line, entry) > 0)
+                        holding.push_back(line);
+                ASSERT_EQ(holding.size(), 1u);
+                EXPECT_EQ(holding[0].rfind("S" + std::to_string(row + 1) + " ", 0), 0u)
+                    << holding[0];
+            }
+        ExpectWithinTextArea(pdf);
+
+        // Letters' sizes by their boxes' heights, against the paragraph's 10 pt.
+        const std::vector<Word> words = Words(pdf);
+        double body = 0;
+        for (const Word& word : words)
+            if (word.text == "Калибровка")
+                body = word.box.height();
+        ASSERT_GT(body, 0);
+        const QRectF text = TReportDocument::TextRect();
+        for (const Word& word : words) {
+            if (word.text == "Калибровка" || word.box.top() > text.bottom())
+                continue;
+            const double points = 10 * word.box.height() / body;
+            if (c.fitsAtBodySize)
+                EXPECT_NEAR(points, 10, 0.05) << word.text.toStdString();
+            else
+                EXPECT_GE(points, 7 - 0.05) << word.text.toStdString();
+        }
     }
 }
 
@@ -384,9 +581,12 @@ TEST(ReportDocument, PictureIsDrawnAsVectorsOnOnePage) {
     struct Case {
         int linesBefore;
         double heightToWidth;
+        bool shrunk; // to the room left, rather than leave the page less than a third full
     };
-    // At about 65 lines a page, 55 and 60 lines leave too little room for these pictures.
-    const std::vector<Case> cases = {{0, 0.5}, {40, 0.5}, {55, 0.75}, {60, 0.4}, {10, 2.0}};
+    // At about 65 lines a page, 55 and 60 lines leave too little room for these pictures; a
+    // picture higher than the page is shrunk to it, and after 10 lines to the room left.
+    const std::vector<Case> cases = {{0, 0.5, false},  {40, 0.5, false}, {55, 0.75, false},
+                                     {60, 0.4, false}, {0, 2.0, false},  {10, 2.0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.linesBefore) + " lines, " + std::to_string(c.heightToWidth));
         std::vector<QRectF> areas;
@@ -408,7 +608,14 @@ TEST(ReportDocument, PictureIsDrawnAsVectorsOnOnePage) {
         const QRectF area = areas[0];
         const QRectF text = TReportDocument::TextRect();
         EXPECT_NEAR(area.height() / area.width(), c.heightToWidth, 1e-9);
-        EXPECT_NEAR(std::max(area.width() / text.width(), area.height() / text.height()), 1, 1e-9);
+        const double scale = std::max(area.width() / text.width(), area.height() / text.height());
+        if (c.shrunk) {
+            EXPECT_LT(scale, 1);
+            EXPECT_GE(scale, 0.5);
+            EXPECT_NEAR(area.bottom(), text.bottom(), 1e-6);
+        } else {
+            EXPECT_NEAR(scale, 1, 1e-9);
+        }
         EXPECT_TRUE(text.adjusted(-1e-9, -1e-9, 1e-9, 1e-9).contains(area));
 
         const std::vector<std::string> pages = Pages(pdf);
@@ -428,6 +635,65 @@ TEST(ReportDocument, PictureIsDrawnAsVectorsOnOnePage) {
         EXPECT_LT(qGray(image.pixel(area.center().toPoint())), 128);
         EXPECT_GT(qGray(image.pixel((area.center() + QPointF(0, area.height() / 4)).toPoint())),
                   128);
+    }
+}
+
+// The stderr of a command as well as its output.
+std::pair<std::string, std::string> OutputAndErrors(const QString& program,
+                                                    const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << program.toStdString() << " failed";
+        return {};
+    }
+    return {process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+// The dictionary of the object the last trailer names as the catalog, as last written.
+std::string Catalog(const QByteArray& pdf) {
+    const QByteArray trailer = pdf.mid(pdf.lastIndexOf("trailer"));
+    const QRegularExpressionMatch root =
+        QRegularExpression(R"(/Root\s+(\d+)\s+0\s+R)").match(QString::fromLatin1(trailer));
+    if (!root.hasMatch())
+        return {};
+    const qsizetype at = pdf.lastIndexOf("\n" + root.captured(1).toLatin1() + " 0 obj");
+    if (at < 0)
+        return {};
+    return pdf.mid(at, pdf.indexOf("endobj", at) - at).toStdString();
+}
+
+TEST(ReportDocument, PropertiesAreWrittenAsGiven) {
+    const std::vector<TReportProperties> cases = {
+        {"Отчёт о моделировании — Иванова Мария", "Иванова Мария Петровна",
+         "Поглощающие цепи Маркова", "ru", "MarkovSim 1.0"},
+        {"Report (draft) \\ 1", "Smith (Jr.) \\ )( \\\\", "a ) b ( c \\", "ru", "MarkovSim 1.0"},
+        {"Отчёт (вариант 3) \\ «Ё»", "Пётр (гр. 3) \\ ) ( ) >> endobj %%EOF", "Тема", "ru",
+         "MarkovSim 1.0"},
+        {"Отчёт", "", "", "ru", "MarkovSim 1.0"},
+    };
+    for (const TReportProperties& properties : cases) {
+        SCOPED_TRACE(properties.author);
+        TReportDocument report;
+        report.AddParagraph("Текст.");
+        const QByteArray bytes = report.Pdf(properties, PageWords);
+        const PdfFile pdf(bytes);
+        const auto [info, errors] = OutputAndErrors("pdfinfo", {pdf.Path()});
+        // A broken cross-reference makes poppler rebuild it, and say so.
+        EXPECT_EQ(errors, "");
+        EXPECT_EQ(Info(info, "Title"), properties.title);
+        EXPECT_EQ(Info(info, "Author"), properties.author);
+        EXPECT_EQ(Info(info, "Subject"), properties.subject);
+        EXPECT_EQ(Info(info, "Creator"), properties.creator);
+        EXPECT_NE(Info(info, "CreationDate"), "");
+        EXPECT_EQ(Info(info, "Pages"), "1");
+        if (properties.author.empty()) {
+            EXPECT_EQ(info.find("Author:"), std::string::npos) << info;
+        }
+        EXPECT_NE(Catalog(bytes).find("/Lang (ru)"), std::string::npos) << Catalog(bytes);
+        // And the page is still there to read.
+        EXPECT_EQ(Occurrences(Pages(pdf).at(0), "Текст."), 1u);
     }
 }
 
