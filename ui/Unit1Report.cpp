@@ -149,9 +149,11 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
         ShowGraph(*ReportGraph, matrix, *analysedTexts_, runChain_->second);
         // On the page's width where it is legible there; else alone on a landscape page,
         // drawn larger; else not at all, with why, rather than an empty frame.
-        if (ReportGraph->DrawnOnPaperAt(TPicture::PictureSize)) {
+        if (ReportGraph->DrawnOnPaperAt(TPicture::PictureSize,
+                                        TReportDocument::TextRect().width())) {
             AddPicture(report, ReportGraph);
-        } else if (ReportGraph->DrawnOnPaperAt(LandscapeGraphSize)) {
+        } else if (ReportGraph->DrawnOnPaperAt(LandscapeGraphSize,
+                                               TReportDocument::LandscapeTextRect().width())) {
             const TGraph* graph = ReportGraph;
             report.AddPicture(
                 [graph](QPainter& painter, const QRectF& place) {

@@ -197,6 +197,9 @@ void TChart::ShowTitle(const QString& title) {
 
 void TChart::CopyInto(TPicture& picture) const {
     auto& copy = static_cast<TChart&>(picture);
+    // A paper copy's letters as large as its page needs.
+    copy.chart_->setTitleFont(copy.Legible(copy.chart_->titleFont()));
+    copy.chart_->legend()->setFont(copy.Legible(copy.chart_->legend()->font()));
     copy.Clear();
     copy.SetTitle(Title());
     copy.SetAxisTitles(horizontalTitle_, verticalTitle_);
@@ -369,7 +372,7 @@ void TChart::FitAxes() {
     }
     // The plot is about as wide as the chart less the vertical axis's labels and title.
     const double plotWidth = std::max(width() - 60, 40);
-    const QFont labelsFont = PictureFont(QCategoryAxis().labelsFont());
+    const QFont labelsFont = Legible(PictureFont(QCategoryAxis().labelsFont()));
     const double span = logarithmic_ ? std::max(1.0, maxX) : maxX;
     const Room across{plotWidth, span, QFontMetrics(labelsFont)};
     QAbstractAxis* horizontal =
@@ -385,8 +388,8 @@ void TChart::FitAxes() {
                        : RoundAxis(0, maxY > 0 ? maxY * 1.1 : 1, upright, most);
     vertical->setTitleText(QString::fromStdString(verticalTitle_));
     for (QAbstractAxis* axis : {horizontal, vertical}) {
-        axis->setLabelsFont(PictureFont(axis->labelsFont()));
-        axis->setTitleFont(PictureFont(axis->titleFont()));
+        axis->setLabelsFont(Legible(PictureFont(axis->labelsFont())));
+        axis->setTitleFont(Legible(PictureFont(axis->titleFont())));
     }
     chart()->addAxis(horizontal, Qt::AlignBottom);
     chart()->addAxis(vertical, Qt::AlignLeft);

@@ -130,7 +130,7 @@ void TGraph::AddText(const QString& text, const QFont& letters, QPointF centre, 
 }
 
 void TGraph::AddMessage(const std::string& message, const QRectF& area) {
-    auto* text = scene()->addText(QString::fromStdString(message), PictureFont(font()));
+    auto* text = scene()->addText(QString::fromStdString(message), Legible(PictureFont(font())));
     text->setDefaultTextColor(palette().color(QPalette::Text));
     text->setTextWidth(area.width() * 0.8);
     text->document()->setDefaultTextOption(QTextOption(Qt::AlignCenter));
@@ -199,6 +199,11 @@ bool TGraph::DrawnOnPaperAt(const QSize& size) const {
     return static_cast<const TGraph&>(*PaperCopy(size)).drawsChain_;
 }
 
+bool TGraph::DrawnOnPaperAt(const QSize& size, double paperWidth) const {
+    return static_cast<const TGraph&>(*PaperCopy(size, LeastLetterPixels(size, paperWidth)))
+        .drawsChain_;
+}
+
 void TGraph::DrawScene() {
     scene()->clear();
     drawsChain_ = false;
@@ -209,7 +214,7 @@ void TGraph::DrawScene() {
     const QColor ink = colours.color(QPalette::Text);
     QRectF area = whole.adjusted(4, 4, -4, -4);
     if (isWindow() && !Title().empty()) {
-        QFont titleFont = PictureFont(font());
+        QFont titleFont = Legible(PictureFont(font()));
         titleFont.setBold(true);
         auto* title = scene()->addSimpleText(QString::fromStdString(Title()), titleFont);
         title->setBrush(ink);
@@ -231,12 +236,13 @@ void TGraph::DrawScene() {
         return !arrow.roundedLabel.empty();
     });
     const auto placeIn = [this, canRound](const QRectF& room, QFont& letters) {
-        const QFont normal = PictureFont(font());
+        const QFont normal = Legible(PictureFont(font()));
         QFont smaller = normal;
         if (smaller.pixelSize() > 0)
             smaller.setPixelSize(std::max(MinimumPixelSize, smaller.pixelSize() * 4 / 5));
         else
             smaller.setPointSizeF(std::max(MinimumPointSize, smaller.pointSizeF() * 0.8));
+        smaller = Legible(smaller);
         std::optional<GraphPlaces> first;
         for (const bool rounded : {false, true}) {
             if (rounded && !canRound)

@@ -63,6 +63,9 @@ public:
     // Whether the chain shown is drawn legibly on paper at `size`, its title included (see
     // RenderOnPage), rather than refused for lack of room.
     bool DrawnOnPaperAt(const QSize& size) const;
+    // The same for a drawing scaled into `paperWidth` points on paper, its letters as large
+    // as RenderOnPage draws them there.
+    bool DrawnOnPaperAt(const QSize& size, double paperWidth) const;
     // Whether the last drawing shows the chain: false for a message in its place.
     bool DrawsChain() const { return drawsChain_; }
     // Told after every drawing anew, for a control placed over the picture.

@@ -13,6 +13,7 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 
@@ -215,6 +216,16 @@ QPalette TPicture::PaperPalette() {
     return paper;
 }
 
+QFont TPicture::Legible(QFont font) const {
+    if (leastLetterPixels_ <= 0)
+        return font;
+    const double pixels =
+        font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * logicalDpiY() / 72.0;
+    if (pixels < leastLetterPixels_)
+        font.setPixelSize(static_cast<int>(std::ceil(leastLetterPixels_)));
+    return font;
+}
+
 QFont TPicture::PictureFont(QFont font) {
     font.setFamily("sans-serif");
     return font;
@@ -243,8 +254,9 @@ std::string TPicture::PicturePath(const std::string& path, TPictureFormat format
 
 // Drawn anew at a size for a report, with its title, on white as a page is, whatever the
 // desktop's theme.
-std::unique_ptr<TPicture> TPicture::PaperCopy(const QSize& size) const {
+std::unique_ptr<TPicture> TPicture::PaperCopy(const QSize& size, double leastLetterPixels) const {
     std::unique_ptr<TPicture> picture = NewCopy();
+    picture->leastLetterPixels_ = leastLetterPixels;
     picture->setAttribute(Qt::WA_DontShowOnScreen);
     picture->setPalette(PaperPalette());
     picture->resize(size);
@@ -258,8 +270,19 @@ void TPicture::RenderOnPage(QPainter& painter, const QRectF& target) const {
     RenderOnPage(painter, target, PictureSize);
 }
 
+double TPicture::LeastLetterPixels(const QSize& size, double paperWidth) {
+    return size.width() > 0 && paperWidth > 0 ? LeastPaperPoints * size.width() / paperWidth : 0;
+}
+
 void TPicture::RenderOnPage(QPainter& painter, const QRectF& target, const QSize& size) const {
-    const std::unique_ptr<TPicture> picture = PaperCopy(size);
+    // Points on paper a pixel of the picture takes: the target's scale, the painter's own,
+    // and the device's units.
+    const QTransform& world = painter.worldTransform();
+    const double deviceScale =
+        std::sqrt(std::abs(world.determinant())) * 72.0 / painter.device()->logicalDpiY();
+    const double scale = std::min(target.width() / size.width(), target.height() / size.height());
+    const std::unique_ptr<TPicture> picture =
+        PaperCopy(size, LeastLetterPixels(size, size.width() * scale * deviceScale));
     picture->QGraphicsView::render(&painter, target, picture->viewport()->rect());
 }
 

@@ -51,10 +51,16 @@ public:
     bool SaveAs(const std::string& path, TPictureFormat format);
     // Draws the picture as SaveAs draws it, at PictureSize with its title in the paper's
     // colours, scaled into `target` of `painter`: vector graphics on a vector device (a PDF
-    // page).
+    // page). Its letters are drawn larger where the scale would leave them under
+    // LeastPaperPoints on paper (by the device's resolution), so that they come out at
+    // least that large.
     void RenderOnPage(QPainter& painter, const QRectF& target) const;
     // The same, drawn anew at `size` rather than PictureSize.
     void RenderOnPage(QPainter& painter, const QRectF& target, const QSize& size) const;
+    static constexpr double LeastPaperPoints = 8;
+    // The smallest letters, in the picture's pixels, that a picture drawn at `size` into a
+    // rectangle `paperWidth` points wide needs for LeastPaperPoints on paper.
+    static double LeastLetterPixels(const QSize& size, double paperWidth);
     // Veils the picture in its background colour, so that it reads as no longer current;
     // what is saved or enlarged is drawn unveiled.
     void SetFaded(bool faded);
@@ -86,8 +92,12 @@ protected:
     virtual void ShowTitle(const QString& title) = 0;
     // Lays a copy out at its size before it is drawn into a file.
     virtual void Settle() {}
-    // A copy drawn at `size` for a page, with its title, on white whatever the desktop's theme.
-    std::unique_ptr<TPicture> PaperCopy(const QSize& size = PictureSize) const;
+    // A copy drawn at `size` for a page, with its title, on white whatever the desktop's theme,
+    // its letters no smaller than `leastLetterPixels`.
+    std::unique_ptr<TPicture> PaperCopy(const QSize& size = PictureSize,
+                                        double leastLetterPixels = 0) const;
+    // `font` made as large as the least letters a paper copy is drawn in (none elsewhere).
+    QFont Legible(QFont font) const;
 
     // `font` in the generic sans-serif family, for every text of a picture. A saved SVG names
     // the family of each text, and a viewer knows this one by that name, where Qt's default
@@ -107,6 +117,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    double leastLetterPixels_ = 0;
     bool faded_ = false;
     bool tabStopWhenEmpty_ = false;
     bool showsSomething_ = false;
