@@ -138,8 +138,8 @@ LabFigures LabReportFigures(const RunResults& run, char32_t separator) {
     if (exactMedian && middle)
         median.holds = middle->low <= *exactMedian && *exactMedian <= middle->high;
 
-    // Each ending's chance, to the decimals of the panel's shares: the first its standard
-    // error reaches.
+    // Each ending's chance, to the decimals of the panel's shares (the first its standard
+    // error reaches) at least.
     const int shareDecimals =
         std::clamp(static_cast<int>(std::ceil(std::log10(2 * std::sqrt(n)))), 2, 6);
     const uint64_t worth = std::min(
@@ -152,13 +152,18 @@ LabFigures LabReportFigures(const RunResults& run, char32_t separator) {
         const long double share = n > 0 ? static_cast<long double>(count) / n : 0;
         ComparedFigure& chance = figures.figures.emplace_back();
         chance.quantity = "Вероятность закончить в состоянии " + std::to_string(state);
-        chance.estimate = ShareText(share, shareDecimals, separator);
         const std::optional<Bounds> bounds = ChanceInterval(share, worth);
-        chance.interval = bounds ? Between(FixedText(bounds->low, shareDecimals, separator),
-                                           FixedText(bounds->high, shareDecimals, separator))
+        // As many more decimals as the interval needs to show its width: at a share of 1 in
+        // 1000 experiments «от 0,9962 до 1,0000», not «от 1,00 до 1,00».
+        const int decimals =
+            bounds
+                ? std::clamp(HalfWidthDecimals((bounds->high - bounds->low) / 2), shareDecimals, 6)
+                : shareDecimals;
+        chance.estimate = ShareText(share, decimals, separator);
+        chance.interval = bounds ? Between(FixedText(bounds->low, decimals, separator),
+                                           FixedText(bounds->high, decimals, separator))
                                  : Needed(1);
-        chance.exact =
-            exact ? ShareText(exact->endings[place].second, shareDecimals, separator) : "—";
+        chance.exact = exact ? ShareText(exact->endings[place].second, decimals, separator) : "—";
         if (exact && bounds)
             chance.holds = within(exact->endings[place].second, bounds->low, bounds->high);
     }

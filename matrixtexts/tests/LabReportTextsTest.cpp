@@ -124,16 +124,23 @@ TEST_F(LabReportTextsTest, EachRowComparesTheEstimateWithTheExactValueToTheSameD
     EXPECT_EQ(rows[1].exact, Local("37,88"));
     EXPECT_EQ(rows[2].quantity, "Медиана числа шагов");
     EXPECT_EQ(rows[3].quantity, "Вероятность закончить в состоянии 4");
-    EXPECT_EQ(rows[3].estimate, Local("1,00"));
-    EXPECT_EQ(rows[3].exact, Local("1,00"));
+    // A share of 1 to as many decimals as show its interval's width: not «от 1,00 до 1,00».
+    EXPECT_EQ(rows[3].estimate, Local("1,000"));
+    EXPECT_EQ(rows[3].exact, Local("1,000"));
+    EXPECT_EQ(rows[3].interval.find(Local("от 1,000")), std::string::npos) << rows[3].interval;
 
     const ReportedRun tennis(TennisFromDeuce, 10000, separator);
     const std::vector<ComparedFigure>& games = tennis.figures.figures;
     ASSERT_EQ(games.size(), 5u);
     EXPECT_EQ(games[3].quantity, "Вероятность закончить в состоянии 4");
     EXPECT_EQ(games[4].quantity, "Вероятность закончить в состоянии 5");
-    EXPECT_EQ(games[3].exact, Local("0,692")); // 9/13 to the shares' three decimals
-    EXPECT_EQ(games[4].exact, Local("0,308"));
+    // 9/13 and 4/13 to the row's decimals.
+    for (const auto& [row, chance] : {std::pair(3, 9.0L / 13), std::pair(4, 4.0L / 13)}) {
+        const int decimals = Decimals(games[row].exact, separator);
+        EXPECT_GE(decimals, 3);
+        EXPECT_NEAR(static_cast<double>(Value(games[row].exact, separator)),
+                    static_cast<double>(chance), 0.5 * std::pow(10.0, -decimals) + 1e-12);
+    }
 
     for (const ReportedRun* run : {&first, &tennis}) {
         for (const ComparedFigure& row : run->figures.figures) {

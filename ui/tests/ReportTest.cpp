@@ -43,6 +43,15 @@ QString ReportText(const QString& path) {
     return Poppler("pdftotext", {path, "-"}).simplified();
 }
 
+// The report's text laid out as on the page, each line with its runs of white space made one
+// space: a table's row on one line, whatever a wrapped cell does to the reading order.
+QString LayoutText(const QString& path) {
+    QStringList lines = Poppler("pdftotext", {"-layout", path, "-"}).split('\n');
+    for (QString& line : lines)
+        line = line.simplified();
+    return lines.join('\n');
+}
+
 int PageCount(const QString& path) {
     const QRegularExpressionMatch pages =
         QRegularExpression("Pages:\\s+(\\d+)").match(Poppler("pdfinfo", {path}));
@@ -203,6 +212,7 @@ private slots:
         QVERIFY2(window.errors.empty(), window.LastError().c_str());
         QVERIFY(QFileInfo::exists(folder.filePath("отчёт.pdf")));
         const QString text = ReportText(folder.filePath("отчёт.pdf"));
+        const QString layout = LayoutText(folder.filePath("отчёт.pdf"));
         const LabFigures figures = FirstRunFigures();
         QStringList expected = {
             "Лабораторная работа", "Студент: Иванов Иван", "Группа: ПМ-21",
@@ -225,7 +235,8 @@ private slots:
         }
         expected << TableTexts(form->StatesTable);
         for (const QString& piece : expected)
-            QVERIFY2(text.contains(piece), qPrintable(piece + " not in: " + text));
+            QVERIFY2(text.contains(piece) || layout.contains(piece),
+                     qPrintable(piece + " not in: " + text));
         QVERIFY2(!text.contains(Simplified(form->Edit5->Text() + " рублей")), qPrintable(text));
         // No field left empty is printed, not even its caption; no caption follows another.
         for (const QString& absent :
@@ -280,15 +291,15 @@ private slots:
         const QString path = SaveReport(window, folder, "теннис.pdf");
         QVERIFY2(window.errors.empty(), window.LastError().c_str());
         const QString text = ReportText(path);
+        const QString point = QRegularExpression::escape(QString(QChar(DecimalSeparator())));
         for (const QString& piece :
              {QString("Вариант: 07"), QString("при входе в одно из состояний 4 или 5"),
               QString("по 1000 опытам"),
-              QString::fromStdString(WindowFixture::Local("Вероятность закончить в состоянии 4 ")) +
-                  "\\S+ " + QString::fromStdString(WindowFixture::Local("0,69 от ")),
-              QString::fromStdString(WindowFixture::Local("Вероятность закончить в состоянии 5 ")) +
-                  "\\S+ " + QString::fromStdString(WindowFixture::Local("0,31 от "))})
-            QVERIFY2(text.contains(QRegularExpression(piece)),
-                     qPrintable(piece + " not in: " + text));
+              // Each ending's row: the share, then 9/13 and 4/13 to its decimals.
+              "\\S+ 0" + point + "69\\d* от ", "\\S+ 0" + point + "(31|30\\d+) от "})
+            QVERIFY2(text.contains(QRegularExpression(piece)) ||
+                         LayoutText(path).contains(QRegularExpression(piece)),
+                     qPrintable(piece + " not in: " + LayoutText(path)));
         for (const QString& absent : {QString("Студент"), QString("Группа")})
             QVERIFY2(!text.contains(absent), qPrintable(absent));
         // No name, no name in the title.
@@ -496,7 +507,8 @@ private slots:
         // exact value.
         std::vector<std::pair<QString, QString>> rows;
         const QRegularExpression row("(\\S+) (\\S+) от \\S+ до \\S+ (да|нет)");
-        for (auto match = row.globalMatch(text.mid(text.indexOf("Точное значение в интервале")));
+        const QString layout = LayoutText(path);
+        for (auto match = row.globalMatch(layout.mid(layout.indexOf("Оценка Точно")));
              match.hasNext();) {
             const QRegularExpressionMatch figures = match.next();
             rows.emplace_back(figures.captured(1), figures.captured(2));
@@ -666,10 +678,10 @@ private slots:
     // Shift+click), and the next session's first report is prefilled with them.
     void theStudentIsAskedAtTheSessionsFirstReportAndRemembered() {
         const StudentData student{"Петров Пётр", "ИВТ-3", "12"};
+        SaveStudent({}); // whatever an earlier run left
         {
             WindowFixture window;
             TForm1* form = window.form.get();
-            window.form->SetStudent({});
             window.PressSimulate();
             window.studentAnswer = student;
             QTemporaryDir folder;
