@@ -6,6 +6,7 @@
 #include "DecimalSeparator.h"
 #include "GraphLayout.h"
 #include "Random.h"
+#include "StudentDialog.h"
 #include "TApplication.h"
 #include "TFileDialog.h"
 #include "Unit1.h"
@@ -69,9 +70,11 @@ void SaveReport(benchmark::State& state) {
     QTemporaryDir folder;
     const std::string path = folder.filePath("отчёт.pdf").toStdString();
     SetFileChooser([&path](TFileDialogKind) { return path; });
+    SetStudentAsker([](const StudentData& prefill) { return prefill; });
     for (auto _ : state)
         form.SaveReportClick(&form);
     SetFileChooser(nullptr);
+    SetStudentAsker(nullptr);
 }
 
 // Every state joined to every state, itself included: the most a graph of that size draws.

@@ -21,9 +21,21 @@ std::string Rounded(long double value, int decimals, char32_t separator) {
     return FloatToStr(std::round(value * scale) / scale, separator);
 }
 
-// A value to so many decimals in fixed notation, its trailing zeros kept, so that values
-// side by side read alike: «от 3,850 до 3,883», «0,320» under «0,357», «0,00003» past 10^8
-// experiments.
+std::string QuantileText(const LengthQuantile& quantile) {
+    if (quantile.first == quantile.last)
+        return std::to_string(quantile.first);
+    return "от " + std::to_string(quantile.first) + " до " + std::to_string(quantile.last);
+}
+
+std::string ExactQuantileText(const LengthLaw& law, long double q) {
+    const std::optional<uint64_t> k = ExactLengthQuantile(law, q);
+    return k ? std::to_string(*k) : "—";
+}
+
+constexpr long double Quartiles[] = {0.25L, 0.5L, 0.75L};
+
+} // namespace
+
 std::string FixedText(long double value, int decimals, char32_t separator) {
     const long double scaled = std::round(value * std::pow(10.0L, decimals));
     if (!(std::fabs(scaled) < 1e18L))
@@ -39,28 +51,11 @@ std::string FixedText(long double value, int decimals, char32_t separator) {
     return units < 0 ? "-" + digits : digits;
 }
 
-// A share or a chance, but never a positive one as 0: the chance of ending by an entry of
-// 1E-9 is written with its own digits.
 std::string ShareText(long double value, int decimals, char32_t separator) {
     if (value > 0 && std::round(value * std::pow(10.0L, decimals)) == 0)
         return FloatToStr(value, separator, 4);
     return FixedText(value, decimals, separator);
 }
-
-std::string QuantileText(const LengthQuantile& quantile) {
-    if (quantile.first == quantile.last)
-        return std::to_string(quantile.first);
-    return "от " + std::to_string(quantile.first) + " до " + std::to_string(quantile.last);
-}
-
-std::string ExactQuantileText(const LengthLaw& law, long double q) {
-    const std::optional<uint64_t> k = ExactLengthQuantile(law, q);
-    return k ? std::to_string(*k) : "—";
-}
-
-constexpr long double Quartiles[] = {0.25L, 0.5L, 0.75L};
-
-} // namespace
 
 LengthQuantile RunLengthQuantile(const RunStatistics& lengths, long double q) {
     // Counted, not multiplied out in floating point: the median of 100 experiments is the

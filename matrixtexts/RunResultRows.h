@@ -53,3 +53,11 @@ struct LengthQuantile {
 LengthQuantile RunLengthQuantile(const RunStatistics& lengths, long double q);
 // The smallest k with P(T ≤ k) ≥ q, from the law; none where the law stops short of it.
 std::optional<uint64_t> ExactLengthQuantile(const LengthLaw& law, long double q);
+
+// A value to so many decimals in fixed notation, its trailing zeros kept, so that values side
+// by side read alike: «от 3,850 до 3,883», «0,320» under «0,357», «0,00003» past 10^8
+// experiments.
+std::string FixedText(long double value, int decimals, char32_t separator);
+// A share or a chance so, but never a positive one as 0: the chance of ending by an entry of
+// 1E-9 is written with its own digits.
+std::string ShareText(long double value, int decimals, char32_t separator);

@@ -207,6 +207,7 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
     const LengthLaw law =
         ExactLengthLaw(TransitionMatrix, MatrixSize, 0.999L, WindowLengthLawOperations);
     ShowResults(RunResultRows(RunResults{lengths, plan, exact, law}, DecimalSeparator()));
+    labFigures_ = LabReportFigures(RunResults{lengths, plan, exact, law}, DecimalSeparator());
     ShowCoarseEntries(plan);
     ShowPeriodNote(lengths.Totals());
 
@@ -443,6 +444,7 @@ void TForm1::ClearAnalysis() {
         ChainGraph->ShowMessage(GraphAwaitsRun);
     analysedTexts_.reset();
     runChain_.reset();
+    labFigures_.reset();
     Chances->Clear();
     FitChances(false);
     MarkStale(false);

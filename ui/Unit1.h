@@ -5,6 +5,7 @@
 #include "EditHistory.h"
 #include "ExactLaw.h"
 #include "Exceptions.h"
+#include "LabReportTexts.h"
 #include "MatrixFile.h"
 #include "RunResultRows.h"
 #include "RunStatistics.h"
@@ -165,8 +166,15 @@ public:
     bool Walking() const { return walk_.has_value(); }
     // Asks for a file and writes the report of the last completed run there, the run's
     // matrix beside it under the same name with «.csv»; refuses with EReportError before any
-    // run, and asks before replacing a matrix file of that name that holds other texts.
+    // run, and asks before replacing a matrix file of that name that holds other texts. The
+    // session's first report asks first whose it is (StudentDialog), prefilled from the
+    // user's settings; later ones take those values without asking, unless Shift is held
+    // (a Shift+click, Ctrl+Shift+E). Cancelled, the dialog makes no report.
     void SaveReportClick(TObject* Sender);
+    // Whose reports these are: the values the dialog shows and the report prints, kept in
+    // the user's settings.
+    void SetStudent(const StudentData& student);
+    const StudentData& Student() const { return student_; }
     void ChancesButtonClick(TObject* Sender);
     // Back to the plain graph; nothing when the view is not open.
     void ChancesCloseClick(TObject* Sender);
@@ -220,6 +228,11 @@ private:
     std::string runMean_;
     TGraph* ReportGraph;
     TReportDocument ComposeReport(const std::string& matrixFileName);
+    void SaveReport(bool askStudent);
+    StudentData student_;
+    bool studentAsked_ = false; // in this session
+    // What the report compares and concludes, figured from the last completed run.
+    std::optional<LabFigures> labFigures_;
     template <typename Run> auto FocusingRefusedCell(Run run);
     // Puts a block of texts into the grid with its top-left corner at (left, top), growing
     // the size as if it had been typed into Edit1; all or nothing.

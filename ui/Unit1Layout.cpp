@@ -4,6 +4,7 @@
 
 #include "DecimalSeparator.h"
 #include "FloatToStr.h"
+#include "StudentDialog.h"
 #include "TApplication.h"
 #include "VisibleText.h"
 #include "WalkTexts.h"
@@ -214,6 +215,7 @@ TForm1::TForm1() {
     noteDesignedLeft_ = CoarseNote->DesignedBounds().left();
 
     DescribeForScreenReaders();
+    student_ = SavedStudent();
 
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnActivate = [this](TObject* sender) { SizeFieldExit(sender); };
@@ -241,7 +243,13 @@ TForm1::TForm1() {
     saveReport->setContext(Qt::WindowShortcut);
     new ShortcutFirst(saveReport); // in the fields and the grid's editor too
     QObject::connect(saveReport, &QShortcut::activated, this,
-                     [this] { Application->Guard([this] { SaveReportClick(this); }); });
+                     [this] { Application->Guard([this] { SaveReport(false); }); });
+    // With Shift, the student's data asked again first.
+    auto* saveReportAsking = new QShortcut(QKeySequence("Ctrl+Shift+E"), SaveReportButton);
+    saveReportAsking->setContext(Qt::WindowShortcut);
+    new ShortcutFirst(saveReportAsking);
+    QObject::connect(saveReportAsking, &QShortcut::activated, this,
+                     [this] { Application->Guard([this] { SaveReport(true); }); });
     StringGrid1->AddCommand("Открыть матрицу…", "Ctrl+O",
                             [this](TObject* sender) { OpenMatrixClick(sender); });
     StringGrid1->AddCommand("Сохранить матрицу…", "Ctrl+S",
@@ -712,6 +720,9 @@ void TForm1::DescribeForScreenReaders() {
         };
         return "По горизонтали " + range(across) + ", по вертикали " + range(up) + ".";
     };
+    SaveReportButton->setAccessibleDescription(
+        "Ctrl+E; с Shift (Ctrl+Shift+E) — сначала спросить данные студента снова");
+    SaveReportButton->setToolTip(SaveReportButton->accessibleDescription());
     DistributionChart->SetDescription(
         "Доля опытов с каждым числом шагов (столбцы) и её точная вероятность (линия).", axes);
     ConvergenceChart->SetDescription(

@@ -1,6 +1,7 @@
-// The report of the last run, saved as a PDF to hand in: the chain, the run and, with
-// «Показывать точное решение» ticked, what the chain itself says, in the panel's own words:
-// from the run's rows, never from the widgets that show them.
+// The report of the last run, saved as a PDF to hand in as a lab report: whose it is, the
+// task, the chain, the run, each estimate beside its interval and, with «Показывать точное
+// решение» ticked, the exact value, the charts and the conclusion. Its texts come from the
+// run's figures (LabReportTexts), never from the widgets that show them.
 #include "Unit1.h"
 
 #include "DecimalSeparator.h"
@@ -11,14 +12,16 @@
 #include "MatrixFile.h"
 #include "RussianWords.h"
 #include "ShellCommand.h"
+#include "StudentDialog.h"
 #include "TApplication.h"
 #include "TFileDialog.h"
 #include "TGraph.h"
 #include "TReportDocument.h"
 #include "VisibleText.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <string>
 #include <vector>
@@ -52,11 +55,6 @@ void AddResultTable(TReportDocument& report, const ResultRow& table, bool exact)
     report.AddTable(headings, rows, numbers);
 }
 
-// A row's heading and value, which the panel shows on two lines, on one.
-std::string Line(const ResultRow& row) {
-    return row.heading + " " + row.value;
-}
-
 void AddPicture(TReportDocument& report, const TPicture* picture) {
     report.AddPicture([picture](QPainter& painter,
                                 const QRectF& place) { picture->RenderOnPage(painter, place); },
@@ -72,8 +70,24 @@ bool MayReplace(const QString& path, const std::string& question) {
 } // namespace
 
 void TForm1::SaveReportClick(TObject*) {
-    if (!runChain_ || !analysedTexts_)
+    SaveReport(QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+}
+
+void TForm1::SetStudent(const StudentData& student) {
+    student_ = student;
+    SaveStudent(student_);
+}
+
+void TForm1::SaveReport(bool askStudent) {
+    if (!runChain_ || !analysedTexts_ || !labFigures_)
         throw EReportError("Отчёта пока нет: сначала нажмите «Смоделировать».");
+    if (!studentAsked_ || askStudent) {
+        const std::optional<StudentData> given = AskStudent(this, student_);
+        if (!given)
+            return;
+        SetStudent(*given);
+        studentAsked_ = true;
+    }
     const std::optional<std::string> chosen = ChooseFile(
         this, TFileDialogKind::Save, "Сохранить отчёт", ReportFilter, "отчёт.pdf", "pdf");
     if (!chosen)
@@ -105,9 +119,13 @@ void TForm1::SaveReportClick(TObject*) {
                                     "этого отчёта?"))
         return;
     // Laid out before either file is written: a report that cannot be made replaces nothing.
-    const QByteArray pdf =
-        ComposeReport(matrixName)
-            .Pdf("Отчёт о моделировании", "MarkovSim " MARKOV_VERSION, "стр. %1 из %2");
+    TReportProperties properties;
+    properties.title = LabDocumentTitle(student_);
+    properties.author = student_.name;
+    properties.subject = LabSubject;
+    properties.language = "ru";
+    properties.creator = "MarkovSim " MARKOV_VERSION;
+    const QByteArray pdf = ComposeReport(matrixName).Pdf(properties, "стр. %1 из %2");
     // Both or neither: a report beside another chain's matrix would print another's mean.
     const std::string matrix = MatrixFileToSave(matrixPath.toStdString(), *analysedTexts_);
     SaveFilesTogether({{matrixPath.toStdString(), matrix},
@@ -118,15 +136,22 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
     const TMatrix& matrix = runChain_->first;
     const auto size = static_cast<int>(matrix.size());
     const bool exact = ShowExactCheck->Checked();
+    const LabFigures& figures = *labFigures_;
     TReportDocument report;
-    report.AddTitle("Отчёт о моделировании цепи Маркова");
-    report.AddParagraph("MarkovSim " MARKOV_VERSION ", " +
-                        QDateTime::currentDateTime().toString("dd.MM.yyyy HH:mm").toStdString());
+    report.AddTitle(LabTitle);
+    std::string heading = LabSubject;
+    for (const std::string& line :
+         LabHeadingLines(student_, QDate::currentDate().toString("dd.MM.yyyy").toStdString()))
+        heading += "\n" + line;
+    report.AddParagraph(heading);
+
+    report.AddHeading("Задание");
+    report.AddParagraph(LabTaskText(figures, exact));
 
     report.AddHeading("Цепь");
     if (size <= MostGraphStates) {
-        report.AddParagraph("Матрица переходов " + std::to_string(size) + " × " +
-                            std::to_string(size) + ", как её прочитало моделирование:");
+        report.AddCaption("Матрица переходов " + std::to_string(size) + " × " +
+                          std::to_string(size) + ", ячейки — как они введены:");
         std::vector<std::string> headings = {""};
         std::vector<bool> numbers = {false};
         for (int column = 0; column < size; ++column) {
@@ -171,54 +196,47 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
                             "» рядом с отчётом; программа открывает его снова.");
     }
 
+    // The solution: what the chain itself says, from its matrix alone, shown with the box
+    // ticked; for now the transient states' table.
+    if (exact) {
+        const ResultRow& states = ResultNamed("states");
+        report.AddHeading("Точное решение");
+        if (!states.cells.empty()) {
+            report.AddCaption(states.description + ":");
+            AddResultTable(report, states, exact);
+        } else if (!states.value.empty()) {
+            report.AddParagraph(states.value);
+        }
+    }
+
     report.AddHeading("Моделирование");
     report.AddParagraph("Число экспериментов: " + GroupedDigits(runExperiments_));
     report.AddParagraph("Состояние генератора перед первым числом: " + std::to_string(runSeed_));
-    report.AddParagraph("Та же серия без окна, в папке отчёта:");
+    report.AddCaption("Та же серия без окна, в папке отчёта:");
     report.AddCommand(
         ShellCommandLines({"MarkovSim", "--matrix", matrixFileName, "--experiments",
                            std::to_string(runExperiments_), "--seed", std::to_string(runSeed_)},
                           TReportDocument::CommandColumns));
-    report.AddParagraph(Label2->Caption() + runMean_ + " " + Label4->Caption());
-    // The run's rows in their order, each table after its heading; then, with the box
-    // ticked, the chain's own.
-    bool noteDone = false;
-    for (const ResultRow& row : results_) {
-        if (row.exact)
-            continue;
-        if (row.table) {
-            if (!noteDone && !CoarseNote->Caption().empty())
-                report.AddParagraph(CoarseNote->Caption());
-            noteDone = true;
-            report.AddParagraph(row.heading);
-            AddResultTable(report, row, exact);
-        } else {
-            report.AddParagraph(Line(row));
-        }
-    }
-    if (!noteDone && !CoarseNote->Caption().empty())
+    // The estimate as the run gave it, whatever was typed into the field since, its rouble
+    // declined as the number asks.
+    report.AddParagraph(Label2->Caption() +
+                        WithNoun(runMean_, "рубль", "рубля", "рублей", "рубля") + ".");
+    if (!CoarseNote->Caption().empty())
         report.AddParagraph(CoarseNote->Caption());
 
-    if (exact) {
-        report.AddHeading("Точное решение");
-        for (const ResultRow& row : results_) {
-            if (!row.exact)
-                continue;
-            if (!row.table) {
-                if (!row.value.empty()) // none where the exact law is not finite
-                    report.AddParagraph(Line(row));
-                continue;
-            }
-            report.AddParagraph(row.heading + ":");
-            if (!row.cells.empty())
-                AddResultTable(report, row, exact);
-            else
-                report.AddParagraph(row.value);
-        }
-    }
-
-    report.AddHeading("Графики");
+    report.AddHeading("Результаты");
+    report.AddCaption(LabComparisonCaption(exact));
+    const LabTable table = LabComparisonTable(figures, exact);
+    report.AddTable(table.header, table.rows, table.numbers);
+    report.AddCaption(exact ? "Распределение числа шагов в опытах рядом с точным законом:"
+                            : "Распределение числа шагов в опытах:");
     AddPicture(report, DistributionChart);
+    report.AddCaption(exact ? "Как среднее опытов приближалось к точному значению по мере "
+                              "опытов, с 95% интервалом:"
+                            : "Как среднее опытов менялось по мере опытов, с 95% интервалом:");
     AddPicture(report, ConvergenceChart);
+
+    report.AddHeading("Вывод");
+    report.AddParagraph(LabConclusion(figures, exact));
     return report;
 }

@@ -25,4 +25,35 @@ TEST(CountForm, TakesTheFormTheLastTwoDigitsCallFor) {
             EXPECT_EQ(CountForm(count, "строка", "строки", "строк"), c.form) << count;
 }
 
+TEST(WithNoun, TakesTheGenitiveSingularAfterAFractionAndTheCountsFormAfterAWholeNumber) {
+    const struct {
+        std::string number;
+        std::string written;
+    } cases[] = {
+        {"22", "22 рубля"},
+        {"21", "21 рубль"},
+        {"11", "11 рублей"},
+        {"39", "39 рублей"},
+        {"0", "0 рублей"},
+        {"676\u00A0299\u00A0427", "676\u00A0299\u00A0427 рублей"},
+        {"10\u00A0001", "10\u00A0001 рубль"},
+        // A fraction, with either separator, whatever its last digit.
+        {"33,71", "33,71 рубля"},
+        {"33.71", "33.71 рубля"},
+        {"36,49", "36,49 рубля"},
+        {"43,5", "43,5 рубля"},
+        {"1,1", "1,1 рубля"},
+        {"0,25", "0,25 рубля"},
+        {"22,3333333333333", "22,3333333333333 рубля"},
+        {"1E-7", "1E-7 рубля"},
+        {"-3,5", "-3,5 рубля"},
+        {"-1", "-1 рубль"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithNoun(c.number, "рубль", "рубля", "рублей", "рубля"), c.written) << c.number;
+    // The caller's forms in the case its sentence needs: after «из».
+    EXPECT_EQ(WithNoun("2,5", "опыта", "опытов", "опытов", "опыта"), "2,5 опыта");
+    EXPECT_EQ(WithNoun("2", "опыта", "опытов", "опытов", "опыта"), "2 опытов");
+}
+
 } // namespace

@@ -3,19 +3,24 @@
 #include "WindowFixture.h"
 
 #include "MatrixFile.h"
+#include "StudentDialog.h"
 #include "TFileDialog.h"
 #include "TextbookChains.h"
 
+#include <QDate>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 #include <sys/resource.h>
 
 #include <string>
@@ -36,6 +41,15 @@ QString Poppler(const QString& tool, const QStringList& arguments) {
 // shows on one line is found however the page wrapped it.
 QString ReportText(const QString& path) {
     return Poppler("pdftotext", {path, "-"}).simplified();
+}
+
+// The report's text laid out as on the page, each line with its runs of white space made one
+// space: a table's row on one line, whatever a wrapped cell does to the reading order.
+QString LayoutText(const QString& path) {
+    QStringList lines = Poppler("pdftotext", {"-layout", path, "-"}).split('\n');
+    for (QString& line : lines)
+        line = line.simplified();
+    return lines.join('\n');
 }
 
 int PageCount(const QString& path) {
@@ -166,53 +180,77 @@ QStringList PageSizes(const QString& path) {
     return sizes;
 }
 
+// Types `text` into the widget a key a character, Cyrillic too, as a keyboard would.
+void TypeText(QWidget* widget, const QString& text) {
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
 } // namespace
 
 class ReportTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // The default chain after 100 experiments: the panel's very texts, the chain, the run's
-    // state and command, on at most three A4 pages with their numbers, the fonts embedded;
-    // the matrix file beside it opens to the grid's texts.
-    void theDefaultChainsReportHoldsThePanelsTexts() {
+    // The default chain after 100 experiments as a lab report: the heading block with the
+    // student's name and group (no variant given, so none printed), the task, the chain, the
+    // run's state and command, the estimate in its declined roubles, each estimate beside the
+    // exact value and its interval, the conclusion; on A4 pages with their numbers, the fonts
+    // embedded, the title and creator in the PDF's properties; the matrix file beside it
+    // opens to the grid's texts.
+    void theDefaultChainsReportIsALabReport() {
         WindowFixture window;
         TForm1* form = window.form.get();
         window.PressSimulate();
+        window.studentAnswer = StudentData{"Иванов Иван", "ПМ-21", ""};
         QTemporaryDir folder;
         SaveReport(window, folder, "отчёт"); // «.pdf» added
         QVERIFY2(window.errors.empty(), window.LastError().c_str());
         QVERIFY(QFileInfo::exists(folder.filePath("отчёт.pdf")));
         const QString text = ReportText(folder.filePath("отчёт.pdf"));
+        const QString layout = LayoutText(folder.filePath("отчёт.pdf"));
+        const LabFigures figures = FirstRunFigures();
         QStringList expected = {
-            Simplified(form->Label2->Caption() + form->Edit5->Text() + " " +
-                       form->Label4->Caption()),
-            Simplified(form->IntervalCaption->Caption() + " " + form->IntervalValue->Caption()),
-            Simplified(form->SampleSpreadValue->Caption()),
-            Simplified(form->ExactCaption->Caption() + " " + form->ExactValue->Caption()),
-            Simplified(form->ExactSpreadValue->Caption()),
-            "Число экспериментов: 100",
-            "Состояние генератора перед первым числом: 0",
+            "Лабораторная работа", "Студент: Иванов Иван", "Группа: ПМ-21",
+            "Дата: " + QDate::currentDate().toString("dd.MM.yyyy"),
+            Simplified(LabTaskText(figures, true)),
+            // The run's estimate, a decimal fraction: the genitive singular.
+            Simplified(form->Label2->Caption() + form->Edit5->Text() + " рубля."),
+            "Число экспериментов: 100", "Состояние генератора перед первым числом: 0",
             "MarkovSim --matrix отчёт.csv --experiments 100 --seed 0",
-            "Распределение числа шагов",
-            "Среднее после k опытов",
-            "Граф цепи"};
-        expected << TableTexts(form->EndingsTable) << TableTexts(form->StatesTable);
-        // Every row of the run, its heading and value on one line, the tables' cells.
-        for (const ResultRow& row : FirstRunRows()) {
-            if (!row.table)
-                expected << Simplified(row.heading + " " + row.value);
-            for (const std::vector<std::string>& cells : row.cells)
-                for (const std::string& cell : cells)
-                    expected << QString::fromStdString(cell);
+            "Величина Оценка Точно 95% интервал Точное значение в интервале",
+            "Распределение числа шагов", "Среднее после k опытов", "Граф цепи",
+            Simplified(LabConclusion(figures, true))};
+        // Each row of the comparison as pdftotext reads a table's: its figures cell by cell,
+        // and its quantity, which a wrapped cell may take out of the row's order.
+        for (const std::vector<std::string>& row : LabComparisonTable(figures, true).rows) {
+            std::string figures;
+            for (size_t cell = 1; cell < row.size(); ++cell)
+                figures += (figures.empty() ? "" : " ") + row[cell];
+            expected << Simplified(row[0]) << Simplified(figures);
         }
+        expected << TableTexts(form->StatesTable);
         for (const QString& piece : expected)
-            QVERIFY2(text.contains(piece), qPrintable(piece + " not in: " + text));
+            QVERIFY2(text.contains(piece) || layout.contains(piece),
+                     qPrintable(piece + " not in: " + text));
+        QVERIFY2(!text.contains(Simplified(form->Edit5->Text() + " рублей")), qPrintable(text));
+        // No field left empty is printed, not even its caption; no caption follows another.
+        for (const QString& absent :
+             {QString("Вариант"), QString("Edit3"), QString("::"), QString(": точно:")})
+            QVERIFY2(!text.contains(absent), qPrintable(absent));
         const int pages = PageCount(folder.filePath("отчёт.pdf"));
-        QVERIFY2(pages >= 1 && pages <= 3, qPrintable(QString::number(pages)));
+        QVERIFY2(pages >= 1 && pages <= 6, qPrintable(QString::number(pages)));
         QVERIFY(text.contains(QString("стр. %1 из %1").arg(pages)));
         const QString info = Poppler("pdfinfo", {folder.filePath("отчёт.pdf")});
         QVERIFY2(info.contains(QRegularExpression("Page size:\\s+59[45](\\.\\d+)? x 84[12]")),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("Title:\\s+Лабораторная работа — Иванов Иван\n")),
+                 qPrintable(info));
+        QVERIFY2(info.contains(QRegularExpression("Creator:\\s+MarkovSim " MARKOV_VERSION "\n")),
                  qPrintable(info));
         const QStringList fonts =
             Poppler("pdffonts", {folder.filePath("отчёт.pdf")}).split('\n', Qt::SkipEmptyParts);
@@ -234,6 +272,40 @@ private slots:
             for (std::string& cell : row)
                 cell = WindowFixture::Local(cell);
         QCOMPARE(ReadMatrixFile(folder.filePath("отчёт.csv").toStdString(), 200), grid);
+    }
+
+    // Tennis from deuce: two ending states, each with its chance compared, and the task names
+    // both.
+    void tennisFromDeuceComparesEachEndingsChance() {
+        WindowFixture window;
+        window.PasteRows({{"0", "0,6", "0,4", "0", "0"},
+                          {"0,4", "0", "0", "0,6", "0"},
+                          {"0,6", "0", "0", "0", "0,4"},
+                          {"0", "0", "0", "1", "0"},
+                          {"0", "0", "0", "0", "1"}});
+        window.Enter(window.form->Edit2, "1000");
+        window.PressSimulate();
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        window.studentAnswer = StudentData{"", "", "07"};
+        QTemporaryDir folder;
+        const QString path = SaveReport(window, folder, "теннис.pdf");
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        const QString text = ReportText(path);
+        const QString point = QRegularExpression::escape(QString(QChar(DecimalSeparator())));
+        for (const QString& piece :
+             {QString("Вариант: 07"), QString("при входе в одно из состояний 4 или 5"),
+              QString("по 1000 опытам"),
+              // Each ending's row: the share, then 9/13 and 4/13 to its decimals.
+              "\\S+ 0" + point + "69\\d* от ", "\\S+ 0" + point + "(31|30\\d+) от "})
+            QVERIFY2(text.contains(QRegularExpression(piece)) ||
+                         LayoutText(path).contains(QRegularExpression(piece)),
+                     qPrintable(piece + " not in: " + LayoutText(path)));
+        for (const QString& absent : {QString("Студент"), QString("Группа")})
+            QVERIFY2(!text.contains(absent), qPrintable(absent));
+        // No name, no name in the title.
+        QVERIFY2(Poppler("pdfinfo", {path})
+                     .contains(QRegularExpression("Title:\\s+Лабораторная работа\n")),
+                 qPrintable(Poppler("pdfinfo", {path})));
     }
 
     // The report's matrix shows a cell typed as a fraction as that fraction, and its file
@@ -326,9 +398,16 @@ private slots:
         SaveReport(window, folder, "задание.pdf");
         QVERIFY2(window.errors.empty(), window.LastError().c_str());
         const QString text = ReportText(folder.filePath("задание.pdf"));
-        QVERIFY(text.contains(Simplified(form->IntervalValue->Caption())));
+        const LabFigures figures = FirstRunFigures();
+        QVERIFY2(text.contains("Величина Оценка 95% интервал " +
+                               Simplified(figures.figures[0].quantity + " " +
+                                          figures.figures[0].estimate + " " +
+                                          figures.figures[0].interval)),
+                 qPrintable(text));
+        QVERIFY2(text.contains(Simplified(LabConclusion(figures, false))), qPrintable(text));
         for (const QString& exact :
-             {QString("Точное"), QString("точно"), QString("Точно"), QString("Посещений"),
+             {QString("Точное"), QString("точно"), QString("Точно"), QString("точным"),
+              QString("точного"), QString("точному"), QString("Посещений"),
               QString("Шагов до конца"), exactSpread, "шагов: " + exactMean}) {
             // As a word: «точность» may stand in a note on the generator.
             const QRegularExpression word("(?<!\\w)" + QRegularExpression::escape(exact) +
@@ -397,10 +476,11 @@ private slots:
         }
     }
 
-    // The report's command, run with --json (and --exact, as the box is ticked), prints every
-    // figure the report shows of its run: each row's value and each table's cells are in the
-    // PDF, read with the window's separator.
-    void theReportsCommandWithJsonGivesEveryFigureOfTheReport() {
+    // The report's command, run with --json (and --exact, as the box is ticked), prints the
+    // figures the report compares: the estimate and, for the deviation, the median and each
+    // ending, the run's and the chain's values, each the report's figure rounded as the
+    // report rounds it.
+    void theReportsCommandWithJsonGivesTheFiguresTheReportCompares() {
         WindowFixture window;
         window.PressSimulate();
         window.PressSimulate();
@@ -411,33 +491,55 @@ private slots:
         QVERIFY(!command.isEmpty());
         const ShellRun run = InReportsFolder(folder, command.trimmed() + " --json --exact");
         QCOMPARE(run.exitCode, 0);
-        const QJsonArray rows =
-            QJsonDocument::fromJson(run.output.toUtf8()).object()["rows"].toArray();
-        QVERIFY(rows.size() >= 10);
-        const QString text = ReportText(path);
-        // A period between digits, as the JSON writes numbers, in the window's separator.
-        const auto windowed = [](QString value) {
-            static const QRegularExpression point("(?<=\\d)\\.(?=\\d)");
-            return value.replace(point, QString(QChar(DecimalSeparator()))).simplified();
-        };
-        int figures = 0;
-        for (const QJsonValue& item : rows) {
+        const QJsonObject output = QJsonDocument::fromJson(run.output.toUtf8()).object();
+        std::map<QString, QString> values;
+        std::vector<QStringList> endings;
+        for (const QJsonValue& item : output["rows"].toArray()) {
             const QJsonObject row = item.toObject();
-            const QString key = row["key"].toString();
-            if (row.contains("value")) {
-                QVERIFY2(text.contains(windowed(row["value"].toString())),
-                         qPrintable(key + ": " + windowed(row["value"].toString())));
-                ++figures;
-            }
-            for (const QJsonValue& cells : row["cells"].toArray()) {
-                QStringList line;
-                for (const QJsonValue& cell : cells.toArray())
-                    line << windowed(cell.toString());
-                QVERIFY2(text.contains(line.join(' ')), qPrintable(key + ": " + line.join(' ')));
-                ++figures;
-            }
+            values[row["key"].toString()] = row["value"].toString();
+            if (row["key"].toString() == "endings")
+                for (const QJsonValue& cells : row["cells"].toArray())
+                    endings.push_back(cells.toVariant().toStringList());
         }
-        QVERIFY(figures >= 12);
+        const QString text = ReportText(path);
+        const QString separator = QString(QChar(DecimalSeparator()));
+        // The comparison's rows in order, each figure after its quantity: its estimate and
+        // exact value.
+        std::vector<std::pair<QString, QString>> rows;
+        const QRegularExpression row("(\\S+) (\\S+) от \\S+ до \\S+ (да|нет)");
+        const QString layout = LayoutText(path);
+        for (auto match = row.globalMatch(layout.mid(layout.indexOf("Оценка Точно")));
+             match.hasNext();) {
+            const QRegularExpressionMatch figures = match.next();
+            rows.emplace_back(figures.captured(1), figures.captured(2));
+        }
+        QCOMPARE(rows.size(), 3 + endings.size());
+        const auto reported = [&](size_t index) { return rows[index]; };
+        // The JSON's last number, rounded to the decimals of the report's figure.
+        const auto rounded = [&](const QString& json, const QString& like) {
+            const QString number =
+                QRegularExpression("(\\d+(\\.\\d+)?)\\D*$").match(json).captured(1);
+            const qsizetype at = like.indexOf(separator);
+            const int decimals = at < 0 ? 0 : static_cast<int>(like.size() - at - 1);
+            return QString::number(number.toDouble(), 'f', decimals).replace(".", separator);
+        };
+        const auto [mean, exactMean] = reported(0);
+        QCOMPARE(mean,
+                 rounded(QString::number(output["means"].toArray()[0].toDouble(), 'f', 12), mean));
+        QCOMPARE(exactMean, rounded(values["exact_mean"], exactMean));
+        const auto [deviation, exactDeviation] = reported(1);
+        QCOMPARE(deviation, rounded(values["deviation"], deviation));
+        QCOMPARE(exactDeviation, rounded(values["exact_deviation"], exactDeviation));
+        const auto [median, exactMedian] = reported(2);
+        QCOMPARE(median, rounded(values["median"], median));
+        QCOMPARE(exactMedian, rounded(values["exact_median"], exactMedian));
+        QVERIFY(!endings.empty());
+        for (size_t place = 0; place < endings.size(); ++place) {
+            const QStringList& ending = endings[place];
+            const auto [share, chance] = reported(3 + place);
+            QCOMPARE(share, rounded(ending[1], share));
+            QCOMPARE(chance, rounded(ending[2], chance));
+        }
     }
 
     // The command copied out of the PDF and pasted into sh in the report's folder runs
@@ -569,6 +671,121 @@ private slots:
         QCOMPARE(
             QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             (QStringList{"отчёт.csv", "отчёт.pdf"}));
+    }
+
+    // The student is asked at the session's first report, prefilled from the settings; later
+    // reports take the values without asking, unless Shift is held (Ctrl+Shift+E, a
+    // Shift+click), and the next session's first report is prefilled with them.
+    void theStudentIsAskedAtTheSessionsFirstReportAndRemembered() {
+        const StudentData student{"Петров Пётр", "ИВТ-3", "12"};
+        SaveStudent({}); // whatever an earlier run left
+        {
+            WindowFixture window;
+            TForm1* form = window.form.get();
+            window.PressSimulate();
+            window.studentAnswer = student;
+            QTemporaryDir folder;
+            SaveReport(window, folder, "первый.pdf");
+            QCOMPARE(window.studentPrefills.size(), size_t{1});
+            QCOMPARE(window.studentPrefills[0], StudentData{});
+            const QString second = SaveReport(window, folder, "второй.pdf");
+            QCOMPARE(window.studentPrefills.size(), size_t{1});
+            const QString text = ReportText(second);
+            for (const QString& piece : {QString("Студент: Петров Пётр"), QString("Группа: ИВТ-3"),
+                                         QString("Вариант: 12")})
+                QVERIFY2(text.contains(piece), qPrintable(piece + " not in: " + text));
+            const QString path = folder.filePath("третий.pdf");
+            SetFileChooser([path](TFileDialogKind) { return path.toStdString(); });
+            window.studentAnswer = StudentData{"Петров Пётр", "ИВТ-4", ""};
+            QTest::keyClick(form, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(window.studentPrefills.size(), size_t{2});
+            QCOMPARE(window.studentPrefills[1], student);
+            QTest::mouseClick(form->SaveReportButton, Qt::LeftButton, Qt::ShiftModifier);
+            QCOMPARE(window.studentPrefills.size(), size_t{3});
+            QTest::mouseClick(form->SaveReportButton, Qt::LeftButton);
+            QCOMPARE(window.studentPrefills.size(), size_t{3});
+            SetFileChooser(nullptr);
+            QVERIFY2(window.errors.empty(), window.LastError().c_str());
+            QVERIFY(!ReportText(path).contains("Вариант"));
+        }
+        WindowFixture next;
+        next.PressSimulate();
+        QTemporaryDir folder;
+        SaveReport(next, folder, "отчёт.pdf");
+        QCOMPARE(next.studentPrefills.size(), size_t{1});
+        QCOMPARE(next.studentPrefills[0], (StudentData{"Петров Пётр", "ИВТ-4", ""}));
+        QCOMPARE(SavedStudent(), (StudentData{"Петров Пётр", "ИВТ-4", ""}));
+    }
+
+    // «Отмена» in the student's dialog makes no report: no file asked for, none written, and
+    // the next report asks again.
+    void cancellingTheStudentsDialogMakesNoReport() {
+        WindowFixture window;
+        window.PressSimulate();
+        window.studentCancelled = true;
+        bool chosen = false;
+        SetFileChooser([&chosen](TFileDialogKind) {
+            chosen = true;
+            return std::optional<std::string>();
+        });
+        QTest::keyClick(window.form.get(), Qt::Key_E, Qt::ControlModifier);
+        QTest::keyClick(window.form.get(), Qt::Key_E, Qt::ControlModifier);
+        SetFileChooser(nullptr);
+        QVERIFY(!chosen);
+        QCOMPARE(window.studentPrefills.size(), size_t{2});
+        QVERIFY(window.errors.empty());
+    }
+
+    // The dialog itself, by the keyboard alone: the name field first, Tab to the group and
+    // the variant, Enter to accept, Escape to cancel; each field named by its label.
+    void theStudentsDialogWorksByTheKeyboardAlone_data() {
+        QTest::addColumn<Qt::Key>("closing");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("Enter") << Qt::Key_Return << true;
+        QTest::newRow("Escape") << Qt::Key_Escape << false;
+    }
+
+    void theStudentsDialogWorksByTheKeyboardAlone() {
+        QFETCH(Qt::Key, closing);
+        QFETCH(bool, accepted);
+        SetStudentAsker(nullptr);
+        QWidget owner;
+        owner.show();
+        std::optional<StudentData> given;
+        QStringList names, labels;
+        bool focusedFirst = false;
+        // Once the dialog shows with the focus in it, as a person would find it.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = dynamic_cast<StudentDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || QApplication::focusWidget() == nullptr ||
+                QApplication::focusWidget()->window() != dialog)
+                return;
+            poll.stop();
+            focusedFirst = QApplication::focusWidget() == dialog->NameEdit;
+            for (QLineEdit* edit : {dialog->NameEdit, dialog->GroupEdit, dialog->VariantEdit})
+                names << AccessibleText(edit, QAccessible::Name);
+            for (QLabel* label : dialog->findChildren<QLabel*>())
+                if (label->buddy() != nullptr)
+                    labels << label->text();
+            QWidget* field = QApplication::focusWidget();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            TypeText(field, "Сидорова Анна");
+            QTest::keyClick(field, Qt::Key_Tab);
+            TypeText(QApplication::focusWidget(), " ПМ-21 ");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+            QTest::keyClick(QApplication::focusWidget(), closing);
+        });
+        poll.start(5);
+        given = AskStudent(&owner, {"Старое Имя", "", "3"});
+        QVERIFY(focusedFirst);
+        QCOMPARE(names, (QStringList{"Фамилия и имя", "Группа", "Вариант"}));
+        QCOMPARE(labels, (QStringList{"&Фамилия и имя:", "&Группа:", "&Вариант:"}));
+        QCOMPARE(given.has_value(), accepted);
+        if (accepted)
+            QCOMPARE(*given, (StudentData{"Сидорова Анна", "ПМ-21", ""}));
     }
 
     // Before any run there is nothing to report: said, and no file asked for or written. A

@@ -4,6 +4,7 @@
 #include "Experiments.h"
 #include "Random.h"
 #include "RunResultRows.h"
+#include "StudentDialog.h"
 #include "TApplication.h"
 #include "TProgressWatch.h"
 #include "Themes.h"
@@ -27,19 +28,31 @@
 #include <string>
 #include <vector>
 
-// The rows of the window's first run, made here from a run of their own: the default chain,
-// 100 experiments from the generator's start.
-inline std::vector<ResultRow> FirstRunRows() {
-    const TMatrix chain = {{0.5, 0.2, 0.3, 0}, {0.5, 0, 0.3, 0.2}, {1, 0, 0, 0}, {1, 0, 0, 0}};
-    const uint32_t kept = GeneratorSeed;
-    GeneratorSeed = 0;
-    const PreparedChain prepared(chain, 4);
+// The window's first run, made here from a run of its own: the default chain, 100 experiments
+// from the generator's start.
+struct FirstRun {
+    FirstRun() {
+        const uint32_t kept = GeneratorSeed;
+        GeneratorSeed = 0;
+        RunExperiments(prepared, 100, {}, &lengths);
+        GeneratorSeed = kept;
+    }
+    RunResults Results() const { return {lengths, prepared.Plan(), exact, law}; }
+    TMatrix chain = {{0.5, 0.2, 0.3, 0}, {0.5, 0, 0.3, 0.2}, {1, 0, 0, 0}, {1, 0, 0, 0}};
+    PreparedChain prepared{chain, 4};
     RunStatistics lengths;
-    RunExperiments(prepared, 100, {}, &lengths);
-    GeneratorSeed = kept;
-    const std::optional<ExactSteps> exact = ExactStepLaw(chain, 4);
-    const LengthLaw law = ExactLengthLaw(chain, 4, 0.999L, WindowLengthLawOperations);
-    return RunResultRows(RunResults{lengths, prepared.Plan(), exact, law}, DecimalSeparator());
+    std::optional<ExactSteps> exact = ExactStepLaw(chain, 4);
+    LengthLaw law = ExactLengthLaw(chain, 4, 0.999L, WindowLengthLawOperations);
+};
+
+// Its rows, as the panel shows them.
+inline std::vector<ResultRow> FirstRunRows() {
+    return RunResultRows(FirstRun().Results(), DecimalSeparator());
+}
+
+// What its lab report compares and concludes.
+inline LabFigures FirstRunFigures() {
+    return LabReportFigures(FirstRun().Results(), DecimalSeparator());
 }
 
 // What a screen reader hears of a control.
@@ -195,6 +208,12 @@ public:
             questions.push_back({caption, text, buttons});
             return answer;
         });
+        SetStudentAsker([this](const StudentData& prefill) -> std::optional<StudentData> {
+            studentPrefills.push_back(prefill);
+            if (studentCancelled)
+                return std::nullopt;
+            return studentAnswer.value_or(prefill);
+        });
         form = std::make_unique<TForm1>();
         Form1 = form.get();
         form->DoCreate();
@@ -205,6 +224,7 @@ public:
         Form1 = nullptr;
         Application->SetErrorBoxPresenter(nullptr);
         Application->SetQuestionBoxPresenter(nullptr);
+        SetStudentAsker(nullptr);
     }
 
     // Types into a field as a person would, replacing its text, then leaves it with Tab.
@@ -266,6 +286,11 @@ public:
     // Questions are recorded and answered with `answer`, so no test waits on a modal box.
     std::vector<AskedQuestion> questions;
     TAnswer answer = TAnswer::No;
+    // The student's dialog is answered too: with `studentAnswer`, or as Enter answers it,
+    // with what it was prefilled with; each prefill recorded.
+    std::vector<StudentData> studentPrefills;
+    std::optional<StudentData> studentAnswer;
+    bool studentCancelled = false;
 };
 
 // A window test program's main: the program's application object, then the tests, in the
