@@ -344,6 +344,7 @@ ExactSolution SolveExactly(const std::vector<std::vector<std::string>>& texts,
         for (const mpq_class& value : row)
             sum += value;
         excess[i] = sum - 1;
+        solution.rowSums.push_back(sum);
     }
 
     if (n <= MostSolvedStates) {

@@ -51,6 +51,9 @@ struct ExactSolution {
     // such cell is named.
     bool asTyped = true;
     int differingRow = -1, differingColumn = -1;
+    // The sums of the transient states' rows as solved, in the order of `transient`: a typed
+    // row may miss 1 by what the check allows.
+    std::vector<mpq_class> rowSums;
     // Extent::Full: rows and columns in the order of `transient` and `endings`.
     ExactMatrix q, r, n, b;
     std::vector<mpq_class> t;
