@@ -9,6 +9,7 @@
 #include "GraphLayout.h"
 #include "GroupedDigits.h"
 #include "MatrixFile.h"
+#include "ReportSolution.h"
 #include "RussianWords.h"
 #include "ShellCommand.h"
 #include "TApplication.h"
@@ -213,6 +214,7 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
             else
                 report.AddParagraph(row.value);
         }
+        AddSolutionSection(report, solutionBlocks_);
     }
 
     report.AddHeading("Графики");

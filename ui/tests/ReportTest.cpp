@@ -209,7 +209,7 @@ private slots:
         for (const QString& piece : expected)
             QVERIFY2(text.contains(piece), qPrintable(piece + " not in: " + text));
         const int pages = PageCount(folder.filePath("отчёт.pdf"));
-        QVERIFY2(pages >= 1 && pages <= 3, qPrintable(QString::number(pages)));
+        QVERIFY2(pages >= 1 && pages <= 4, qPrintable(QString::number(pages)));
         QVERIFY(text.contains(QString("стр. %1 из %1").arg(pages)));
         const QString info = Poppler("pdfinfo", {folder.filePath("отчёт.pdf")});
         QVERIFY2(info.contains(QRegularExpression("Page size:\\s+59[45](\\.\\d+)? x 84[12]")),
@@ -254,8 +254,10 @@ private slots:
              {QString("1 1/2 1/5 3/10 0"),
               QString::fromStdString("2 1/2 0 " + WindowFixture::Local("0,3") + " 1/5")})
             QVERIFY2(text.contains(row), qPrintable(row + " not in: " + text));
-        QVERIFY2(!text.contains(QString::fromStdString(WindowFixture::Local("0,2"))),
-                 qPrintable(text));
+        // The solution writes 1/5 beside its decimal, «1/5 = 0,2»; the matrix never does.
+        const QString matrixPart = text.left(text.indexOf("Решение в дробях"));
+        QVERIFY2(!matrixPart.contains(QString::fromStdString(WindowFixture::Local("0,2"))),
+                 qPrintable(matrixPart));
         QCOMPARE(ReadMatrixFile(folder.filePath("дроби.csv").toStdString(), 200)[1][3], "1/5");
     }
 
