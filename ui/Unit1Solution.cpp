@@ -4,9 +4,36 @@
 #include "DecimalSeparator.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// Fits the tables again when the page changes width: a table's sideways scroll bar comes and
+// goes with it.
+class WidthWatch : public QObject {
+public:
+    WidthWatch(QWidget* watched, std::function<void()> resized)
+        : QObject(watched), resized_(std::move(resized)) {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            resized_();
+        return false;
+    }
+
+private:
+    std::function<void()> resized_;
+};
+
+} // namespace
 
 // The blocks stand one under another, the page scrolling where they are taller than it; each
 // table as tall as its rows, so that only the page scrolls up and down, and as wide as the
@@ -18,6 +45,7 @@ void TForm1::PlaceSolution() {
     SolutionPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SolutionPage->setFocusPolicy(Qt::NoFocus);
     SolutionPage->setAccessibleName("Решение");
+    new WidthWatch(SolutionPage->viewport(), [this] { FitSolutionTables(); });
     // Tab comes to a table from the pages' tabs, outside the area, which would not scroll to
     // it on its own.
     QObject::connect(
@@ -55,26 +83,30 @@ void TForm1::ShowSolution(std::vector<SolutionBlock> blocks) {
         table->setAccessibleName(QString::fromStdString(block.name));
         table->setAccessibleDescription(QString::fromStdString(block.text));
         table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Made after every other control, so last in the focus chain: Tab reaches the tables
+        // from the pages' tabs, in the order the page shows them.
         column->addWidget(table);
         solutionTables_.push_back(table);
     }
     column->addStretch(1);
     solutionBody_ = body;
     SolutionPage->setWidget(body); // the old body goes
-    // After the pages' tabs, in the order the page shows them.
-    QWidget* before = ChartPages;
-    for (TListView* table : solutionTables_) {
-        QWidget::setTabOrder(before, table);
-        before = table;
-    }
     FitSolutionTables();
 }
 
-// Each table's height once its columns are laid out, a sideways scroll bar included.
+// Each table as tall as its heading and rows, and the sideways scroll bar where its columns
+// are wider than the page.
 void TForm1::FitSolutionTables() {
+    const int room = SolutionPage->viewport()->width() - 8; // the body's margins
     for (TListView* table : solutionTables_) {
         table->resizeColumnsToContents();
-        table->setFixedHeight(table->FittingHeight());
+        int rows = 0;
+        for (int row = 0; row < table->RowCount(); ++row)
+            rows += table->rowHeight(row);
+        const int wide = table->horizontalHeader()->length() + 2 * table->frameWidth();
+        const int across = wide > room ? table->horizontalScrollBar()->sizeHint().height() : 0;
+        table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + rows + across +
+                              2 * table->frameWidth());
     }
 }
 
