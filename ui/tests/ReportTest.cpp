@@ -190,13 +190,12 @@ private slots:
             Simplified(form->IntervalCaption->Caption() + " " + form->IntervalValue->Caption()),
             Simplified(form->SampleSpreadValue->Caption()),
             Simplified(form->ExactCaption->Caption() + " " + form->ExactValue->Caption()),
-            Simplified(form->ExactSpreadValue->Caption()),
-            "Число экспериментов: 100",
+            Simplified(form->ExactSpreadValue->Caption()), "Число экспериментов: 100",
             "Состояние генератора перед первым числом: 0",
-            "MarkovSim --matrix отчёт.csv --experiments 100 --seed 0",
-            "Распределение числа шагов",
-            "Среднее после k опытов",
-            "Граф цепи"};
+            "MarkovSim --matrix отчёт.csv --experiments 100 --seed 0", "Распределение числа шагов",
+            "Среднее после k опытов", "Граф цепи",
+            // The page «Решение», as a section of its own.
+            "Решение в дробях", "t₁ = 1 + 1/2·t₁ + 1/5·t₂ + 3/10·t₃", "Матрица N = (I − Q)⁻¹"};
         expected << TableTexts(form->EndingsTable) << TableTexts(form->StatesTable);
         // Every row of the run, its heading and value on one line, the tables' cells.
         for (const ResultRow& row : FirstRunRows()) {
@@ -331,7 +330,8 @@ private slots:
         QVERIFY(text.contains(Simplified(form->IntervalValue->Caption())));
         for (const QString& exact :
              {QString("Точное"), QString("точно"), QString("Точно"), QString("Посещений"),
-              QString("Шагов до конца"), exactSpread, "шагов: " + exactMean}) {
+              QString("Шагов до конца"), QString("Решение"), QString("Матрица N"), exactSpread,
+              "шагов: " + exactMean}) {
             // As a word: «точность» may stand in a note on the generator.
             const QRegularExpression word("(?<!\\w)" + QRegularExpression::escape(exact) +
                                               "(?!\\w)",
