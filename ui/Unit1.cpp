@@ -208,6 +208,9 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
         ExactLengthLaw(TransitionMatrix, MatrixSize, 0.999L, WindowLengthLawOperations);
     ShowResults(RunResultRows(RunResults{lengths, plan, exact, law}, DecimalSeparator()));
     labFigures_ = LabReportFigures(RunResults{lengths, plan, exact, law}, DecimalSeparator());
+    const MatrixTexts texts = GridTexts(MatrixSize);
+    ShowSolution(SolutionBlocks(SolveExactly(texts, TransitionMatrix, MatrixSize), texts,
+                                DecimalSeparator()));
     ShowCoarseEntries(plan);
     ShowPeriodNote(lengths.Totals());
 
@@ -423,6 +426,7 @@ void TForm1::ShowExactCheckClick(TObject*) {
         if (endings.exactColumns[column])
             EndingsTable->SetColumnVisible(static_cast<int>(column), shown);
     ChartPages->SetPageVisible(StatesTable, shown);
+    ChartPages->SetPageVisible(SolutionPage, shown);
     DistributionChart->SetSeriesVisible(ExactSeries, shown);
     if (ConvergenceChart->SeriesCount() > 0) {
         const Range range = shown ? convergenceWithExact_ : convergenceWithoutExact_;
@@ -434,6 +438,7 @@ void TForm1::ShowExactCheckClick(TObject*) {
 
 void TForm1::ClearAnalysis() {
     ShowResults(RunResultRows(std::nullopt, DecimalSeparator()));
+    ShowSolution(SolutionAwaitingRun());
     CoarseNote->SetCaption("");
     CoarseNote->setToolTip({});
     CoarseNote->setAccessibleName({});
@@ -499,6 +504,7 @@ void TForm1::MarkStale(bool stale) {
     // read as that matrix's.
     for (TListView* table : {EndingsTable, StatesTable})
         table->SetFaded(stale);
+    FadeSolution(stale, dimmed);
     for (TPicture* picture :
          {static_cast<TPicture*>(DistributionChart), static_cast<TPicture*>(ConvergenceChart),
           static_cast<TPicture*>(ChainGraph)})

@@ -9,6 +9,7 @@
 #include "MatrixFile.h"
 #include "RunResultRows.h"
 #include "RunStatistics.h"
+#include "SolutionTexts.h"
 #include "StepWalk.h"
 #include "TAnnouncer.h"
 #include "TButton.h"
@@ -29,6 +30,7 @@
 #include <utility>
 
 class QHBoxLayout;
+class QLabel;
 class QScrollArea;
 class QShortcut;
 class QSpinBox;
@@ -87,6 +89,9 @@ public:
     // The chain of the last run drawn: its states, and an arrow for every positive entry.
     TGraph* ChainGraph;
     TListView* StatesTable;
+    // The page «Решение», after «Граф»: the chain of the last run solved exactly, in fractions
+    // (SolutionBlocks), a table for each of Q, R, N, t and B; hidden with every exact value.
+    QScrollArea* SolutionPage;
     // The page «Граф» holds the graph and, below it, the walk of one experiment: the next one
     // a press of «Смоделировать» makes, taken a step at a time from a copy of the generator's
     // state. Its controls follow the page's graph in the tab order.
@@ -241,6 +246,15 @@ private:
     MatrixTexts GridTexts(int32_t size) const;
     void ApplySize(int32_t size);
     void ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan);
+    // The page «Решение» from its blocks, made anew; what the report prints too.
+    void PlaceSolution();
+    void ShowSolution(std::vector<SolutionBlock> blocks);
+    void FitSolutionTables();
+    void FadeSolution(bool stale, const QPalette& dimmed);
+    std::vector<SolutionBlock> solutionBlocks_;
+    QWidget* solutionBody_ = nullptr;
+    std::vector<TListView*> solutionTables_;
+    std::vector<QLabel*> solutionLabels_;
     // The rows of the run shown, or the empty ones before a run: what the panel, the
     // screen reader's names, the states' table and the report all read.
     std::vector<ResultRow> results_;

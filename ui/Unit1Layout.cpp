@@ -194,6 +194,8 @@ TForm1::TForm1() {
     PlaceWalk();
     PlaceChances();
     ChartPages->AddPage("Граф", GraphPage);
+    PlaceSolution();
+    ChartPages->AddPage("Решение", SolutionPage);
     StatesTable = new TListView(this);
     ChartPages->AddPage("Состояния", StatesTable);
     // After Edit5 in the tab order, so the first design's stops keep their order.

@@ -10,6 +10,7 @@
 #include "GraphLayout.h"
 #include "GroupedDigits.h"
 #include "MatrixFile.h"
+#include "ReportSolution.h"
 #include "RussianWords.h"
 #include "ShellCommand.h"
 #include "StudentDialog.h"
@@ -197,10 +198,11 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
     }
 
     // The solution: what the chain itself says, from its matrix alone, shown with the box
-    // ticked; for now the transient states' table.
+    // ticked: the solution in fractions as a student writes it, then the transient states'
+    // table.
     if (exact) {
+        AddSolutionSection(report, solutionBlocks_);
         const ResultRow& states = ResultNamed("states");
-        report.AddHeading("Точное решение");
         if (!states.cells.empty()) {
             report.AddCaption(states.description + ":");
             AddResultTable(report, states, exact);

@@ -761,7 +761,7 @@ private slots:
         QCOMPARE(kAxis->categoriesLabels(), QStringList({"1", "2", "5", "10", "20", "50", "100"}));
 
         // Its own page, reached by the tabs.
-        QCOMPARE(form->ChartPages->count(), 4);
+        QCOMPARE(form->ChartPages->count(), 5);
         QCOMPARE(form->ChartPages->tabText(1), QString("Сходимость"));
         QCOMPARE(form->ChartPages->widget(1), static_cast<QWidget*>(form->ConvergenceChart));
         QCOMPARE(form->ConvergenceChart->focusPolicy(), Qt::StrongFocus);
@@ -824,7 +824,7 @@ private slots:
         QCOMPARE(form->ShowExactCheck->text(), QString("Показывать точное решение"));
         window.PressSimulate();
         const std::vector<QWidget*> exact = {form->ExactValue, form->ExactSpreadValue};
-        const QStringList allTabs = {"Распределение", "Сходимость", "Граф", "Состояния"};
+        const QStringList allTabs = {"Распределение", "Сходимость", "Граф", "Решение", "Состояния"};
         for (QWidget* value : exact)
             QVERIFY(value->isVisible());
         QVERIFY(AccessibleTable(form->EndingsTable).contains("Точно"));
@@ -859,7 +859,7 @@ private slots:
         QCOMPARE(Rows(form->EndingsTable),
                  (std::vector<std::vector<std::string>>{
                      {"4", WindowFixture::Local("1,00"), WindowFixture::Local("1,0000")}}));
-        // Back in its place, after the graph.
+        // Back in their places, after the graph.
         QCOMPARE(AccessibleTabs(form->ChartPages), allTabs);
     }
 

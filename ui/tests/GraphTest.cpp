@@ -80,7 +80,8 @@ private slots:
         QStringList tabs;
         for (int page = 0; page < form->ChartPages->count(); ++page)
             tabs << form->ChartPages->tabText(page);
-        QCOMPARE(tabs, (QStringList{"Распределение", "Сходимость", "Граф", "Состояния"}));
+        QCOMPARE(tabs,
+                 (QStringList{"Распределение", "Сходимость", "Граф", "Решение", "Состояния"}));
         TGraph* graph = form->ChainGraph;
         ShowPageOf(form->ChartPages, graph); // drawn at the size of the page shown
         form->resize(1280, 800);
@@ -257,7 +258,7 @@ private slots:
         TForm1* form = window.form.get();
         auto* bar = form->ChartPages->findChild<QTabBar*>();
         QVERIFY(bar != nullptr);
-        QCOMPARE(bar->count(), 4);
+        QCOMPARE(bar->count(), 5);
         for (int page = 0; page < bar->count(); ++page) {
             const QRect tab = bar->tabRect(page);
             QVERIFY2(bar->isTabVisible(page) && bar->rect().contains(tab) &&

@@ -224,7 +224,9 @@ private slots:
             "MarkovSim --matrix отчёт.csv --experiments 100 --seed 0",
             "Величина Оценка Точно 95% интервал Точное значение в интервале",
             "Распределение числа шагов", "Среднее после k опытов", "Граф цепи",
-            Simplified(LabConclusion(figures, true))};
+            Simplified(LabConclusion(figures, true)),
+            // The page «Решение», as a section of its own.
+            "Решение в дробях", "t₁ = 1 + 1/2·t₁ + 1/5·t₂ + 3/10·t₃", "Матрица N = (I − Q)⁻¹"};
         // Each row of the comparison as pdftotext reads a table's: its figures cell by cell,
         // and its quantity, which a wrapped cell may take out of the row's order.
         for (const std::vector<std::string>& row : LabComparisonTable(figures, true).rows) {
@@ -326,8 +328,10 @@ private slots:
              {QString("1 1/2 1/5 3/10 0"),
               QString::fromStdString("2 1/2 0 " + WindowFixture::Local("0,3") + " 1/5")})
             QVERIFY2(text.contains(row), qPrintable(row + " not in: " + text));
-        QVERIFY2(!text.contains(QString::fromStdString(WindowFixture::Local("0,2"))),
-                 qPrintable(text));
+        // The solution writes 1/5 beside its decimal, «1/5 = 0,2»; the matrix never does.
+        const QString matrixPart = text.left(text.indexOf("Решение в дробях"));
+        QVERIFY2(!matrixPart.contains(QString::fromStdString(WindowFixture::Local("0,2"))),
+                 qPrintable(matrixPart));
         QCOMPARE(ReadMatrixFile(folder.filePath("дроби.csv").toStdString(), 200)[1][3], "1/5");
     }
 
@@ -408,7 +412,8 @@ private slots:
         for (const QString& exact :
              {QString("Точное"), QString("точно"), QString("Точно"), QString("точным"),
               QString("точного"), QString("точному"), QString("Посещений"),
-              QString("Шагов до конца"), exactSpread, "шагов: " + exactMean}) {
+              QString("Шагов до конца"), QString("Решение"), QString("Матрица N"), exactSpread,
+              "шагов: " + exactMean}) {
             // As a word: «точность» may stand in a note on the generator.
             const QRegularExpression word("(?<!\\w)" + QRegularExpression::escape(exact) +
                                               "(?!\\w)",
