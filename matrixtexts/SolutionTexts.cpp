@@ -12,6 +12,7 @@
 namespace {
 
 constexpr size_t LongestFractionDigits = 12;
+constexpr unsigned HandDenominator = 1000;
 
 mpz_class PowerOfTen(long exponent) {
     mpz_class power;
@@ -191,8 +192,11 @@ std::string Coefficient(const ExactSolution& solution, const MatrixTexts& texts,
         return FloatToStr(value.get_d(), separator);
     if (const std::optional<TypedFraction> fraction = ReadFraction(typed))
         return FractionLabel(*fraction);
-    if (const std::optional<std::string> fraction = ShortFraction(value))
-        return *fraction;
+    // A decimal written in tenths, hundredths or thousandths reads as the fraction a student
+    // writes; a longer one as it was typed, which is shorter than its fraction.
+    if (value.get_den() <= HandDenominator)
+        if (const std::optional<std::string> fraction = ShortFraction(value))
+            return *fraction;
     return VisibleText(typed);
 }
 

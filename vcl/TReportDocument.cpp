@@ -469,6 +469,8 @@ double TReportDocument::Layout::StartHeight(std::size_t index, double top) const
         if (text->kind == TextKind::Caption)
             return height + SpaceAfterParagraph +
                    StartHeight(index + 1, top + height + SpaceAfterParagraph);
+        if (text->kind == TextKind::Paragraph && text->lines->lineCount() < LeastRowsToSplit)
+            return height;
         return text->lines->lineAt(0).height();
     }
     if (const auto* table = std::get_if<MeasuredTable>(&measured[index])) {
@@ -562,6 +564,12 @@ void TReportDocument::Layout::PlaceText(const MeasuredText& text, std::size_t in
     } else if (text.kind == TextKind::Caption) {
         // A caption's lines stay together, and with the start of what they introduce.
         const double top = Reserve(Height(lines), keep(SpaceAfterParagraph) + SpaceAfterParagraph);
+        if (painter)
+            lines.draw(painter, {TextArea().left(), top});
+    } else if (text.kind == TextKind::Paragraph && lines.lineCount() < LeastRowsToSplit) {
+        // A short paragraph is read at once: two of its lines alone at a page's head say
+        // nothing.
+        const double top = Reserve(Height(lines));
         if (painter)
             lines.draw(painter, {TextArea().left(), top});
     } else {

@@ -20,8 +20,9 @@
 // page's number stands in the bottom margin.
 //
 // The layout runs twice over the same code, measuring and then painting, so the footer knows
-// the count of pages. Nothing is cut at a page's edge: a title or paragraph taller than the
-// space left continues on the next page line by line, a table breaks only between rows and
+// the count of pages. Nothing is cut at a page's edge: a title, or a paragraph of
+// LeastRowsToSplit lines or more, taller than the space left continues on the next page line
+// by line, a shorter paragraph moves to the next page whole, a table breaks only between rows and
 // repeats its header on each page it continues on, a table of fewer than LeastRowsToSplit
 // rows (its header not counted) moves to the next page whole, and a heading or a caption
 // moves to the next page with the start of the block after it rather than stand alone at a

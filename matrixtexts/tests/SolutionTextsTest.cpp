@@ -132,6 +132,15 @@ TEST_F(SolutionTexts, KeepTheFractionAsTypedInTheSystem) {
     EXPECT_NE(said.find("t₁ = 2\n"), std::string::npos) << said;
 }
 
+// A decimal of a textbook's few places reads as its fraction; one of twelve places as typed,
+// not as a fraction of twelve digits a student would never write.
+TEST_F(SolutionTexts, WriteALongDecimalInTheSystemAsTyped) {
+    const std::string said =
+        Said(Blocks(Typed({"0,125;0,080128423115;0,794871576885", "0;0,25;0,75", "0;0;1"})));
+    EXPECT_NE(said.find(Local("t₁ = 1 + 1/8·t₁ + 0,080128423115·t₂\n")), std::string::npos) << said;
+    EXPECT_NE(said.find("t₂ = 1 + 1/4·t₂\n"), std::string::npos) << said;
+}
+
 // Six faces of 0,166666666667 sum to 1,000000000002: the fractions outgrow 12 digits, the
 // decimals stand alone, and the page says why.
 TEST_F(SolutionTexts, GiveDecimalsAloneAndSayWhyWhereFractionsGrowLong) {

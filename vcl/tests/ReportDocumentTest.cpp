@@ -397,37 +397,51 @@ TEST(ReportDocument, HeadingOrCaptionAtAPageFootMovesWithItsBlock) {
         }
 }
 
-// A table of fewer than LeastRowsToSplit rows moves to the next page whole at every height near
-// a page's foot; one of that many rows is split where the page ends within it.
-TEST(ReportDocument, AShortTableIsNeverSplit) {
-    for (int rowCount = 1; rowCount <= TReportDocument::LeastRowsToSplit; ++rowCount) {
-        SCOPED_TRACE(std::to_string(rowCount) + " rows");
-        std::vector<std::vector<std::string>> rows;
-        for (int row = 1; row <= rowCount; ++row)
-            rows.push_back({"ряд " + Padded(row), "0," + Padded(row)});
-        bool split = false, moved = false;
-        for (int lines = 45;; ++lines) {
-            SCOPED_TRACE(std::to_string(lines) + " lines before");
-            TReportDocument report;
-            report.AddParagraph(NumberedLines(lines));
-            report.AddTable({"Ряд", "Доля"}, rows, {false, true});
-            const std::vector<std::string> pages =
-                Pages(PdfFile(report.Pdf("Отчёт", "MarkovSim", PageWords)));
-            const std::vector<int> lastLine =
-                PagesWith(pages, "строка " + std::to_string(lines) + "\n");
-            ASSERT_EQ(lastLine.size(), 1u);
-            if (lastLine[0] > 0)
-                break;
-            const std::vector<int> first = PagesWith(pages, "ряд " + Padded(1));
-            const std::vector<int> last = PagesWith(pages, "ряд " + Padded(rowCount));
-            ASSERT_EQ(first.size(), 1u);
-            ASSERT_EQ(last.size(), 1u);
-            split = split || first != last;
-            moved = moved || first[0] == 1;
+// A table of fewer than LeastRowsToSplit rows, and a paragraph of fewer lines, moves to the
+// next page whole at every height near a page's foot; one of that many is split where the
+// page ends within it.
+TEST(ReportDocument, AShortTableOrParagraphIsNeverSplit) {
+    using Add = std::function<void(TReportDocument&, int rowCount)>;
+    const std::vector<std::pair<const char*, Add>> kinds = {
+        {"table",
+         [](TReportDocument& report, int rowCount) {
+             std::vector<std::vector<std::string>> rows;
+             for (int row = 1; row <= rowCount; ++row)
+                 rows.push_back({"ряд " + Padded(row), "0," + Padded(row)});
+             report.AddTable({"Ряд", "Доля"}, rows, {false, true});
+         }},
+        {"paragraph", [](TReportDocument& report, int rowCount) {
+             std::string text;
+             for (int row = 1; row <= rowCount; ++row)
+                 text += (row > 1 ? "\n" : "") + std::string("ряд ") + Padded(row);
+             report.AddParagraph(text);
+         }}};
+    for (const auto& [kind, add] : kinds)
+        for (int rowCount = 1; rowCount <= TReportDocument::LeastRowsToSplit; ++rowCount) {
+            SCOPED_TRACE(std::string(kind) + " of " + std::to_string(rowCount) + " rows");
+            bool split = false, moved = false;
+            for (int lines = 45;; ++lines) {
+                SCOPED_TRACE(std::to_string(lines) + " lines before");
+                TReportDocument report;
+                report.AddParagraph(NumberedLines(lines));
+                add(report, rowCount);
+                const std::vector<std::string> pages =
+                    Pages(PdfFile(report.Pdf("Отчёт", "MarkovSim", PageWords)));
+                const std::vector<int> lastLine =
+                    PagesWith(pages, "строка " + std::to_string(lines) + "\n");
+                ASSERT_EQ(lastLine.size(), 1u);
+                if (lastLine[0] > 0)
+                    break;
+                const std::vector<int> first = PagesWith(pages, "ряд " + Padded(1));
+                const std::vector<int> last = PagesWith(pages, "ряд " + Padded(rowCount));
+                ASSERT_EQ(first.size(), 1u);
+                ASSERT_EQ(last.size(), 1u);
+                split = split || first != last;
+                moved = moved || first[0] == 1;
+            }
+            EXPECT_TRUE(moved);
+            EXPECT_EQ(split, rowCount >= TReportDocument::LeastRowsToSplit);
         }
-        EXPECT_TRUE(moved);
-        EXPECT_EQ(split, rowCount >= TReportDocument::LeastRowsToSplit);
-    }
 }
 
 // How full each page's text area is: from its top to the foot of its lowest word, the footer
