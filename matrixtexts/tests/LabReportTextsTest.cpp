@@ -5,8 +5,9 @@
 #include "StrToFloat.h"
 #include "UserLocale.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,15 +40,21 @@ struct ReportedRun {
     LabFigures figures;
 };
 
+bool AllDigits(const std::string& text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](unsigned char c) { return std::isdigit(c) != 0; });
+}
+
 // The digits after the separator of a number's text; -1 for a text that is not one number.
 int Decimals(const std::string& number, char32_t separator) {
     const std::string point = EncodeUtf8(separator);
-    if (!std::regex_match(
-            number,
-            std::regex("\\d+(" + std::string(separator == U'.' ? "\\." : point) + "\\d+)?")))
-        return -1;
     const size_t at = number.find(point);
-    return at == std::string::npos ? 0 : static_cast<int>(number.size() - at - point.size());
+    if (at == std::string::npos)
+        return AllDigits(number) ? 0 : -1;
+    const std::string whole = number.substr(0, at), fraction = number.substr(at + point.size());
+    if (!AllDigits(whole) || !AllDigits(fraction))
+        return -1;
+    return static_cast<int>(fraction.size());
 }
 
 // A number's text with its separator made a period, as std::stold reads it.
@@ -60,9 +67,15 @@ long double Value(std::string number, char32_t separator) {
 
 // The two ends of «от A до B».
 std::pair<long double, long double> Ends(const std::string& interval, char32_t separator) {
-    std::smatch match;
-    EXPECT_TRUE(std::regex_match(interval, match, std::regex("от (\\S+) до (\\S+)"))) << interval;
-    return {Value(match[1], separator), Value(match[2], separator)};
+    const std::string from = "от ", to = " до ";
+    const size_t at = interval.find(to);
+    EXPECT_TRUE(interval.rfind(from, 0) == 0 && at != std::string::npos &&
+                interval.find(' ', at + to.size()) == std::string::npos)
+        << interval;
+    if (interval.rfind(from, 0) != 0 || at == std::string::npos)
+        return {0, 0};
+    return {Value(interval.substr(from.size(), at - from.size()), separator),
+            Value(interval.substr(at + to.size()), separator)};
 }
 
 class LabReportTextsTest : public UserLocale {};
@@ -241,12 +254,18 @@ TEST_F(LabReportTextsTest, TheConclusionWeighsTheEstimateAgainstTheExactMean) {
         EXPECT_NE(withExact.find(piece), std::string::npos) << piece << " not in " << withExact;
     // The half-widths: the interval's own, its half and its tenth.
     const long double half = (run.figures.meanInterval->high - run.figures.meanInterval->low) / 2;
-    const std::regex halves("±(\\d+[,.]?\\d*)");
     std::vector<long double> found;
-    for (auto it = std::sregex_iterator(withExact.begin(), withExact.end(), halves);
-         it != std::sregex_iterator(); ++it) {
-        std::string number = (*it)[1];
-        std::replace(number.begin(), number.end(), ',', '.');
+    const std::string plusMinus = "±";
+    for (size_t at = withExact.find(plusMinus); at != std::string::npos;
+         at = withExact.find(plusMinus, at + 1)) {
+        std::string number;
+        for (size_t c = at + plusMinus.size();
+             c < withExact.size() &&
+             (std::isdigit(static_cast<unsigned char>(withExact[c])) ||
+              ((withExact[c] == ',' || withExact[c] == '.') && c + 1 < withExact.size() &&
+               std::isdigit(static_cast<unsigned char>(withExact[c + 1]))));
+             ++c)
+            number += withExact[c] == ',' ? '.' : withExact[c];
         found.push_back(std::stold(number));
     }
     ASSERT_EQ(found.size(), 3u) << withExact;
