@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# What Orca, the screen reader, says to a student who walks an experiment step by step and
-# moves the slider of «После k шагов» with the keyboard: the real program in a virtual display
-# of its own, with Orca in a D-Bus session of its own, which speaks through no speech server
-# and writes what it would have said to its debug log, read here. Each key's words are checked
-# in the order Orca says them, so that a word of a control the focus moved to fails too.
+# What Orca, the screen reader, says to a student who walks an experiment step by step,
+# moves the slider of «После k шагов» and reads the solution's tables with the keyboard: the
+# real program in a virtual display of its own, with Orca in a D-Bus session of its own,
+# which speaks through no speech server and writes what it would have said to its debug log,
+# read here. Each key's words are checked in the order Orca says them, so that a word of a
+# control the focus moved to fails too.
 # Exits 77 (skipped) where Orca, Xvfb, xdotool or dbus-run-session is not installed.
 # Usage: ScreenReaderTest.sh PROGRAM LOCALE DECIMAL-SEPARATOR
 set -uo pipefail
@@ -209,5 +210,22 @@ press End
 next || fail "heard nothing after End"
 [[ "$next" =~ ^[0-9]+$ ]] || fail "heard «$next», not the slider's last k"
 hear_start "после $next "
+
+# The page «Решение» after the run: its first table by its name, then its cells as the arrows
+# go.
+reach shift+Tab "Граф page tab list."
+press Right
+hear "Решение page tab."
+press Tab
+skip_to "Матрица Q."
+hear "table with 3 rows 4 columns."
+hear_start "Q — вероятности переходов между переходными состояниями"
+press Down
+hear "2."
+hear "1/2 = 0${separator}5."
+hear "0."
+hear "3/10 = 0${separator}3."
+press Right
+hear "1 column header 1/2 = 0${separator}5."
 
 echo "All heard as expected"
