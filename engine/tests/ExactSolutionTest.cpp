@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -47,6 +48,9 @@ std::filesystem::path SharedChains() {
 
 Texts ChainFile(const std::string& name) {
     std::ifstream file(SharedChains() / name);
+    // A chain that cannot be read would be solved as no chain at all.
+    if (!file)
+        throw std::runtime_error("cannot read " + (SharedChains() / name).string());
     Texts texts;
     for (std::string line; std::getline(file, line);) {
         if (line.empty())
