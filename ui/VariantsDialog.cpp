@@ -98,6 +98,7 @@ std::optional<VariantsChoice> VariantsDialog::Values() {
     const auto refuse = [this](const QString& why, QWidget* field) {
         Problem->setText(why);
         Problem->show();
+        adjustSize(); // room for the line, the note above it kept whole
         // Heard with the field the focus goes back to.
         voice_->Say(field, why);
         field->setFocus();
