@@ -1,5 +1,6 @@
 #include "Batch.h"
 
+#include "BatchVariants.h"
 #include "CellTexts.h"
 #include "ChainRefusals.h"
 #include "DecimalSeparator.h"
@@ -55,6 +56,21 @@ const char* const Usage =
     "  --json             всё в виде JSON, числа с точкой\n"
     "  -h, --help         эта справка\n"
     "  --version          версия программы\n"
+    "\n"
+    "\n"
+    "       MarkovSim --variants N --from ФАЙЛ --out ПАПКА [--number K]\n"
+    "                 [--denominator D]\n"
+    "\n"
+    "Варианты для группы: N разных цепей той же формы, что и в ФАЙЛЕ, в ПАПКУ — файлы\n"
+    "вариант-01.csv …, задания.pdf и ответы.pdf. Те же аргументы дают те же файлы.\n"
+    "\n"
+    "  --variants N       число вариантов, от 1 до 999\n"
+    "  --from ФАЙЛ        исходная матрица\n"
+    "  --out ПАПКА        куда записать файлы; существующие с другим содержимым\n"
+    "                     не заменяются\n"
+    "  --number K         число учителя (например, номер группы), от 0 до 4294967295\n"
+    "                     (по умолчанию 0)\n"
+    "  --denominator D    знаменатель дробей в строках, от 2 до 1000 (по умолчанию 10)\n"
     "\n"
     "Значение параметра — всегда значение: --matrix -h читает файл «-h».\n"
     "\n"
@@ -125,7 +141,7 @@ uint32_t Seed(const std::string& option, const std::string& text) {
 // option: "--matrix -h" names the file "-h".
 bool TakesValue(const std::string& option) {
     return option == "--matrix" || option == "--experiments" || option == "--runs" ||
-           option == "--seed";
+           option == "--seed" || VariantsOptionTakesValue(option);
 }
 
 // -h or --help where an option stands, not as an option's value.
@@ -539,6 +555,8 @@ int RunBatch(int argc, char** argv) {
             Emit(std::string("MarkovSim ") + MARKOV_VERSION + '\n');
             return 0;
         }
+        if (AsksForVariants(arguments))
+            return RunVariantsBatch(argc, argv);
         Request request;
         try {
             request = ParseArguments(argc, argv);

@@ -47,8 +47,13 @@
 #include "TFileDialog.h"
 #include "TProgressWatch.h"
 #include "Utf8.h"
+#include "VariantFiles.h"
+#include "Variants.h"
 #include "VisibleText.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -642,15 +647,63 @@ void TForm1::ApplyStep(const EditStep& step, bool undo) {
 void TForm1::OpenMatrixClick(TObject*) {
     const std::optional<std::string> path =
         ChooseFile(this, TFileDialogKind::Open, "Открыть матрицу", MatrixFileFilter);
-    if (!path)
-        return;
-    const MatrixTexts texts = ReadMatrixFile(*path, MaxMatrixSize);
+    if (path)
+        OpenMatrixFile(*path);
+}
+
+void TForm1::OpenMatrixFile(const std::string& path) {
+    const MatrixTexts texts = ReadMatrixFile(path, MaxMatrixSize);
     const auto size = static_cast<int32_t>(texts.size());
     RecordEdit({0, 0, size - 1, size - 1}, [&] {
         ApplySize(size); // the file's size, smaller or larger
         PlaceTexts(texts, 0, 0);
     });
     savedTexts_ = GridTexts(StringGrid1->RowCount());
+    const std::string name = QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+    if (const std::optional<std::string> variant = VariantInFileName(name)) {
+        StudentData student = student_;
+        student.Set(student.name, student.group, *variant);
+        SetStudent(student);
+        variantFileName_ = name;
+        variantTexts_ = texts;
+    }
+}
+
+void TForm1::VariantsClick(TObject*) {
+    VariantsRequest request;
+    request.source = GridTexts(StringGrid1->RowCount());
+    VariantsChoice prefill;
+    if (variantsChoice_)
+        prefill = *variantsChoice_;
+    else
+        prefill.folder =
+            QDir(QString::fromStdString(FileDialogFolder())).filePath("варианты").toStdString();
+    const std::optional<VariantsChoice> choice = AskVariants(this, prefill);
+    if (!choice)
+        return;
+    variantsChoice_ = *choice;
+    request.count = choice->count;
+    request.number = choice->number;
+    request.denominator = choice->denominator;
+    request.folder = choice->folder;
+    std::vector<ComposedFile> files;
+    {
+        // A second or so for 99 variants, the PDFs drawn.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        struct Restore {
+            ~Restore() { QGuiApplication::restoreOverrideCursor(); }
+        } restore;
+        files = ComposeVariantFiles(request);
+    }
+    const std::vector<std::string> clashing = ClashingFiles(files);
+    if (!clashing.empty() &&
+        Application->AskYesNoCancel(ClashingFilesText(request.folder, clashing) +
+                                        " Заменить их вариантами?",
+                                    {"Заменить", "", "Отмена"}) != TAnswer::Yes)
+        return;
+    if (!QDir().mkpath(QString::fromStdString(request.folder)))
+        throw Exception("Не удалось создать папку «" + VisibleName(request.folder) + "».");
+    SaveVariantFiles(files);
 }
 
 MatrixTexts TForm1::GridTexts(int32_t size) const {

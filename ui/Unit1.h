@@ -23,6 +23,7 @@
 #include "TPageControl.h"
 #include "TReportDocument.h"
 #include "TStringGrid.h"
+#include "VariantsDialog.h"
 
 #include <cstdint>
 #include <functional>
@@ -139,7 +140,16 @@ public:
     void Edit1Exit(TObject* Sender);
     // Beyond the window's first design: matrices in and out of the grid.
     void OpenMatrixClick(TObject* Sender);
+    // Opens a matrix file into the grid as one step. A file named as a variant
+    // («вариант-07.csv») puts its number into the report's heading as the variant, the other
+    // fields kept, and the report names the file while the grid holds its matrix.
+    void OpenMatrixFile(const std::string& path);
     void SaveMatrixClick(TObject* Sender);
+    // «Варианты для группы…»: asks how many, the teacher's number, the denominator and the
+    // folder (VariantsDialog), then writes the variants of the grid's chain there (see
+    // VariantFiles), all or none; files there with other contents are replaced only when
+    // the user says so.
+    void VariantsClick(TObject* Sender);
     void PasteBlock(const std::string& text);
     // Every edit of the matrix is a step: a cell typed (from its editor's opening to its
     // closing), a paste, Delete, an opened file, a new size applied from Edit1. Ctrl+Z
@@ -184,6 +194,10 @@ public:
     // Back to the plain graph; nothing when the view is not open.
     void ChancesCloseClick(TObject* Sender);
     bool ChancesOpen() const { return chancesOpen_; }
+    // The chain on `graph`, as the page «Граф» and the report draw it: also for the task
+    // sheets of variants, drawn on a graph of their own.
+    static void ShowGraph(TGraph& graph, const TMatrix& matrix, const MatrixTexts& texts,
+                          const ChainPlan& plan);
 
 private:
     void DescribeForScreenReaders();
@@ -236,6 +250,11 @@ private:
     void SaveReport(bool askStudent);
     StudentData student_;
     bool studentAsked_ = false; // in this session
+    // The variant file last opened and its texts: the report names it while the run's
+    // matrix is that file's.
+    std::string variantFileName_;
+    MatrixTexts variantTexts_;
+    std::optional<VariantsChoice> variantsChoice_; // as last given in this session
     // What the report compares and concludes, figured from the last completed run.
     std::optional<LabFigures> labFigures_;
     template <typename Run> auto FocusingRefusedCell(Run run);
@@ -280,8 +299,6 @@ private:
     void ShowPeriodNote(const Checkpoint& totals);
     void ShowConvergence(const RunStatistics& lengths, std::optional<long double> exactMean,
                          uint64_t shortest);
-    void ShowGraph(TGraph& graph, const TMatrix& matrix, const MatrixTexts& texts,
-                   const ChainPlan& plan);
     void ClearAnalysis();
     // The matrix the shown analysis belongs to, as its cells' texts; none while nothing is
     // shown. Compared with the grid once the events of an edit have passed, so that a file

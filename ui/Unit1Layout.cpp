@@ -256,6 +256,8 @@ TForm1::TForm1() {
                             [this](TObject* sender) { OpenMatrixClick(sender); });
     StringGrid1->AddCommand("Сохранить матрицу…", "Ctrl+S",
                             [this](TObject* sender) { SaveMatrixClick(sender); });
+    StringGrid1->AddCommand("Варианты для группы…", std::vector<std::string>{},
+                            [this](TObject* sender) { VariantsClick(sender); });
     StringGrid1->AddMenuSeparator();
     StringGrid1->AddCommand("Отменить", "Ctrl+Z", [this](TObject* sender) { UndoClick(sender); });
     StringGrid1->AddCommand("Вернуть", std::vector<std::string>{"Ctrl+Y", "Ctrl+Shift+Z"},

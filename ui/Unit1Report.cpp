@@ -170,6 +170,8 @@ TReportDocument TForm1::ComposeReport(const std::string& matrixFileName) {
                                DecimalSeparator()));
         }
         report.AddTable(headings, rows, numbers);
+        if (!variantFileName_.empty() && variantTexts_ == *analysedTexts_)
+            report.AddParagraph("Матрица — из файла «" + VisibleText(variantFileName_) + "».");
         report.AddParagraph("Та же матрица — в файле «" + VisibleText(matrixFileName) +
                             "» рядом с отчётом.");
         ShowGraph(*ReportGraph, matrix, *analysedTexts_, runChain_->second);

@@ -137,6 +137,26 @@ std::optional<std::string> ChooseFile(QWidget* parent, TFileDialogKind kind,
     return chosen;
 }
 
+std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& title,
+                                        const std::string& start) {
+    std::optional<std::string> chosen;
+    if (Chooser) {
+        chosen = Chooser(TFileDialogKind::Folder);
+    } else {
+        const QString begin = !start.empty() && QDir(QString::fromStdString(start)).exists()
+                                  ? QString::fromStdString(start)
+                                  : QString::fromStdString(FileDialogFolder());
+        QFileDialog dialog(parent, QString::fromStdString(title), begin);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().front().toStdString();
+    }
+    if (chosen)
+        Settings().setValue(FolderKey, QString::fromStdString(*chosen));
+    return chosen;
+}
+
 void SetFileChooser(TFileChooser chooser) {
     Chooser = std::move(chooser);
 }

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-enum class TFileDialogKind { Open, Save };
+enum class TFileDialogKind { Open, Save, Folder };
 
 // Asks the user which file to open or to save under, in Qt's file dialog: none when the user
 // cancels. `filter` is in Qt's form ("Матрицы (*.csv);;Все файлы (*)"). The dialog opens in
@@ -18,6 +18,11 @@ std::optional<std::string> ChooseFile(QWidget* parent, TFileDialogKind kind,
                                       const std::string& title, const std::string& filter,
                                       const std::string& suggestedName = {},
                                       const std::string& defaultSuffix = {});
+
+// Asks for a folder, Qt's folder dialog opening in `start` where it exists, else in
+// FileDialogFolder: none when the user cancels. The folder chosen becomes FileDialogFolder.
+std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& title,
+                                        const std::string& start = {});
 
 // Asks «Файл «NAME» уже есть. Заменить его?», the name quoted visibly (VisibleText): true for
 // «Заменить». For a file the dialog did not ask about, and for the dialog itself.

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
@@ -460,7 +461,7 @@ double TReportDocument::Layout::StartHeight(std::size_t index, double top) const
     if (index >= measured.size())
         return 0;
     if (const auto* text = std::get_if<MeasuredText>(&measured[index])) {
-        if (text->lines->lineCount() == 0)
+        if (text->kind == TextKind::PageBreak || text->lines->lineCount() == 0)
             return 0;
         const double height = Height(*text->lines);
         if (text->kind == TextKind::Heading)
@@ -548,6 +549,12 @@ void TReportDocument::Layout::BackToPortrait() {
 }
 
 void TReportDocument::Layout::PlaceText(const MeasuredText& text, std::size_t index) {
+    if (text.kind == TextKind::PageBreak) {
+        if (landscape || !AtTop())
+            NewPage(false);
+        gap = 0;
+        return;
+    }
     BackToPortrait();
     const QTextLayout& lines = *text.lines;
     // Where the start of the next block goes below this one, if this one stays on the page.
@@ -689,6 +696,10 @@ void TReportDocument::AddParagraph(const std::string& text) {
     blocks.emplace_back(Text{TextKind::Paragraph, text});
 }
 
+void TReportDocument::AddPageBreak() {
+    blocks.emplace_back(Text{TextKind::PageBreak, {}});
+}
+
 void TReportDocument::AddCaption(const std::string& text) {
     blocks.emplace_back(Text{TextKind::Caption, text});
 }
@@ -816,8 +827,15 @@ QByteArray WithProperties(QByteArray pdf, const TReportProperties& properties) {
     static const QRegularExpression created(
         QStringLiteral("/CreationDate\\s*(\\(D:[0-9Z+'-]*\\))"));
     const QRegularExpressionMatch date = created.match(QString::fromLatin1(oldInfo));
-    if (date.hasMatch())
+    if (date.hasMatch() && properties.dated)
         entries += "/CreationDate " + date.captured(1).toLatin1() + '\n';
+    if (date.hasMatch() && !properties.dated) {
+        // Qt's dictionary, which the update replaces, blanked where it stands: the offsets
+        // after it stay as they are.
+        const qsizetype at = pdf.indexOf(date.captured(0).toLatin1(), pdf.indexOf(oldInfo));
+        if (at >= 0)
+            pdf.replace(at, date.capturedLength(0), QByteArray(date.capturedLength(0), ' '));
+    }
     if (!properties.language.empty())
         catalog.insert(catalog.size() - 2, "/Lang " + PdfString(properties.language) + '\n');
 
@@ -854,6 +872,8 @@ QByteArray TReportDocument::Pdf(const TReportProperties& properties,
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    if (!properties.dated)
+        QHashSeed::setDeterministicGlobalSeed();
     {
         QPdfWriter writer(&buffer);
         SetUp(writer);
@@ -865,6 +885,8 @@ QByteArray TReportDocument::Pdf(const TReportProperties& properties,
         layout.Run(&painter, &writer, QString::fromStdString(pageWords), pages);
         painter.end();
     }
+    if (!properties.dated)
+        QHashSeed::resetRandomGlobalSeed();
     buffer.close();
     return WithProperties(bytes, properties);
 }

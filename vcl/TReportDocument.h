@@ -41,6 +41,9 @@ struct TReportProperties {
     std::string subject;
     std::string language; // as "ru"
     std::string creator;
+    // Without a date, the same report gives the same bytes: no creation date, and the fonts
+    // written in the same order every time (Qt's order follows its hash seed, new each run).
+    bool dated = true;
 };
 
 class TReportDocument {
@@ -83,6 +86,8 @@ public:
     void AddTable(const std::vector<std::string>& header,
                   const std::vector<std::vector<std::string>>& rows,
                   const std::vector<bool>& rightAligned = {});
+    // What follows starts a new page.
+    void AddPageBreak();
     // Drawn as vector graphics by `draw` into a rectangle as wide as the page's text and
     // `heightToWidth` times as high (in points, so a pen 1 wide is 1 pt and a font's point
     // size is its size on paper); painting outside the rectangle is clipped. A picture higher
@@ -112,7 +117,7 @@ public:
     static QRectF LandscapeTextRect();
 
 private:
-    enum class TextKind { Title, Heading, Paragraph, Caption, Command };
+    enum class TextKind { Title, Heading, Paragraph, Caption, Command, PageBreak };
     struct Text {
         TextKind kind;
         std::string text;

@@ -438,6 +438,44 @@ code=0
 QT_QPA_PLATFORM=offscreen timeout 3 "$program" -style fusion > /dev/null 2>&1 || code=$?
 check "-style opens the window" '[ $code = 124 ]'
 
+# Variants for a group: the same arguments give the same 32 files byte for byte, from two
+# processes (the PDFs carry no date and their fonts come in the same order), another number
+# other variants, files with other contents are never replaced, and a shape that admits too
+# few is refused with the count.
+printf '0;0,6;0,4;0;0\n0,4;0;0;0,6;0\n0,6;0;0;0;0,4\n0;0;0;1;0\n0;0;0;0;1\n' > "$work/tennis.csv"
+expect "variants written" ru_RU.UTF-8 0 "В папке «$work/group-a»: 30 вариантов, задания.pdf и ответы.pdf" "" -- \
+    --variants 30 --from "$work/tennis.csv" --out "$work/group-a" --number 101
+LC_ALL=ru_RU.UTF-8 timeout 60 "$program" --variants 30 --from "$work/tennis.csv" \
+    --out "$work/group-b" --number 101 > /dev/null 2>&1
+LC_ALL=ru_RU.UTF-8 timeout 60 "$program" --variants 30 --from "$work/tennis.csv" \
+    --out "$work/group-c" --number 102 > /dev/null 2>&1
+check "variants: 32 files" '[ "$(ls "$work/group-a" | wc -l)" = 32 ] && [ -f "$work/group-a/вариант-30.csv" ]'
+check "variants: the same number, the same files" 'diff -r "$work/group-a" "$work/group-b" > /dev/null'
+check "variants: another number, other variants" \
+    '! cmp -s "$work/group-a/вариант-01.csv" "$work/group-c/вариант-01.csv"'
+check "variants: fractions as typed" 'grep -qx "0;[0-9/]*;[0-9/]*;0;0" "$work/group-a/вариант-01.csv"'
+check "variants: no date in the PDFs" '! grep -aq "/CreationDate" "$work/group-a/задания.pdf" &&
+    ! grep -aq "/CreationDate" "$work/group-a/ответы.pdf"'
+expect "variants: the same files again" ru_RU.UTF-8 0 "В папке «$work/group-a»: 30 вариантов, задания.pdf и ответы.pdf" "" -- \
+    --variants 30 --from "$work/tennis.csv" --out "$work/group-a" --number 101
+cp -r "$work/group-c" "$work/group-c-before"
+expect "variants: others never replaced" ru_RU.UTF-8 1 "" \
+    "В папке «$work/group-c» уже есть файлы «вариант-01.csv», «вариант-02.csv», «вариант-03.csv» и ещё 29 с другим содержимым. Выберите другую папку или уберите их: программа их не заменяет." -- \
+    --variants 30 --from "$work/tennis.csv" --out "$work/group-c" --number 101
+check "variants: a refused folder is left as it was" 'diff -r "$work/group-c" "$work/group-c-before" > /dev/null'
+expect "variants: a shape that admits too few" ru_RU.UTF-8 1 "" \
+    "Цепь такой формы со знаменателем 3 допускает только 8 разных вариантов, а нужно 9. Уменьшите число вариантов или выберите знаменатель больше." -- \
+    --variants 9 --from "$work/tennis.csv" --out "$work/group-d" --denominator 3
+check "variants: nothing written where refused" '[ ! -e "$work/group-d" ]'
+expect "variants: a count out of range" ru_RU.UTF-8 2 "" \
+    $'MarkovSim: --variants: «1000» — не целое число от 1 до 999\nСправка: MarkovSim --help' -- \
+    --variants 1000 --from "$work/tennis.csv" --out "$work/group-d"
+expect "variants: an option of the run" ru_RU.UTF-8 2 "" \
+    $'MarkovSim: неизвестный аргумент «--experiments» (с --variants берутся --from, --out, --number и --denominator)\nСправка: MarkovSim --help' -- \
+    --variants 3 --from "$work/tennis.csv" --out "$work/group-d" --experiments 5
+LC_ALL=ru_RU.UTF-8 "$program" --help | grep -q "^       MarkovSim --variants N --from ФАЙЛ --out ПАПКА" &&
+    echo "ok: help names the variants" || { echo "FAIL: help names the variants"; failures=$((failures + 1)); }
+
 LC_ALL=ru_RU.UTF-8 "$program" --help | grep -q "^Использование: MarkovSim --matrix" &&
     echo "ok: help" || { echo "FAIL: help"; failures=$((failures + 1)); }
 "$program" --version | grep -qx "MarkovSim [0-9.]*" &&

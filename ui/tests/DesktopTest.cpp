@@ -542,10 +542,11 @@ private slots:
         QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
         ShowPageOf(form->ChartPages, form->ChainGraph);
         QCOMPARE(menuOpenedBy(form->ChainGraph, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
-        // Open and save, undo and redo, copy, paste and delete, a line between the groups.
+        // Open, save and the variants, undo and redo, copy, paste and delete, a line between the
+        // groups.
         QCOMPARE(menuOpenedBy(form->StringGrid1, Qt::Key_F10, Qt::ShiftModifier),
-                 QStringList({"Открыть матрицу…", "Сохранить матрицу…", "", "Отменить", "Вернуть",
-                              "", "Копировать", "Вставить", "Удалить"}));
+                 QStringList({"Открыть матрицу…", "Сохранить матрицу…", "Варианты для группы…", "",
+                              "Отменить", "Вернуть", "", "Копировать", "Вставить", "Удалить"}));
     }
 };
 

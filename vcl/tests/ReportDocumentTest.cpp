@@ -156,6 +156,28 @@ TEST(ReportDocument, PagesAreA4AndCountedAlike) {
         // 200 lines at least 10 pt high each fill more than two pages of 25 cm.
         {"a paragraph of 200 lines",
          [](TReportDocument& report) { report.AddParagraph(NumberedLines(200)); }, 3, 10},
+        {"a page break",
+         [](TReportDocument& report) {
+             report.AddParagraph("Первый.");
+             report.AddPageBreak();
+             report.AddParagraph("Второй.");
+         },
+         2, 2},
+        // At a page's top there is nothing to break.
+        {"a page break first",
+         [](TReportDocument& report) {
+             report.AddPageBreak();
+             report.AddTitle("Вариант 01");
+         },
+         1, 1},
+        {"two page breaks in a row",
+         [](TReportDocument& report) {
+             report.AddParagraph("Первый.");
+             report.AddPageBreak();
+             report.AddPageBreak();
+             report.AddParagraph("Второй.");
+         },
+         2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,6 +204,31 @@ TEST(ReportDocument, PagesAreA4AndCountedAlike) {
         }
         ExpectFooters(Pages(pdf));
         ExpectWithinTextArea(pdf);
+    }
+}
+
+// A report without a date is the same bytes each time it is written, and a reader finds no
+// creation date in it; with one, the date is there.
+TEST(ReportDocument, AnUndatedReportIsTheSameBytesEveryTime) {
+    for (const bool dated : {true, false}) {
+        SCOPED_TRACE(dated ? "dated" : "undated");
+        TReportDocument report;
+        report.AddTitle("Вариант 07");
+        report.AddParagraph("Матрица и задание.");
+        TReportProperties properties;
+        properties.title = "Задания";
+        properties.creator = "MarkovSim";
+        properties.dated = dated;
+        const QByteArray first = report.Pdf(properties, PageWords);
+        EXPECT_EQ(first.contains("/CreationDate"), dated);
+        const PdfFile pdf(first);
+        const std::string info = Output("pdfinfo", {pdf.Path()});
+        EXPECT_EQ(Info(info, "Title"), "Задания");
+        EXPECT_EQ(Info(info, "Pages"), "1");
+        EXPECT_EQ(!Info(info, "CreationDate").empty(), dated) << info;
+        if (!dated) {
+            EXPECT_EQ(report.Pdf(properties, PageWords), first);
+        }
     }
 }
 
