@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -203,6 +204,18 @@ private slots:
         QCOMPARE(QString::fromStdString(window.form->Student().variant), variant);
         QCOMPARE(window.form->Student().name, std::string("Иванов Иван"));
         QCOMPARE(window.form->Student().group, std::string("101"));
+        // The report of its run names the file the variant came from; of another file, not.
+        window.PressSimulate();
+        const QString pdf = folder.filePath("отчёт.pdf");
+        SetFileChooser([&](TFileDialogKind) { return pdf.toStdString(); });
+        QTest::keyClick(window.form.get(), Qt::Key_E, Qt::ControlModifier);
+        SetFileChooser(nullptr);
+        QVERIFY2(window.errors.empty(), window.LastError().c_str());
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {pdf, "-"});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        QCOMPARE(text.contains("Матрица — из файла «" + name + "»."), variant != "3");
     }
 };
 
