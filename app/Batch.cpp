@@ -9,6 +9,7 @@
 #include "ErrorBox.h"
 #include "ExactLaw.h"
 #include "ExactValues.h"
+#include "ExperimentData.h"
 #include "Experiments.h"
 #include "FileAccess.h"
 #include "FloatToStr.h"
@@ -40,7 +41,7 @@ namespace {
 
 const char* const Usage =
     "Использование: MarkovSim --matrix ФАЙЛ --experiments N [--runs K] [--seed S] [--exact]\n"
-    "                         [--json]\n"
+    "                         [--json] [--distribution ФАЙЛ] [--convergence ФАЙЛ]\n"
     "\n"
     "Без окна: моделирует поглощающую цепь Маркова из файла и печатает средние числа\n"
     "переходов, которые окно показало бы после K нажатий «Смоделировать» сразу после\n"
@@ -54,6 +55,14 @@ const char* const Usage =
     "                     (по умолчанию 0)\n"
     "  --exact            напечатать в конце точное среднее число шагов\n"
     "  --json             всё в виде JSON, числа с точкой\n"
+    "  --distribution ФАЙЛ\n"
+    "                     записать в ФАЙЛ распределение числа шагов в опытах последнего\n"
+    "                     нажатия: таблицу для LibreOffice Calc или R (столбцы через «;»,\n"
+    "                     числа с десятичным разделителем системы), с --json — JSON;\n"
+    "                     с --exact — и точные вероятности\n"
+    "  --convergence ФАЙЛ\n"
+    "                     записать так же среднее после k опытов последнего нажатия\n"
+    "                     и его 95% доверительный интервал\n"
     "  -h, --help         эта справка\n"
     "  --version          версия программы\n"
     "\n"
@@ -92,6 +101,8 @@ struct Request {
     uint32_t seed = 0;
     bool exact = false;
     bool json = false;
+    // The last run's data, for a spreadsheet or R (see ExperimentData).
+    std::string distributionPath, convergencePath;
 };
 
 // Plain decimal digits after any leading spaces, at most `largest`; nothing otherwise. No
@@ -141,7 +152,8 @@ uint32_t Seed(const std::string& option, const std::string& text) {
 // option: "--matrix -h" names the file "-h".
 bool TakesValue(const std::string& option) {
     return option == "--matrix" || option == "--experiments" || option == "--runs" ||
-           option == "--seed" || VariantsOptionTakesValue(option);
+           option == "--seed" || option == "--distribution" || option == "--convergence" ||
+           VariantsOptionTakesValue(option);
 }
 
 // -h or --help where an option stands, not as an option's value.
@@ -179,12 +191,21 @@ Request ParseArguments(int argc, char** argv) {
             request.exact = true;
         } else if (option == "--json") {
             request.json = true;
+        } else if (option == "--distribution" || option == "--convergence") {
+            std::string path = value();
+            if (path.empty())
+                throw WrongArguments{"после " + option + " нужно имя файла"};
+            (option == "--distribution" ? request.distributionPath : request.convergencePath) =
+                std::move(path);
         } else {
             throw WrongArguments{"неизвестный аргумент «" + VisibleText(option) + "»"};
         }
     }
     if (!haveMatrix || !haveExperiments)
         throw WrongArguments{"нужны --matrix и --experiments"};
+    if (!request.distributionPath.empty() && request.distributionPath == request.convergencePath)
+        throw WrongArguments{"--distribution и --convergence называют один файл «" +
+                             VisibleText(request.distributionPath) + "»"};
     return request;
 }
 
@@ -448,6 +469,41 @@ DrawPath ForcedDrawPath() {
     return *path;
 }
 
+// A data file that cannot be written is refused before the first mean, as a refused matrix
+// is: a script must not read means whose files then fail. Beyond what a save checks of the
+// file itself, its folder must be there and take a new file (a missing folder, a read-only
+// file system), which a save learns only when it writes.
+void CheckDataTarget(const std::string& path) {
+    CheckSaveTarget(path);
+    const size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : path.substr(0, std::max<size_t>(slash, 1));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        throw FileFailure(path, FileAccess::Write, FailureReason(errno, FileAccess::Write));
+}
+
+// The files of --distribution and --convergence, as the window saves them from its charts'
+// menus (the same bytes for the same run and separator), or as JSON; the exact column with
+// --exact. Written together: a script never finds one file of this run beside one of another.
+std::vector<FileToSave> ExperimentDataFiles(const Request& request, const RunStatistics& last,
+                                            const LengthLaw* law, uint64_t shortest,
+                                            std::vector<std::string>& texts) {
+    std::vector<FileToSave> files;
+    if (!request.distributionPath.empty()) {
+        texts.push_back(request.json ? DistributionJson(last, law, shortest)
+                                     : DistributionTable(last, law, shortest, DecimalSeparator()));
+        files.push_back({request.distributionPath, {}});
+    }
+    if (!request.convergencePath.empty()) {
+        texts.push_back(request.json ? ConvergenceJson(last, shortest)
+                                     : ConvergenceTable(last, shortest, DecimalSeparator()));
+        files.push_back({request.convergencePath, {}});
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        files[i].contents = texts[i];
+    return files;
+}
+
 // What the window does on each press, from a fresh start or from the generator's state that
 // --seed names, each mean written as its press ends. Everything that can refuse the input
 // does so before the first line.
@@ -458,6 +514,10 @@ void Simulate(const Request& request) {
     TMatrix matrix(size, std::vector<double>(size));
     ConvertCells(texts, matrix, CellRefusal::NamingTheCell);
     const PreparedChain chain = WordingChainRefusals([&] { return PreparedChain(matrix, size); });
+    const bool dataFiles = !request.distributionPath.empty() || !request.convergencePath.empty();
+    for (const std::string& path : {request.distributionPath, request.convergencePath})
+        if (!path.empty())
+            CheckDataTarget(path);
     for (const CoarseEntry& coarse : CoarseEntries(matrix, chain.Plan()))
         Complain(ErrorBoxText(CoarseEntryText(coarse)));
     // Where the experiments ended is only counted where there is a choice: with one ending
@@ -474,7 +534,7 @@ void Simulate(const Request& request) {
     RunStatistics last;
     for (int32_t run = 0; run < request.runs; ++run) {
         RunStatistics statistics;
-        const bool lastRun = request.json && run == request.runs - 1;
+        const bool lastRun = (request.json || dataFiles) && run == request.runs - 1;
         const long double mean = WordingChainRefusals([&] {
             RunStatistics* noted = counts || lastRun ? &statistics : nullptr;
             if (path == DrawPath::PlainLoop)
@@ -497,15 +557,15 @@ void Simulate(const Request& request) {
     }
     const std::optional<ExactSteps> exact =
         request.exact ? ExactStepLaw(matrix, size) : std::nullopt;
+    const LengthLaw law = request.exact && (request.json || dataFiles)
+                              ? ExactLengthLaw(matrix, size, 0.999L, WindowLengthLawOperations)
+                              : LengthLaw{};
     if (request.json) {
         Emit("]");
         if (request.exact)
             Emit(", \"exact\": " +
                  (exact ? ExactValueText(exact->mean, U'.') : std::string("null")));
         Emit(", ");
-        const LengthLaw law = request.exact
-                                  ? ExactLengthLaw(matrix, size, 0.999L, WindowLengthLawOperations)
-                                  : LengthLaw{};
         EmitJsonRows(RunResultRows(RunResults{last, chain.Plan(), exact, law}, U'.'),
                      request.exact);
         EmitJsonEndings(ending, counts ? &*counts : nullptr, request.runs, request.experiments,
@@ -513,6 +573,11 @@ void Simulate(const Request& request) {
         Emit("}\n");
     } else if (request.exact) {
         Emit((exact ? ExactValueText(exact->mean) : std::string("бесконечно")) + '\n');
+    }
+    if (dataFiles) {
+        std::vector<std::string> texts;
+        SaveFilesTogether(ExperimentDataFiles(request, last, request.exact ? &law : nullptr,
+                                              ShortestExperiment(chain.Plan()), texts));
     }
 }
 

@@ -10,7 +10,8 @@
 # groff to check the metainfo and the manual page; Xvfb, xdotool and ImageMagick for
 # screenshots; poppler's tools (pdftotext, pdfinfo, pdffonts, pdfimages, pdftoppm), with
 # which the report's tests read its PDF back; and the screen reader Orca with the
-# accessibility bus and a D-Bus session daemon, which the screen reader's test runs.
+# accessibility bus and a D-Bus session daemon, which the screen reader's test runs; and
+# LibreOffice Calc without its window, which reads the experiments' data files back.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev libgmp-dev
@@ -21,6 +22,7 @@ MARKOV_PACKAGES=(
     xvfb xauth x11-utils xdotool imagemagick
     poppler-utils
     orca at-spi2-core dbus-daemon
+    libreoffice-calc-nogui
 )
 
 # What building and checking the Debian package needs: its build tools, the build

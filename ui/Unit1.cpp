@@ -209,8 +209,7 @@ void TForm1::Button1Click(TObject*) {
 
 void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
     const std::optional<ExactSteps> exact = ExactStepLaw(TransitionMatrix, MatrixSize);
-    const LengthLaw law =
-        ExactLengthLaw(TransitionMatrix, MatrixSize, 0.999L, WindowLengthLawOperations);
+    LengthLaw law = ExactLengthLaw(TransitionMatrix, MatrixSize, 0.999L, WindowLengthLawOperations);
     ShowResults(RunResultRows(RunResults{lengths, plan, exact, law}, DecimalSeparator()));
     labFigures_ = LabReportFigures(RunResults{lengths, plan, exact, law}, DecimalSeparator());
     const MatrixTexts texts = GridTexts(MatrixSize);
@@ -225,6 +224,7 @@ void TForm1::ShowAnalysis(const RunStatistics& lengths, const ChainPlan& plan) {
     ShowGraph(*ChainGraph, TransitionMatrix, GridTexts(MatrixSize), plan);
     ShowExactCheckClick(this); // new lines follow the box
     ShareOnePanelFont();
+    runData_.emplace(RunData{lengths, std::move(law), ShortestExperiment(plan)});
 }
 
 // Every label from its row; a screen reader reads a label by its accessible name alone, so
@@ -455,6 +455,7 @@ void TForm1::ClearAnalysis() {
     analysedTexts_.reset();
     runChain_.reset();
     labFigures_.reset();
+    runData_.reset();
     Chances->Clear();
     FitChances(false);
     MarkStale(false);

@@ -190,6 +190,13 @@ public:
     // the user's settings.
     void SetStudent(const StudentData& student);
     const StudentData& Student() const { return student_; }
+    // The last completed run's data, from the charts' menus («Сохранить данные опытов…»,
+    // «Сохранить данные сходимости…»): asks for a file and saves the distribution of the
+    // experiments' lengths, or the running mean and its band, as a table for a spreadsheet
+    // (ExperimentData), the exact chances only while «Показывать точное решение» is ticked.
+    // Refuses with EExperimentDataError before any run.
+    void SaveDistributionDataClick(TObject* Sender);
+    void SaveConvergenceDataClick(TObject* Sender);
     void ChancesButtonClick(TObject* Sender);
     // Back to the plain graph; nothing when the view is not open.
     void ChancesCloseClick(TObject* Sender);
@@ -257,6 +264,14 @@ private:
     std::optional<VariantsChoice> variantsChoice_; // as last given in this session
     // What the report compares and concludes, figured from the last completed run.
     std::optional<LabFigures> labFigures_;
+    // What the charts were drawn from, for their data to be saved: the last completed run's
+    // lengths, the chain's exact law and its shortest experiment.
+    struct RunData {
+        RunStatistics lengths;
+        LengthLaw law;
+        uint64_t shortest;
+    };
+    std::optional<RunData> runData_;
     template <typename Run> auto FocusingRefusedCell(Run run);
     // Puts a block of texts into the grid with its top-left corner at (left, top), growing
     // the size as if it had been typed into Edit1; all or nothing.
@@ -359,6 +374,12 @@ public:
 
 // A report the window cannot write: there is no run to report yet.
 class EReportError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Data the window cannot save: there is no run to take them from yet.
+class EExperimentDataError : public Exception {
 public:
     using Exception::Exception;
 };

@@ -157,15 +157,23 @@ TForm1::TForm1() {
                                            [](const std::string& path) {
                                                return "Не удалось записать файл «" +
                                                       VisibleName(path) + "»";
-                                           }};
+                                           },
+                                           {}};
+    // Each chart's menu also saves what it is drawn from, for a spreadsheet or R.
+    TPictureCaptions distributionCaptions = pictureCaptions;
+    distributionCaptions.more = {
+        {"Сохранить данные опытов…", [this] { SaveDistributionDataClick(this); }}};
+    TPictureCaptions convergenceCaptions = pictureCaptions;
+    convergenceCaptions.more = {
+        {"Сохранить данные сходимости…", [this] { SaveConvergenceDataClick(this); }}};
     DistributionChart = new TChart(this);
-    DistributionChart->SetCaptions(pictureCaptions);
+    DistributionChart->SetCaptions(distributionCaptions);
     DistributionChart->SetTitle("Распределение числа шагов");
     DistributionChart->SetAxisTitles("шагов", "доля");
     DistributionChart->SetWholeHorizontal();
     ChartPages->AddPage("Распределение", DistributionChart);
     ConvergenceChart = new TChart(this);
-    ConvergenceChart->SetCaptions(pictureCaptions);
+    ConvergenceChart->SetCaptions(convergenceCaptions);
     ConvergenceChart->SetTitle("Среднее после k опытов");
     ConvergenceChart->SetAxisTitles("опытов, k", "шагов");
     ConvergenceChart->SetLogarithmicHorizontal();

@@ -46,6 +46,12 @@ void TPicture::SetCaptions(const TPictureCaptions& captions) {
                 [command] { Application->Guard([&command] { command(); }); });
         addAction(action);
     }
+    for (const TPictureCaptions::Command& command : captions_.more) {
+        auto* action = new QAction(QString::fromStdString(command.caption), this);
+        connect(action, &QAction::triggered, this,
+                [run = command.run] { Application->Guard([&run] { run(); }); });
+        addAction(action);
+    }
 }
 
 void TPicture::SetTitle(const std::string& title) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 enum class TPictureFormat { Png, Svg };
 
@@ -19,6 +20,13 @@ struct TPictureCaptions {
     std::string pngFiles, svgFiles; // the save dialog's filters, in Qt's form
     std::string suggestedName;      // the saved file's name, before its ending
     std::function<std::string(const std::string& path)> cannotWrite;
+    // Commands of the picture's own, below the saves (in its enlarged copy too): what the
+    // picture is drawn from, saved as data.
+    struct Command {
+        std::string caption;
+        std::function<void()> run;
+    };
+    std::vector<Command> more;
 };
 
 // Something drawn that the user may look at closer and keep: the base of every chart and

@@ -217,8 +217,10 @@ private slots:
         QStringList commands;
         for (QAction* action : chart->actions())
             commands << action->text();
-        QCOMPARE(commands, QStringList({"Открыть в отдельном окне", "Сохранить как PNG…",
-                                        "Сохранить как SVG…"}));
+        QCOMPARE(commands,
+                 QStringList(
+                     {"Открыть в отдельном окне", "Сохранить как PNG…", "Сохранить как SVG…",
+                      convergence ? "Сохранить данные сходимости…" : "Сохранить данные опытов…"}));
 
         QTest::mouseDClick(chart->viewport(), Qt::LeftButton);
         QWidget* enlarged = nullptr;
@@ -514,7 +516,8 @@ private slots:
                     enlarged = top;
             QVERIFY(enlarged != nullptr);
             QCOMPARE(enlarged->windowTitle(), QString::fromUtf8(title));
-            QCOMPARE(enlarged->actions().size(), 2); // saving; it is enlarged already
+            // Saving, and a chart's data; it is enlarged already.
+            QCOMPARE(enlarged->actions().size(), picture == form->ChainGraph ? 2 : 3);
             QTest::keyClick(enlarged, Qt::Key_Escape);
             QVERIFY(!enlarged->isVisible());
             QVERIFY(QTest::qWaitForWindowActive(form));
@@ -537,9 +540,12 @@ private slots:
         };
         const QStringList chartMenu = {"Открыть в отдельном окне", "Сохранить как PNG…",
                                        "Сохранить как SVG…"};
+        const QStringList convergenceMenu = chartMenu + QStringList{"Сохранить данные сходимости…"};
         form->ChartPages->setCurrentWidget(form->ConvergenceChart);
-        QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_Menu, Qt::NoModifier), chartMenu);
-        QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
+        QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_Menu, Qt::NoModifier),
+                 convergenceMenu);
+        QCOMPARE(menuOpenedBy(form->ConvergenceChart, Qt::Key_F10, Qt::ShiftModifier),
+                 convergenceMenu);
         ShowPageOf(form->ChartPages, form->ChainGraph);
         QCOMPARE(menuOpenedBy(form->ChainGraph, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
         // Open, save and the variants, undo and redo, copy, paste and delete, a line between the

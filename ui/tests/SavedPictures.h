@@ -13,9 +13,11 @@
 #include <string>
 
 // Saves a picture by its menu's commands, the file dialog answering `png` for «Сохранить как
-// PNG…» and `svg` for «Сохранить как SVG…».
+// PNG…» and `svg` for «Сохранить как SVG…» (second and third, before a chart's data).
 inline void SaveByMenu(TPicture* picture, const QString& png, const QString& svg) {
-    QCOMPARE(picture->actions().size(), 3);
+    QVERIFY(picture->actions().size() >= 3);
+    QCOMPARE(picture->actions()[1]->text(), QString("Сохранить как PNG…"));
+    QCOMPARE(picture->actions()[2]->text(), QString("Сохранить как SVG…"));
     for (const QString& path : {png, svg}) {
         SetFileChooser([&](TFileDialogKind) { return path.toStdString(); });
         picture->actions()[path == png ? 1 : 2]->trigger();
