@@ -1,10 +1,12 @@
 // Starts the program: first puts /dev/null on any standard descriptor the caller closed, so
 // that no file opened later lands there; then with a long option or -h, the batch mode,
 // which needs no display; otherwise the application object, the main window, then the
-// message loop until the window closes.
+// message loop until the window closes. The one argument Qt leaves (a desktop's "Open with"
+// passes the file chosen) is a matrix file, which the window opens as Ctrl+O would.
 #include "Batch.h"
 #include "TApplication.h"
 #include "Unit1.h"
+#include "VisibleText.h"
 
 #include <QtGlobal>
 
@@ -12,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -66,6 +70,33 @@ void WhileLookingForDisplay(QtMsgType type, const QMessageLogContext& context,
     qt_message_output(type, context, message);
 }
 
+// The window's arguments, once Qt has taken its own: none, or the matrix file to open.
+// Anything else is refused, as the batch mode refuses wrong arguments, before the window
+// shows: a name that starts with "-" would read as an option of either mode, and the window
+// holds one matrix (a desktop starts one window a file).
+struct WindowArguments {
+    std::optional<std::string> file;
+    std::string refusal;
+};
+
+WindowArguments ReadWindowArguments(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (argv[i][0] == '-')
+            return {{},
+                    "неизвестный аргумент «" + VisibleText(argv[i]) +
+                        "»; файл, имя которого начинается с «-», назовите так: ./" +
+                        VisibleText(argv[i])};
+    if (argc > 2) {
+        std::string names;
+        for (int i = 1; i < argc; ++i)
+            names += (i > 1 ? ", «" : "«") + VisibleText(argv[i]) + "»";
+        return {{}, "окно открывает один файл матрицы, а названо несколько: " + names};
+    }
+    if (argc == 2)
+        return {argv[1], {}};
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -79,8 +110,16 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(previousHandler);
     for (const auto& [type, message] : heldMessages)
         qt_message_output(type, QMessageLogContext(), message);
+    const WindowArguments arguments = ReadWindowArguments(argc, argv);
+    if (!arguments.refusal.empty()) {
+        std::fputs(("MarkovSim: " + arguments.refusal + "\nСправка: MarkovSim --help\n").c_str(),
+                   stderr);
+        return 2;
+    }
     Application->Initialize();
     Application->MainFormOnTaskBar = true;
     Application->CreateForm(Form1);
+    if (arguments.file)
+        Form1->OpenAtStart(*arguments.file);
     return Application->Run();
 }

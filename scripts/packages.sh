@@ -6,9 +6,9 @@
 # qt6-charts-dev does not pull it in), Qt SVG (charts saved as SVG), and Qt's private headers
 # (the window tests ask for a close as the window manager does, through Qt's platform
 # interface); Qt's own Russian texts (its file dialog, its context menus); clang's fuzzing
-# and sanitizer runtimes; a Tahoma-compatible font; the C library's locales; appstream and
-# groff to check the metainfo and the manual page; Xvfb, xdotool and ImageMagick for
-# screenshots; poppler's tools (pdftotext, pdfinfo, pdffonts, pdfimages, pdftoppm), with
+# and sanitizer runtimes; a Tahoma-compatible font; the C library's locales; appstream,
+# groff and desktop-file-utils to check the metainfo, the manual page and the desktop entry;
+# Xvfb, xdotool and ImageMagick for screenshots; poppler's tools (pdftotext, pdfinfo, pdffonts, pdfimages, pdftoppm), with
 # which the report's tests read its PDF back; and the screen reader Orca with the
 # accessibility bus and a D-Bus session daemon, which the screen reader's test runs; and
 # LibreOffice Calc without its window, which reads the experiments' data files back.
@@ -17,7 +17,7 @@ MARKOV_PACKAGES=(
     libgtest-dev libbenchmark-dev libgmp-dev
     qt6-base-dev qt6-base-private-dev qt6-qpa-plugins qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     qt6-translations-l10n
-    locales appstream groff-base
+    locales appstream groff-base desktop-file-utils
     fonts-wine fonts-dejavu-core
     xvfb xauth x11-utils xdotool imagemagick
     poppler-utils

@@ -652,6 +652,24 @@ void TForm1::OpenMatrixClick(TObject*) {
         OpenMatrixFile(*path);
 }
 
+void TForm1::OpenAtStart(const std::string& path) {
+    // Queued, so that the window is up before the file is read: a refusal's box then has a
+    // window to close onto, and the grid a size applied to start from.
+    QTimer::singleShot(0, this, [this, path] {
+        Application->Guard([this, &path] {
+            // Where the desktop has not activated the window yet, the start-up's size is
+            // applied here, as the activation would: the file's size is then a step of its
+            // own, which Ctrl+Z undoes back to the start.
+            if (appliedSizeText_.empty())
+                SizeFieldExit(this);
+            // Ctrl+O then starts in the file's folder, as if the file had been chosen there:
+            // where it is refused, the teacher looks for the right one beside it.
+            RememberFileFolder(path);
+            OpenMatrixFile(path);
+        });
+    });
+}
+
 void TForm1::OpenMatrixFile(const std::string& path) {
     const MatrixTexts texts = ReadMatrixFile(path, MaxMatrixSize);
     const auto size = static_cast<int32_t>(texts.size());

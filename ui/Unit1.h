@@ -139,11 +139,17 @@ public:
     void FormCreate(TObject* Sender);
     void Edit1Exit(TObject* Sender);
     // Beyond the window's first design: matrices in and out of the grid.
+    // Asks for a file, then opens it as OpenMatrixFile does.
     void OpenMatrixClick(TObject* Sender);
     // Opens a matrix file into the grid as one step. A file named as a variant
     // («вариант-07.csv») puts its number into the report's heading as the variant, the other
     // fields kept, and the report names the file while the grid holds its matrix.
+    // A file refused (EMatrixFileError, the size past MaxMatrixSize) changes nothing.
     void OpenMatrixFile(const std::string& path);
+    // The file named on the command line: opened as OpenMatrixFile opens it once the message
+    // loop runs, the window shown; a refusal is shown in the error box, as Ctrl+O shows it,
+    // and the grid keeps the matrix it starts with.
+    void OpenAtStart(const std::string& path);
     void SaveMatrixClick(TObject* Sender);
     // «Варианты для группы…»: asks how many, the teacher's number, the denominator and the
     // folder (VariantsDialog), then writes the variants of the grid's chain there (see

@@ -133,7 +133,7 @@ std::optional<std::string> ChooseFile(QWidget* parent, TFileDialogKind kind,
             chosen = dialog.ChosenFile().toStdString();
     }
     if (chosen)
-        Settings().setValue(FolderKey, QFileInfo(QString::fromStdString(*chosen)).absolutePath());
+        RememberFileFolder(*chosen);
     return chosen;
 }
 
@@ -155,6 +155,10 @@ std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& titl
     if (chosen)
         Settings().setValue(FolderKey, QString::fromStdString(*chosen));
     return chosen;
+}
+
+void RememberFileFolder(const std::string& path) {
+    Settings().setValue(FolderKey, QFileInfo(QString::fromStdString(path)).absolutePath());
 }
 
 void SetFileChooser(TFileChooser chooser) {

@@ -31,6 +31,9 @@ bool MayReplaceFile(const std::string& fileName);
 // The folder of the file last chosen, kept in the desktop's settings; the home folder at
 // first, or when that folder is gone.
 std::string FileDialogFolder();
+// Makes the folder of `path` FileDialogFolder, for a file the program opened without the
+// dialog.
+void RememberFileFolder(const std::string& path);
 
 // Tests answer here instead of a modal dialog; an empty chooser puts the dialog back.
 using TFileChooser = std::function<std::optional<std::string>(TFileDialogKind kind)>;

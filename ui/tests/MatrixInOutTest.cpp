@@ -535,6 +535,111 @@ private slots:
         QCOMPARE(MatrixSize, 2);
         QCOMPARE(window.form->StringGrid1->Cell(0, 0), WindowFixture::Local("0,5"));
     }
+
+    // A file named at start (a desktop's «Открыть с помощью») opens as Ctrl+O opens it,
+    // whether the desktop activated the window before the message loop got to the file or
+    // after; then Ctrl+Z goes back to the matrix the window starts with, closing asks nothing,
+    // and Ctrl+O starts in the file's folder. The rows give the file's name, its lines, and
+    // whether it is named from the current folder.
+    void aFileNamedAtStartOpensAsCtrlOWould_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("relative");
+        QTest::newRow("a teacher's variant")
+            << "вариант-01.csv" << QStringList{"0,5;0,5", "1;0"} << false;
+        QTest::newRow("a name with spaces, from the current folder")
+            << "мой вариант.csv" << QStringList{"0;1;0", "0;0;1", "0;0;1"} << true;
+        QTest::newRow("a plain name") << "matrix.csv" << QStringList{"1"} << false;
+    }
+
+    void aFileNamedAtStartOpensAsCtrlOWould() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        QFETCH(bool, relative);
+        QTemporaryDir folder;
+        const QString absolute = folder.filePath(name);
+        WriteFile(absolute.toStdString(), lines.join('\n').toStdString() + "\n");
+        const QString kept = QDir::currentPath();
+        if (relative)
+            QDir::setCurrent(folder.path());
+        const std::string path = (relative ? name : absolute).toStdString();
+        MatrixTexts expected;
+        for (const QString& line : lines) {
+            expected.emplace_back();
+            for (const QString& cell : line.split(';'))
+                expected.back().push_back(WindowFixture::Local(cell.toStdString()));
+        }
+        const auto size = static_cast<int32_t>(expected.size());
+        for (const bool activatedFirst : {true, false}) {
+            MatrixTexts start;
+            WindowFixture window([&](TForm1& form) {
+                start = GridTexts(form.StringGrid1);
+                if (activatedFirst)
+                    return;
+                // The queued open, run before the window is even shown.
+                form.OpenAtStart(path);
+                QCoreApplication::sendPostedEvents(&form, QEvent::MetaCall);
+                QCOMPARE(MatrixSize, size);
+            });
+            TForm1* form = window.form.get();
+            if (activatedFirst) {
+                form->OpenAtStart(path);
+                QTRY_COMPARE(MatrixSize, size);
+            }
+            QCOMPARE(window.LastError(), std::string());
+            QCOMPARE(form->Edit1->Text(), std::to_string(size));
+            QVERIFY(GridTexts(form->StringGrid1) == expected);
+            QCOMPARE(QDir(QString::fromStdString(FileDialogFolder())), QDir(folder.path()));
+            bool canClose = true;
+            form->FormCloseQuery(form, canClose);
+            QVERIFY(canClose);
+            QVERIFY(window.questions.empty());
+            QTest::keyClick(form, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(MatrixSize, 4);
+            QCOMPARE(form->Edit1->Text(), std::string("4"));
+            QVERIFY(GridTexts(form->StringGrid1) == start);
+        }
+        QDir::setCurrent(kept);
+    }
+
+    // A file refused at start is refused in the words Ctrl+O has for it, in the same box, and
+    // the window keeps the matrix it starts with, as its own: closing asks nothing.
+    void aFileRefusedAtStartIsRefusedAsCtrlORefusesIt_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("contents"); // none: no such file
+        QTest::newRow("ragged rows") << "вариант-02.csv" << QByteArray("0,5;0,5\n1\n");
+        QTest::newRow("not UTF-8") << "cp1251.csv" << QByteArray("0,5;0,5\n1;\xff\n");
+        QTest::newRow("a missing file") << "нет такого.csv" << QByteArray();
+        QTest::newRow("a folder") << "папка.csv" << QByteArray("folder");
+    }
+
+    void aFileRefusedAtStartIsRefusedAsCtrlORefusesIt() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, contents);
+        QTemporaryDir folder;
+        const std::string path = folder.filePath(name).toStdString();
+        if (contents == "folder")
+            QVERIFY(QDir(folder.path()).mkdir(name));
+        else if (!contents.isEmpty())
+            WriteFile(path, contents.toStdString());
+        WindowFixture window;
+        TForm1* form = window.form.get();
+        const Unchanged before(window);
+        form->OpenAtStart(path);
+        QTRY_COMPARE(window.errors.size(), size_t{1});
+        before.Check();
+        bool canClose = true;
+        form->FormCloseQuery(form, canClose);
+        QVERIFY(canClose);
+        QVERIFY(window.questions.empty());
+        SetFileChooser([&](TFileDialogKind) { return path; });
+        QTest::keyClick(form, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(window.errors.size(), size_t{2});
+        QCOMPARE(window.errors[0].caption, window.errors[1].caption);
+        QCOMPARE(window.errors[0].text, window.errors[1].text);
+        QVERIFY(QString::fromStdString(window.errors[0].text).contains(name));
+        before.Check();
+    }
 };
 
 int main(int argc, char** argv) {

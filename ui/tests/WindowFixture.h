@@ -191,7 +191,9 @@ inline RealErrorBox ReadRealErrorBox(const std::function<void()>& action) {
 // on a modal dialog.
 class WindowFixture {
 public:
-    WindowFixture() {
+    // `beforeShow` runs between the form's creation and its showing, where the program's
+    // start-up has its say.
+    explicit WindowFixture(const std::function<void(TForm1&)>& beforeShow = {}) {
         // Settings the window keeps (the file dialogs' folder) go to a test location, not
         // into the user's own.
         QStandardPaths::setTestModeEnabled(true);
@@ -217,6 +219,8 @@ public:
         form = std::make_unique<TForm1>();
         Form1 = form.get();
         form->DoCreate();
+        if (beforeShow)
+            beforeShow(*form);
         form->Show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
