@@ -8,10 +8,11 @@
 # interface); Qt's own Russian texts (its file dialog, its context menus); clang's fuzzing
 # and sanitizer runtimes; a Tahoma-compatible font; the C library's locales; appstream,
 # groff and desktop-file-utils to check the metainfo, the manual page and the desktop entry;
-# Xvfb, xdotool and ImageMagick for screenshots; poppler's tools (pdftotext, pdfinfo, pdffonts, pdfimages, pdftoppm), with
-# which the report's tests read its PDF back; and the screen reader Orca with the
-# accessibility bus and a D-Bus session daemon, which the screen reader's test runs; and
-# LibreOffice Calc without its window, which reads the experiments' data files back.
+# Xvfb, xdotool and ImageMagick for screenshots; poppler's tools (pdftotext, pdfinfo,
+# pdffonts, pdfimages, pdftoppm), with which the report's tests read its PDF back; the
+# screen reader Orca with the accessibility bus and a D-Bus session daemon, which the screen
+# reader's test runs; and LibreOffice Calc without its window, which reads the experiments'
+# data files back.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev libgmp-dev
