@@ -578,13 +578,15 @@ private slots:
                     return;
                 // The queued open, run before the window is even shown.
                 form.OpenAtStart(path);
-                QCoreApplication::sendPostedEvents(&form, QEvent::MetaCall);
+                QCoreApplication::sendPostedEvents();
                 QCOMPARE(MatrixSize, size);
             });
             TForm1* form = window.form.get();
             if (activatedFirst) {
                 form->OpenAtStart(path);
-                QTRY_COMPARE(MatrixSize, size);
+                QCOMPARE(MatrixSize, 4); // not before the message loop gets to it
+                QCoreApplication::sendPostedEvents();
+                QCOMPARE(MatrixSize, size);
             }
             QCOMPARE(window.LastError(), std::string());
             QCOMPARE(form->Edit1->Text(), std::to_string(size));
@@ -626,7 +628,8 @@ private slots:
         TForm1* form = window.form.get();
         const Unchanged before(window);
         form->OpenAtStart(path);
-        QTRY_COMPARE(window.errors.size(), size_t{1});
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(window.errors.size(), size_t{1});
         before.Check();
         bool canClose = true;
         form->FormCloseQuery(form, canClose);
