@@ -4,6 +4,7 @@
 
 #include "DecimalSeparator.h"
 #include "FloatToStr.h"
+#include "ResizeWatch.h"
 #include "StudentDialog.h"
 #include "TApplication.h"
 #include "VisibleText.h"
@@ -27,23 +28,6 @@
 #include <string>
 
 namespace {
-
-// Calls back when the widget it watches changes size.
-class ResizeWatch : public QObject {
-public:
-    ResizeWatch(QWidget* watched, std::function<void()> resized)
-        : QObject(watched), resized_(std::move(resized)) {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
-            resized_();
-        return false;
-    }
-
-private:
-    std::function<void()> resized_;
-};
 
 // Makes a window's shortcut win over the widget that has the focus in that window. A line
 // editor on an X11 desktop claims Ctrl+E (to the end of the line) before any shortcut sees

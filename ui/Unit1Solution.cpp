@@ -2,6 +2,7 @@
 #include "Unit1.h"
 
 #include "DecimalSeparator.h"
+#include "ResizeWatch.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,29 +12,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include <functional>
-
-namespace {
-
-// Fits the tables again when the page changes width: a table's sideways scroll bar comes and
-// goes with it.
-class WidthWatch : public QObject {
-public:
-    WidthWatch(QWidget* watched, std::function<void()> resized)
-        : QObject(watched), resized_(std::move(resized)) {
-        watched->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize)
-            resized_();
-        return false;
-    }
-
-private:
-    std::function<void()> resized_;
-};
-
-} // namespace
 
 // The blocks stand one under another, the page scrolling where they are taller than it; each
 // table as tall as its rows, so that only the page scrolls up and down, and as wide as the
@@ -45,7 +23,8 @@ void TForm1::PlaceSolution() {
     SolutionPage->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SolutionPage->setFocusPolicy(Qt::NoFocus);
     SolutionPage->setAccessibleName("Решение");
-    new WidthWatch(SolutionPage->viewport(), [this] { FitSolutionTables(); });
+    // A table's sideways scroll bar comes and goes with the page's width.
+    new ResizeWatch(SolutionPage->viewport(), [this] { FitSolutionTables(); });
     // Tab comes to a table from the pages' tabs, outside the area, which would not scroll to
     // it on its own.
     QObject::connect(
