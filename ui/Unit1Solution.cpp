@@ -12,7 +12,6 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-
 // The blocks stand one under another, the page scrolling where they are taller than it; each
 // table as tall as its rows, so that only the page scrolls up and down, and as wide as the
 // page, scrolling sideways where its columns are wider.
