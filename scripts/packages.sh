@@ -11,8 +11,8 @@
 # Xvfb, xdotool and ImageMagick for screenshots; poppler's tools (pdftotext, pdfinfo,
 # pdffonts, pdfimages, pdftoppm), with which the report's tests read its PDF back; the
 # screen reader Orca with the accessibility bus and a D-Bus session daemon, which the screen
-# reader's test runs; and LibreOffice Calc without its window, which reads the experiments'
-# data files back.
+# reader's test runs; LibreOffice Calc without its window, which reads the experiments'
+# data files back; and Python, which checks the links between the README and docs/.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev libgmp-dev
@@ -24,6 +24,7 @@ MARKOV_PACKAGES=(
     poppler-utils
     orca at-spi2-core dbus-daemon
     libreoffice-calc-nogui
+    python3
 )
 
 # What building and checking the Debian package needs: its build tools, the build

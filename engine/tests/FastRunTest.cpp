@@ -638,7 +638,7 @@ TEST(DrawPath, IsRefusedWhereTheProcessorOrTheChainCannotTakeIt) {
     EXPECT_GT(refused, 0); // the plain loop from a prepared chain, at least
 }
 
-// The names MARKOV_DRAW_PATH takes, which the README gives.
+// The names MARKOV_DRAW_PATH takes, which the user's guide gives.
 TEST(DrawPath, IsNamedAndFoundByItsName) {
     const std::pair<DrawPath, const char*> names[] = {
         {DrawPath::Automatic, "automatic"}, {DrawPath::PlainLoop, "plain"},
