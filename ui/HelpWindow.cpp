@@ -1,0 +1,135 @@
+#include "HelpWindow.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+// Pictures wider than this are shown smaller, so that a screenshot of the enlarged window
+// reads beside the text without scrolling sideways.
+constexpr int WidestPicture = 640;
+
+// Follows the guide's links within itself: each scrolls its heading to the top, remembering
+// where the reader was, so that Alt+Left goes back and Alt+Right forward again. The text is
+// laid out a piece at a time while the window is idle; a link followed at once lays it out
+// first, or its heading would have no place yet.
+class GuideBrowser : public QTextBrowser {
+public:
+    explicit GuideBrowser(QWidget* parent) : QTextBrowser(parent) {
+        setOpenLinks(false);
+        connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+            if (link.fragment().isEmpty() || !link.path().isEmpty())
+                return;
+            back_.push_back(verticalScrollBar()->value());
+            forward_.clear();
+            document()->documentLayout()->blockBoundingRect(document()->lastBlock());
+            scrollToAnchor(link.fragment());
+        });
+    }
+    void backward() override { Move(back_, forward_); }
+    void forward() override { Move(forward_, back_); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        // Escape closes, as the program's other windows of their own do.
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            window()->close();
+            return;
+        }
+        QTextBrowser::keyPressEvent(event);
+    }
+
+private:
+    void Move(std::vector<int>& from, std::vector<int>& to) {
+        if (from.empty())
+            return;
+        to.push_back(verticalScrollBar()->value());
+        verticalScrollBar()->setValue(from.back());
+        from.pop_back();
+    }
+    std::vector<int> back_;
+    std::vector<int> forward_;
+};
+
+} // namespace
+
+HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setWindowTitle("Справка — Моделирование цепи Маркова");
+    resize(820, 640);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    browser_ = new GuideBrowser(this);
+    browser_->setAccessibleName("Руководство пользователя");
+    layout->addWidget(browser_);
+    // Our own text, shown as the program's; its pictures are found beside it.
+    browser_->setSearchPaths({GuideFolder()});
+    QFile guide(GuideFolder() + "/guide-ru.md");
+    if (guide.open(QIODevice::ReadOnly))
+        browser_->setMarkdown(QString::fromUtf8(guide.readAll()));
+    PrepareDocument();
+    browser_->setFocus();
+}
+
+QString HelpWindow::GuideFolder() {
+    return ":/help";
+}
+
+QString HelpWindow::HeadingAnchor(const QString& heading) {
+    QString anchor;
+    for (const QChar c : heading.toLower()) {
+        if (c.isLetterOrNumber() || c == '-' || c == '_')
+            anchor += c;
+        else if (c == ' ')
+            anchor += '-';
+    }
+    return anchor;
+}
+
+void HelpWindow::PrepareDocument() {
+    QTextDocument* document = browser_->document();
+    // Found first, changed after: a changed format splits the fragments being walked.
+    std::vector<QTextBlock> headings;
+    std::vector<std::pair<int, QTextImageFormat>> pictures;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() > 0)
+            headings.push_back(block);
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
+            if (fragment.fragment().charFormat().isImageFormat())
+                pictures.emplace_back(fragment.fragment().position(),
+                                      fragment.fragment().charFormat().toImageFormat());
+    }
+    for (const QTextBlock& block : headings) {
+        QTextCursor cursor(document);
+        cursor.setPosition(block.position());
+        cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+        QTextCharFormat named;
+        named.setAnchor(true);
+        named.setAnchorNames({HeadingAnchor(block.text())});
+        cursor.mergeCharFormat(named);
+    }
+    for (auto& [position, image] : pictures) {
+        const QVariant data = document->resource(QTextDocument::ImageResource, QUrl(image.name()));
+        const QImage picture = data.typeId() == QMetaType::QByteArray
+                                   ? QImage::fromData(data.toByteArray())
+                                   : data.value<QImage>();
+        if (picture.isNull() || picture.width() <= WidestPicture)
+            continue;
+        image.setWidth(WidestPicture);
+        image.setHeight(double(WidestPicture) * picture.height() / picture.width());
+        QTextCursor cursor(document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(image);
+    }
+}
