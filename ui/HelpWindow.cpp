@@ -12,6 +12,8 @@
 #include <QTextFragment>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -64,6 +66,18 @@ private:
 
 } // namespace
 
+double HelpWindow::Contrast(const QColor& one, const QColor& other) {
+    const auto luminance = [](const QColor& color) {
+        const auto linear = [](double channel) {
+            return channel <= 0.03928 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+               0.0722 * linear(color.blueF());
+    };
+    const double a = luminance(one), b = luminance(other);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     setWindowTitle("Справка — Моделирование цепи Маркова");
     resize(820, 640);
@@ -74,6 +88,7 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     layout->addWidget(browser_);
     // Our own text, shown as the program's; its pictures are found beside it.
     browser_->setSearchPaths({GuideFolder()});
+    browser_->document()->setDocumentMargin(12);
     QFile guide(GuideFolder() + "/guide-ru.md");
     if (guide.open(QIODevice::ReadOnly))
         browser_->setMarkdown(QString::fromUtf8(guide.readAll()));
@@ -101,13 +116,17 @@ void HelpWindow::PrepareDocument() {
     // Found first, changed after: a changed format splits the fragments being walked.
     std::vector<QTextBlock> headings;
     std::vector<std::pair<int, QTextImageFormat>> pictures;
+    std::vector<std::pair<int, int>> links;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
         if (block.blockFormat().headingLevel() > 0)
             headings.push_back(block);
-        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment)
-            if (fragment.fragment().charFormat().isImageFormat())
-                pictures.emplace_back(fragment.fragment().position(),
-                                      fragment.fragment().charFormat().toImageFormat());
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment piece = fragment.fragment();
+            if (piece.charFormat().isImageFormat())
+                pictures.emplace_back(piece.position(), piece.charFormat().toImageFormat());
+            else if (!piece.charFormat().anchorHref().isEmpty())
+                links.emplace_back(piece.position(), piece.length());
+        }
     }
     for (const QTextBlock& block : headings) {
         QTextCursor cursor(document);
@@ -117,6 +136,20 @@ void HelpWindow::PrepareDocument() {
         named.setAnchor(true);
         named.setAnchorNames({HeadingAnchor(block.text())});
         cursor.mergeCharFormat(named);
+    }
+    // Links are underlined, so that they read without their colour. They take the palette's
+    // colour for links, which a dark theme may leave as dark as its background; they are
+    // then drawn in the text's colour.
+    const QPalette colours = browser_->palette();
+    QTextCharFormat readable;
+    readable.setFontUnderline(true);
+    if (Contrast(colours.color(QPalette::Link), colours.color(QPalette::Base)) < 3)
+        readable.setForeground(colours.color(QPalette::Text));
+    for (const auto& [position, length] : links) {
+        QTextCursor cursor(document);
+        cursor.setPosition(position);
+        cursor.setPosition(position + length, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(readable);
     }
     for (auto& [position, image] : pictures) {
         const QVariant data = document->resource(QTextDocument::ImageResource, QUrl(image.name()));

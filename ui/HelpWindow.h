@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -22,8 +23,12 @@ public:
     // spaces made «-», everything else dropped.
     static QString HeadingAnchor(const QString& heading);
 
+    // How far apart two colours are for the eye: 1 for the same, 21 for black and white.
+    static double Contrast(const QColor& one, const QColor& other);
+
 private:
-    // Names each heading by its anchor and fits each picture to the window's width.
+    // Names each heading by its anchor, fits each picture to the window's width and makes the
+    // links readable on the theme's background.
     void PrepareDocument();
 
     QTextBrowser* browser_;

@@ -274,6 +274,29 @@ private slots:
         QCOMPARE(shown, LinkTargets("picture"));
     }
 
+    // Every link reads on the theme's background, light or dark.
+    void theLinksReadOnTheTheme() {
+        WindowFixture window;
+        window.form->HelpClick(window.form.get());
+        QTextBrowser* browser = window.form->Help()->Browser();
+        const QColor base = browser->palette().color(QPalette::Base);
+        int links = 0;
+        for (QTextBlock block = browser->document()->begin(); block.isValid(); block = block.next())
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                if (format.anchorHref().isEmpty())
+                    continue;
+                ++links;
+                const QColor drawn = format.hasProperty(QTextFormat::ForegroundBrush)
+                                         ? format.foreground().color()
+                                         : browser->palette().color(QPalette::Text);
+                QVERIFY2(HelpWindow::Contrast(drawn, base) >= 3,
+                         qPrintable(drawn.name() + " on " + base.name()));
+                QVERIFY(format.fontUnderline());
+            }
+        QCOMPARE(links, LinkTargets("link").size());
+    }
+
     // A screen reader finds the guide by its name and reads its text.
     void aScreenReaderReadsTheGuide() {
         WindowFixture window;
