@@ -72,6 +72,19 @@ QStringList LinkTargets(const QString& kind) {
     return targets;
 }
 
+// Claims F1 for the widget it watches, as an editor with a binding of its own for the key
+// would.
+class ClaimsF1 : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride ||
+            static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+            return false;
+        event->accept();
+        return true;
+    }
+};
+
 HelpWindow* ShownHelp(TForm1* form) {
     HelpWindow* help = form->Help();
     return help != nullptr && help->isVisible() ? help : nullptr;
@@ -127,6 +140,7 @@ private slots:
         QTest::newRow("F1 in the size field") << "size";
         QTest::newRow("F1 in the result") << "result";
         QTest::newRow("F1 in a cell's editor") << "cell";
+        QTest::newRow("F1 in a field that claims it") << "claimed";
         QTest::newRow("F1 on «Смоделировать»") << "button";
         QTest::newRow("the grid's menu") << "menu";
     }
@@ -142,13 +156,17 @@ private slots:
         if (how == "cell") {
             window.TypeInCell(1, 0, "7");
         } else if (how != "menu") {
-            QWidget* target = how == "grid"     ? static_cast<QWidget*>(form->StringGrid1)
-                              : how == "size"   ? static_cast<QWidget*>(form->Edit1)
+            QWidget* target = how == "grid" ? static_cast<QWidget*>(form->StringGrid1)
+                              : how == "size" || how == "claimed"
+                                  ? static_cast<QWidget*>(form->Edit1)
                               : how == "result" ? static_cast<QWidget*>(form->Edit5)
                                                 : form->Button1;
             target->setFocus(Qt::TabFocusReason);
         }
         focused = QApplication::focusWidget();
+        ClaimsF1 claims;
+        if (how == "claimed" && focused != nullptr)
+            focused->installEventFilter(&claims);
         if (how == "menu") {
             QAction* help = form->StringGrid1->actions().back();
             help->trigger();
