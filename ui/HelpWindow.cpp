@@ -1,6 +1,5 @@
 #include "HelpWindow.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -23,9 +22,9 @@ namespace {
 constexpr int WidestPicture = 640;
 
 // Follows the guide's links within itself: each scrolls its heading to the top, remembering
-// where the reader was, so that Alt+Left goes back and Alt+Right forward again. The text is
-// laid out a piece at a time while the window is idle; a link followed at once lays it out
-// first, or its heading would have no place yet.
+// where the reader was, so that Alt+Left goes back and Alt+Right forward again. The guide is
+// never loaded again for a link, as QTextBrowser's own navigation would, which would drop
+// the headings' anchors given after the Markdown is read.
 class GuideBrowser : public QTextBrowser {
 public:
     explicit GuideBrowser(QWidget* parent) : QTextBrowser(parent) {
@@ -35,7 +34,6 @@ public:
                 return;
             back_.push_back(verticalScrollBar()->value());
             forward_.clear();
-            document()->documentLayout()->blockBoundingRect(document()->lastBlock());
             scrollToAnchor(link.fragment());
         });
     }
