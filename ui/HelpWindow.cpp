@@ -1,5 +1,7 @@
 #include "HelpWindow.h"
 
+#include "TAnnouncer.h"
+
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -37,10 +40,21 @@ public:
             scrollToAnchor(link.fragment());
         });
     }
+    // Told the text of the link Tab or Shift+Tab reached.
+    std::function<void(const QString&)> onLinkReached;
+
     void backward() override { Move(back_, forward_); }
     void forward() override { Move(forward_, back_); }
 
 protected:
+    bool focusNextPrevChild(bool next) override {
+        const bool moved = QTextBrowser::focusNextPrevChild(next);
+        const QTextCursor cursor = textCursor();
+        if (moved && onLinkReached && cursor.hasSelection() &&
+            !cursor.charFormat().anchorHref().isEmpty())
+            onLinkReached(cursor.selectedText());
+        return moved;
+    }
     void keyPressEvent(QKeyEvent* event) override {
         // Escape closes, as the program's other windows of their own do.
         if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
@@ -81,9 +95,21 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     resize(820, 640);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    browser_ = new GuideBrowser(this);
+    auto* browser = new GuideBrowser(this);
+    browser_ = browser;
     browser_->setAccessibleName("Руководство пользователя");
     layout->addWidget(browser_);
+    // A screen reader is told which link Tab reached and which section a link led to: Orca
+    // hears neither of itself, the focus staying on the text.
+    auto* voice = new TAnnouncer(this);
+    browser->onLinkReached = [this, voice](const QString& text) {
+        voice->Say(browser_, "Ссылка: " + text);
+    };
+    connect(browser_, &QTextBrowser::anchorClicked, this, [this, voice](const QUrl& link) {
+        const QTextBlock heading = HeadingOf(link.fragment());
+        if (heading.isValid())
+            voice->Say(browser_, "Раздел: " + heading.text());
+    });
     // Our own text, shown as the program's; its pictures are found beside it.
     browser_->setSearchPaths({GuideFolder()});
     browser_->document()->setDocumentMargin(12);
@@ -96,6 +122,13 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
 
 QString HelpWindow::GuideFolder() {
     return ":/help";
+}
+
+QTextBlock HelpWindow::HeadingOf(const QString& anchor) const {
+    for (QTextBlock block = browser_->document()->begin(); block.isValid(); block = block.next())
+        if (block.blockFormat().headingLevel() > 0 && HeadingAnchor(block.text()) == anchor)
+            return block;
+    return {};
 }
 
 QString HelpWindow::HeadingAnchor(const QString& heading) {

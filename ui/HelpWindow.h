@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QTextBlock>
 #include <QWidget>
 
 class QTextBrowser;
@@ -25,6 +26,9 @@ public:
 
     // How far apart two colours are for the eye: 1 for the same, 21 for black and white.
     static double Contrast(const QColor& one, const QColor& other);
+
+    // The heading whose anchor is `anchor`, or an invalid block.
+    QTextBlock HeadingOf(const QString& anchor) const;
 
 private:
     // Names each heading by its anchor, fits each picture to the window's width and makes the

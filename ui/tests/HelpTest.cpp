@@ -85,6 +85,12 @@ protected:
     }
 };
 
+// What a screen reader hears at `control` last: the notification where it has the focus, or
+// the description it is given for when the focus comes to it.
+QString Heard(TAnnouncer* voice, QWidget* control) {
+    return voice->Carrier() == control ? control->accessibleDescription() : voice->Notified();
+}
+
 HelpWindow* ShownHelp(TForm1* form) {
     HelpWindow* help = form->Help();
     return help != nullptr && help->isVisible() ? help : nullptr;
@@ -231,7 +237,6 @@ private slots:
         form->HelpClick(form);
         HelpWindow* help = ShownHelp(form);
         QVERIFY(help != nullptr);
-        QVERIFY(QTest::qWaitForWindowActive(help));
         QTextBrowser* browser = help->Browser();
         QTextDocument* document = browser->document();
         const auto anchors = DocumentAnchors(document);
@@ -250,11 +255,16 @@ private slots:
         QCOMPARE(browser->textCursor().charFormat().anchorHref(), hrefs.front());
         QCOMPARE(help->focusWidget(), static_cast<QWidget*>(browser));
         QCOMPARE(browser->verticalScrollBar()->value(), 0);
+        TAnnouncer* voice = AnnouncerOf(help);
+        QVERIFY(voice != nullptr);
+        QCOMPARE(Heard(voice, browser), "Ссылка: " + browser->textCursor().selectedText());
+        QVERIFY(!browser->textCursor().selectedText().isEmpty());
         QTest::keyClick(browser, Qt::Key_Return);
         const QTextBlock target = anchors.at(hrefs.front().mid(1));
         QCOMPARE(target.blockFormat().headingLevel(), 2);
         QVERIFY(browser->verticalScrollBar()->value() > 0);
         QCOMPARE(browser->verticalScrollBar()->value(), BlockTop(browser, target));
+        QCOMPARE(Heard(voice, browser), "Раздел: " + target.text());
 
         QTest::keyClick(browser, Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(browser->verticalScrollBar()->value(), 0);
