@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -174,8 +175,18 @@ private slots:
         if (how == "claimed" && focused != nullptr)
             focused->installEventFilter(&claims);
         if (how == "menu") {
-            QAction* help = form->StringGrid1->actions().back();
-            help->trigger();
+            // Opened by the keyboard, its last item chosen as a person would.
+            form->StringGrid1->setFocus(Qt::TabFocusReason);
+            bool menuShown = false;
+            QTimer::singleShot(0, [&menuShown] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    menuShown = true;
+                    QTest::keyClick(menu, Qt::Key_Up);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                }
+            });
+            QTest::keyClick(form->StringGrid1, Qt::Key_F10, Qt::ShiftModifier);
+            QVERIFY(menuShown);
         } else {
             QVERIFY(focused != nullptr);
             QTest::keyClick(focused, Qt::Key_F1);
