@@ -30,6 +30,7 @@
 #include <optional>
 #include <utility>
 
+class HelpWindow;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -207,6 +208,10 @@ public:
     // Back to the plain graph; nothing when the view is not open.
     void ChancesCloseClick(TObject* Sender);
     bool ChancesOpen() const { return chancesOpen_; }
+    // The user's guide (F1 anywhere in the window, «Справка» in the grid's menu): one window,
+    // raised again where it is open already.
+    void HelpClick(TObject* Sender);
+    HelpWindow* Help() const { return help_; }
     // The chain on `graph`, as the page «Граф» and the report draw it: also for the task
     // sheets of variants, drawn on a graph of their own.
     static void ShowGraph(TGraph& graph, const TMatrix& matrix, const MatrixTexts& texts,
@@ -262,6 +267,7 @@ private:
     TReportDocument ComposeReport(const std::string& matrixFileName);
     void SaveReport(bool askStudent);
     StudentData student_;
+    HelpWindow* help_ = nullptr;
     bool studentAsked_ = false; // in this session
     // The variant file last opened and its texts: the report names it while the run's
     // matrix is that file's.

@@ -4,12 +4,14 @@
 
 #include "DecimalSeparator.h"
 #include "FloatToStr.h"
+#include "HelpWindow.h"
 #include "ResizeWatch.h"
 #include "StudentDialog.h"
 #include "TApplication.h"
 #include "VisibleText.h"
 #include "WalkTexts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QEvent>
@@ -35,23 +37,29 @@ namespace {
 // disabled), the key still reaches the editor.
 class ShortcutFirst : public QObject {
 public:
-    explicit ShortcutFirst(QShortcut* shortcut) : QObject(shortcut), shortcut_(shortcut) {
-        qApp->installEventFilter(this);
-    }
+    explicit ShortcutFirst(QShortcut* shortcut)
+        : ShortcutFirst(shortcut, qobject_cast<QWidget*>(shortcut->parent()), shortcut->key()) {}
+    // A menu's command whose key is the window's.
+    ShortcutFirst(QAction* action, QWidget* owner)
+        : ShortcutFirst(action, owner, action->shortcut()) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (static_cast<QWidget*>(watched)->window() !=
-                qobject_cast<QWidget*>(shortcut_->parent())->window() ||
-            QKeySequence(key->keyCombination()) != shortcut_->key())
+        if (static_cast<QWidget*>(watched)->window() != owner_->window() ||
+            QKeySequence(key->keyCombination()) != key_)
             return false;
         event->ignore();
         return true;
     }
 
 private:
-    QShortcut* shortcut_;
+    ShortcutFirst(QObject* holder, QWidget* owner, const QKeySequence& key)
+        : QObject(holder), owner_(owner), key_(key) {
+        qApp->installEventFilter(this);
+    }
+    QWidget* owner_;
+    QKeySequence key_;
 };
 
 template <typename Control> Control* Place(TForm1* form, int left, int top, int width, int height) {
@@ -257,6 +265,16 @@ TForm1::TForm1() {
     StringGrid1->AddMenuSeparator();
     // In the words of Qt's own menu of a field in Russian.
     StringGrid1->AddCellCommands("Копировать", "Вставить", "Удалить");
+    StringGrid1->AddMenuSeparator();
+    // Its key is the window's, over a field or the grid's editor too, which it leaves open.
+    auto* help = new QAction("Справка", StringGrid1);
+    help->setShortcut(QKeySequence(Qt::Key_F1));
+    help->setShortcutVisibleInContextMenu(true);
+    help->setShortcutContext(Qt::WindowShortcut);
+    new ShortcutFirst(help, StringGrid1);
+    QObject::connect(help, &QAction::triggered, this,
+                     [this] { Application->Guard([this] { HelpClick(this); }); });
+    StringGrid1->addAction(help);
     StringGrid1->OnDelete = [this] { DeleteCells(); };
     StringGrid1->OnCellEdited = [this](int column, int row, const std::string& before) {
         CellEdited(column, row, before);

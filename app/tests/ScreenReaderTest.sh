@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # What Orca, the screen reader, says to a student who walks an experiment step by step,
-# moves the slider of «После k шагов» and reads the solution's tables with the keyboard: the
-# real program in a virtual display of its own, with Orca in a D-Bus session of its own,
-# which speaks through no speech server and writes what it would have said to its debug log,
-# read here. Each key's words are checked in the order Orca says them, so that a word of a
-# control the focus moved to fails too.
+# moves the slider of «После k шагов», reads the solution's tables and opens the user's guide
+# with the keyboard: the real program in a virtual display of its own, with Orca in a D-Bus
+# session of its own, which speaks through no speech server and writes what it would have said
+# to its debug log, read here. Each key's words are checked in the order Orca says them, so
+# that a word of a control the focus moved to fails too.
 # Exits 77 (skipped) where Orca, Xvfb, xdotool or dbus-run-session is not installed.
 # Usage: ScreenReaderTest.sh PROGRAM LOCALE DECIMAL-SEPARATOR
 set -uo pipefail
@@ -227,5 +227,18 @@ hear "0."
 hear "3/10 = 0${separator}3."
 press Right
 hear "1 column header 1/2 = 0${separator}5."
+
+# The user's guide by F1: its window by its title, the text by its name; Tab names the link
+# it reaches (the contents' first two), and Enter the section the link led to.
+press F1
+hear "Справка — Моделирование цепи Маркова."
+hear "Руководство пользователя label."
+press Tab
+hear "Ссылка: Окно программы."
+press Tab
+hear "Ссылка: Матрица переходов."
+press Return
+hear "Раздел: Матрица переходов."
+press Escape
 
 echo "All heard as expected"

@@ -548,11 +548,12 @@ private slots:
                  convergenceMenu);
         ShowPageOf(form->ChartPages, form->ChainGraph);
         QCOMPARE(menuOpenedBy(form->ChainGraph, Qt::Key_F10, Qt::ShiftModifier), chartMenu);
-        // Open, save and the variants, undo and redo, copy, paste and delete, a line between the
-        // groups.
+        // Open, save and the variants, undo and redo, copy, paste and delete, the user's guide, a
+        // line between the groups.
         QCOMPARE(menuOpenedBy(form->StringGrid1, Qt::Key_F10, Qt::ShiftModifier),
                  QStringList({"Открыть матрицу…", "Сохранить матрицу…", "Варианты для группы…", "",
-                              "Отменить", "Вернуть", "", "Копировать", "Вставить", "Удалить"}));
+                              "Отменить", "Вернуть", "", "Копировать", "Вставить", "Удалить", "",
+                              "Справка"}));
     }
 };
 

@@ -120,7 +120,8 @@ private slots:
         QCOMPARE(grid->Cell(3, 1), WindowFixture::Local("0,2"));
     }
 
-    // The menu in groups, "|" a line between them: the files, undo and redo, the cells.
+    // The menu in groups, "|" a line between them: the files, undo and redo, the cells, the
+    // user's guide.
     void theGridOffersOpenAndSave() {
         WindowFixture window;
         QStringList captions;
@@ -128,10 +129,10 @@ private slots:
             captions << (action->isSeparator()
                              ? QString("|")
                              : action->text() + " " + action->shortcut().toString());
-        QCOMPARE(captions,
-                 QStringList({"Открыть матрицу… Ctrl+O", "Сохранить матрицу… Ctrl+S",
-                              "Варианты для группы… ", "|", "Отменить Ctrl+Z", "Вернуть Ctrl+Y",
-                              "|", "Копировать Ctrl+C", "Вставить Ctrl+V", "Удалить Del"}));
+        QCOMPARE(captions, QStringList({"Открыть матрицу… Ctrl+O", "Сохранить матрицу… Ctrl+S",
+                                        "Варианты для группы… ", "|", "Отменить Ctrl+Z",
+                                        "Вернуть Ctrl+Y", "|", "Копировать Ctrl+C",
+                                        "Вставить Ctrl+V", "Удалить Del", "|", "Справка F1"}));
     }
 
     // Each cell command of the menu does what its key does, on a block of the default matrix:
