@@ -19,12 +19,43 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 const char* const NoDisplayText =
     "MarkovSim: не найден дисплей, на котором можно открыть окно.\n"
     "Запустите программу в виртуальном дисплее: xvfb-run -a MarkovSim\n"
     "или без окна, в пакетном режиме: MarkovSim --help\n";
+
+// Whether the shell would find the program in PATH.
+bool OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        if (access((folder + "/" + name).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Where xvfb-run is missing, how to install it, in a command this user can type: root has
+// no sudo on a fresh Debian, and a user may have none.
+std::string XvfbInstallText() {
+    if (OnPath("xvfb-run"))
+        return {};
+    if (geteuid() == 0)
+        return "Программа xvfb-run есть в пакете xvfb: apt-get install xvfb\n";
+    if (OnPath("sudo"))
+        return "Программа xvfb-run есть в пакете xvfb: sudo apt-get install xvfb\n";
+    return "Программа xvfb-run есть в пакете xvfb; его ставит root: apt-get install xvfb\n";
+}
 
 // Qt's messages while it looks for a display: held back, and said after all when it finds
 // one. Where it finds none, Qt would abort with an English message and a core dump; the user
@@ -62,6 +93,7 @@ void WhileLookingForDisplay(QtMsgType type, const QMessageLogContext& context,
     }
     if (NoDisplay(savedArgc, savedArgv)) {
         std::fputs(NoDisplayText, stderr);
+        std::fputs(XvfbInstallText().c_str(), stderr);
         std::_Exit(1);
     }
     qInstallMessageHandler(previousHandler);

@@ -12,6 +12,26 @@ string(JSON count LENGTH "${listing}" tests)
 if(count EQUAL 0)
     message(FATAL_ERROR "CTest lists no test in ${BUILD_DIR}")
 endif()
+# The usual answer, found in one pass over the listing: a TIMEOUT above 0 for every test.
+# Reading each test's properties with string(JSON) parses the whole listing again at every
+# call, seconds for 500 tests, and many more beside a suite that keeps every core busy; that
+# reading is left to naming the tests where a limit is missing.
+string(REGEX MATCHALL "\"name\" : \"TIMEOUT\",[ \n]*\"value\" : [0-9.]+" limits "${listing}")
+list(LENGTH limits limitCount)
+if(limitCount EQUAL count)
+    set(allAboveZero TRUE)
+    foreach(limit IN LISTS limits)
+        string(REGEX REPLACE ".* : " "" value "${limit}")
+        if(NOT value GREATER 0)
+            set(allAboveZero FALSE)
+        endif()
+    endforeach()
+    if(allAboveZero)
+        message(STATUS "All ${count} tests have a TIMEOUT")
+        return()
+    endif()
+endif()
+
 set(without "")
 math(EXPR last "${count} - 1")
 foreach(index RANGE ${last})

@@ -12,7 +12,10 @@
 # pdffonts, pdfimages, pdftoppm), with which the report's tests read its PDF back; the
 # screen reader Orca with the accessibility bus and a D-Bus session daemon, which the screen
 # reader's test runs; LibreOffice Calc without its window, which reads the experiments'
-# data files back; and Python, which checks the links between the README and docs/.
+# data files back; and Python, which checks the links between the README and docs/. The
+# tests' scripts also call Python (with the AT-SPI bindings through which the test of a file
+# named at start reads the window) and ps: a minimal Debian has none of them, and Orca, which
+# brings them today, is no promise that it always will.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev libgmp-dev
@@ -23,6 +26,7 @@ MARKOV_PACKAGES=(
     xvfb xauth x11-utils xdotool imagemagick
     poppler-utils
     orca at-spi2-core dbus-daemon
+    python3 python3-gi gir1.2-atspi-2.0 procps
     libreoffice-calc-nogui
     python3
 )

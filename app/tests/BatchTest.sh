@@ -428,6 +428,45 @@ for arguments in "" "-x" "-style fusion"; do
     check "no display, arguments «$arguments»" \
         '[ $code = 1 ] && [ ! -s "$work/out" ] && grep -q "^MarkovSim: не найден дисплей" "$work/err" && grep -q "xvfb-run -a MarkovSim" "$work/err"'
 done
+# Where xvfb-run is missing, the command that installs it is one the user can type: root's
+# own, through sudo where there is sudo, else left to root. A user other than root is had
+# through setpriv where the test runs as root.
+paths=$(mktemp -d)
+chmod 755 "$paths"
+mkdir "$paths/none" "$paths/sudo" "$paths/xvfb"
+for stub in sudo/sudo xvfb/xvfb-run xvfb/sudo; do
+    printf '#!/bin/sh\nexit 0\n' > "$paths/$stub"
+done
+chmod 755 "$paths"/*/*
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+# who, the folder on PATH, what the last line of the message says.
+for case in "root|none|Программа xvfb-run есть в пакете xvfb: apt-get install xvfb" \
+    "root|sudo|Программа xvfb-run есть в пакете xvfb: apt-get install xvfb" \
+    "user|sudo|Программа xvfb-run есть в пакете xvfb: sudo apt-get install xvfb" \
+    "user|none|Программа xvfb-run есть в пакете xvfb; его ставит root: apt-get install xvfb" \
+    "root|xvfb|или без окна, в пакетном режиме: MarkovSim --help" \
+    "user|xvfb|или без окна, в пакетном режиме: MarkovSim --help"; do
+    IFS='|' read -r who folder wanted <<< "$case"
+    runner=()
+    if [ "$who" = root ] && [ "$(id -u)" -ne 0 ]; then
+        echo "skip: no display, $who, PATH with «$folder»: the test does not run as root"
+        continue
+    elif [ "$who" = user ]; then
+        runner=("${as_user[@]}")
+        # A program under root's home (mode 700) is out of another user's reach.
+        if ! "${runner[@]}" test -x "$program"; then
+            echo "skip: no display, $who, PATH with «$folder»: $program is out of a user's reach"
+            continue
+        fi
+    fi
+    code=0
+    LC_ALL=ru_RU.UTF-8 timeout 20 "${runner[@]}" env PATH="$paths/$folder" "$program" \
+        > "$work/out" 2> "$work/err" < /dev/null || code=$?
+    check "no display, $who, PATH with «$folder»: «$wanted»" \
+        '[ $code = 1 ] && [ "$(tail -n 1 "$work/err")" = "$wanted" ] && grep -q "xvfb-run -a MarkovSim" "$work/err"'
+done
+rm -rf "$paths"
 # Any other failure to start keeps Qt's words, which name the cause.
 code=0
 { QT_QPA_PLATFORM=bogus timeout 20 "$program" > /dev/null 2> "$work/err"; } 2> /dev/null || code=$?
