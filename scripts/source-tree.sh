@@ -68,7 +68,11 @@ read_release() {
     package_version=$(sed -n 's/^markovsim (\([^)]*\)) .*/\1/p' <<<"$head")
     local changelog_date changelog_day
     changelog_date=$(sed -n 's/^ -- .*>  \(.*\)$/\1/p' <<<"$trailer")
-    changelog_day=$(LC_ALL=C date -u -d "$changelog_date" +%F 2>/dev/null) || changelog_day=
+    # date takes an empty date as today's.
+    changelog_day=
+    if [ -n "$changelog_date" ]; then
+        changelog_day=$(LC_ALL=C date -u -d "$changelog_date" +%F 2>/dev/null) || changelog_day=
+    fi
     local problems=()
     [ -n "$package_version" ] || problems+=("its first line «$head» names no version of markovsim")
     if [ -n "$package_version" ] && [ "${package_version%-*}" != "$upstream_version" ]; then
@@ -96,9 +100,10 @@ read_release() {
 # executable), and xz on one thread, which compresses the same input to the same output.
 write_orig_tarball() {
     local top=$1 out=$2 name=$3
-    local epoch
-    epoch=$(LC_ALL=C date -u -d "$(sed -n '/^ -- /{s/^ -- .*>  //p;q}' "$top/debian/changelog")" +%s) ||
-        return 1
+    local date epoch
+    date=$(sed -n '/^ -- /{s/^ -- .*>  //p;q}' "$top/debian/changelog")
+    [ -n "$date" ] || { echo "write_orig_tarball: the changelog's newest entry has no date" >&2; return 1; }
+    epoch=$(LC_ALL=C date -u -d "$date" +%s) || return 1
     local listed
     listed=$(mktemp)
     source_tree_files "$top" | { grep -zv '^debian/' || true; } >"$listed" ||
