@@ -6,7 +6,8 @@
 #              its files without .git, holds the files listed less debian/, every one owned
 #              by 0 and dated by the changelog
 #   ignored    without git the files listed are git's own (tracked and untracked, less the
-#              ignored), in a git work tree holding one file for each pattern of .gitignore
+#              ignored and .git), in a git work tree holding one file for each pattern of
+#              .gitignore
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/source-tree.sh"
@@ -56,7 +57,9 @@ orig)
     write_orig_tarball "$root" "$work/tree.tar.xz" "$name" || fail "no tarball of the tree"
     copy_source "$root" "$work/copy"
     [ ! -e "$work/copy/.git" ] || fail "the copy has .git"
+    # Files of another owner, with other modes and times.
     chmod -R go+w "$work/copy"
+    [ "$(id -u)" -ne 0 ] || chown -R 65534:65534 "$work/copy"
     touch -d @0 "$work/copy/CMakeLists.txt"
     write_orig_tarball "$work/copy" "$work/copy.tar.xz" "$name" || fail "no tarball of the copy"
     cmp "$work/tree.tar.xz" "$work/copy.tar.xz" ||
@@ -76,36 +79,47 @@ orig)
     ;;
 ignored)
     command -v git >/dev/null || { echo "no git here"; exit 77; }
-    copy_source "$root" "$work/tree"
-    cd "$work/tree"
-    git init -q .
-    git add -A
-    echo notes >untracked-notes.txt
-    mkdir -p docs/drafts && echo draft >docs/drafts/untracked.md
-    # One file, or one folder with a file, matching each pattern, at the top and a level down.
-    samples=()
-    while IFS= read -r line || [ -n "$line" ]; do
-        case $line in '' | '#'*) continue ;; esac
-        path=${line#/}
-        path=${path//\*/x}
-        if [[ $path == */ ]]; then path=${path}inside; fi
-        samples+=("$path")
-        [[ $line == /* ]] || samples+=("app/$path")
-    done <.gitignore
-    for path in "${samples[@]}"; do
-        mkdir -p "$(dirname "$path")"
-        echo sample >"$path"
+    mkdir "$work/no-git"
+    ln -s "$(command -v find)" "$(command -v sort)" "$work/no-git/"
+    # In one tree a file, or a folder with a file, matching each pattern, at the top and a
+    # level down; in another a file named as each folders-only pattern, which git lists.
+    for kind in matching files-named-as-folders; do
+        copy_source "$root" "$work/$kind"
+        cd "$work/$kind"
+        git init -q .
+        git add -A
+        echo notes >untracked-notes.txt
+        mkdir -p docs/drafts && echo draft >docs/drafts/untracked.md
+        samples=()
+        while IFS= read -r line || [ -n "$line" ]; do
+            case $line in '' | '#'*) continue ;; esac
+            path=${line#/}
+            path=${path//\*/x}
+            if [[ $path == */ ]]; then
+                [ $kind = matching ] && path=${path}inside || path=${path%/}
+            elif [ $kind != matching ]; then
+                continue
+            fi
+            samples+=("$path")
+            [[ $line == /* ]] || samples+=("app/$path")
+        done <.gitignore
+        for path in "${samples[@]}"; do
+            mkdir -p "$(dirname "$path")"
+            echo sample >"$path"
+        done
+        echo "$kind: ${samples[*]}"
+        git ls-files -z --cached --others --exclude-standard | LC_ALL=C sort -z | tr '\0' '\n' >"$work/git"
+        for path in "${samples[@]}"; do
+            if grep -qxF "$path" "$work/git"; then listed=true; else listed=false; fi
+            [ $listed = "$([ $kind = matching ] && echo false || echo true)" ] ||
+                fail "git's list of the $kind tree has $path: $listed"
+        done
+        # As a clone on a machine without git: .git is there, git is not.
+        (PATH=$work/no-git source_tree_files .) | tr '\0' '\n' >"$work/without-git"
+        diff "$work/git" "$work/without-git" >"$work/diff" ||
+            fail "in the $kind tree without git the files listed are not git's: $(cat "$work/diff")"
+        grep -qx untracked-notes.txt "$work/without-git" || fail "an untracked file is not listed"
     done
-    echo "samples of .gitignore: ${samples[*]}"
-    git ls-files -z --cached --others --exclude-standard | LC_ALL=C sort -z | tr '\0' '\n' >"$work/git"
-    for path in "${samples[@]}"; do
-        ! grep -qxF "$path" "$work/git" || fail "git takes $path: the sample is not ignored"
-    done
-    mv .git "$work/moved.git"
-    source_tree_files . | tr '\0' '\n' >"$work/without-git"
-    diff "$work/git" "$work/without-git" >"$work/diff" ||
-        fail "without git the files listed are not git's: $(cat "$work/diff")"
-    grep -qx untracked-notes.txt "$work/without-git" || fail "an untracked file is not listed"
     ;;
 *)
     echo "no case $1" >&2
