@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the packaging scripts: which files make the program's source, and the version
 # and date of the release they are.
 
