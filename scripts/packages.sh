@@ -34,9 +34,11 @@ MARKOV_PACKAGES=(
 # What building and checking the Debian package needs: its build tools, the build
 # dependencies in debian/control (dpkg-buildpackage refuses to start without them), lintian,
 # and the validators of the desktop entry and the metainfo; man-db, with which the installed
-# package's test finds the manual page.
+# package's test finds the manual page; apt-utils and gnupg, which make and sign a lab's
+# repository.
 MARKOV_PACKAGE_TOOLS=(
     build-essential dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream man-db
+    apt-utils gnupg
     cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgmp-dev
 )
 
