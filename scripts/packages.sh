@@ -14,8 +14,9 @@
 # reader's test runs; LibreOffice Calc without its window, which reads the experiments'
 # data files back; and Python, which checks the links between the README and docs/. The
 # tests' scripts also call Python (with the AT-SPI bindings through which the test of a file
-# named at start reads the window) and ps: a minimal Debian has none of them, and Orca, which
-# brings them today, is no promise that it always will.
+# named at start reads the window) and ps, the manual pages' test man and col, and the source
+# tarball's test xz: a minimal Debian has none of them, and the packages that bring them
+# today are no promise that they always will.
 MARKOV_PACKAGES=(
     cmake ninja-build g++ clang libclang-rt-14-dev
     libgtest-dev libbenchmark-dev libgmp-dev
@@ -28,7 +29,7 @@ MARKOV_PACKAGES=(
     orca at-spi2-core dbus-daemon
     python3 python3-gi gir1.2-atspi-2.0 procps
     libreoffice-calc-nogui
-    python3
+    man-db bsdextrautils xz-utils
 )
 
 # What building and checking the Debian package needs: its build tools, the build
@@ -38,7 +39,7 @@ MARKOV_PACKAGES=(
 # repository.
 MARKOV_PACKAGE_TOOLS=(
     build-essential dpkg-dev debhelper fakeroot lintian desktop-file-utils appstream man-db
-    apt-utils gnupg
+    apt-utils gnupg xz-utils
     cmake qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgmp-dev
 )
 
