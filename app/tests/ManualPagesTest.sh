@@ -14,10 +14,11 @@ fail() {
 }
 
 # The page as text, without bold's overstrikes or words hyphenated at a line's end, hyphens
-# and minus signs written as the help writes them.
+# and minus signs written as the help writes them; col too reads UTF-8 whatever the caller's
+# locale (under none, it drops every Cyrillic letter).
 render() {
     LC_ALL=C.UTF-8 MANROFFSEQ='' MANROFFOPT='-rHY=0' MANWIDTH=80 \
-        man --warnings -E UTF-8 -l -Tutf8 "$1" 2>"$2" | col -b |
+        man --warnings -E UTF-8 -l -Tutf8 "$1" 2>"$2" | LC_ALL=C.UTF-8 col -b |
         sed 's/\xe2\x88\x92/-/g; s/\xe2\x80\x90/-/g'
 }
 
