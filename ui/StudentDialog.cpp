@@ -1,5 +1,7 @@
 #include "StudentDialog.h"
 
+#include "AskDialog.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -81,12 +83,7 @@ void SaveStudent(const StudentData& student) {
 }
 
 std::optional<StudentData> AskStudent(QWidget* parent, const StudentData& prefill) {
-    if (Asker)
-        return Asker(prefill);
-    StudentDialog dialog(parent, prefill);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.Values();
+    return AskWithDialog<StudentDialog>(Asker, parent, prefill);
 }
 
 void SetStudentAsker(TStudentAsker asker) {

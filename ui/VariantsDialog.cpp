@@ -1,5 +1,7 @@
 #include "VariantsDialog.h"
 
+#include "AskDialog.h"
+
 #include "TAnnouncer.h"
 #include "TFileDialog.h"
 #include "Variants.h"
@@ -128,12 +130,7 @@ void VariantsDialog::accept() {
 }
 
 std::optional<VariantsChoice> AskVariants(QWidget* parent, const VariantsChoice& prefill) {
-    if (Asker)
-        return Asker(prefill);
-    VariantsDialog dialog(parent, prefill);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.Values();
+    return AskWithDialog<VariantsDialog>(Asker, parent, prefill);
 }
 
 void SetVariantsAsker(TVariantsAsker asker) {
